@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and runs every test: a normal build, a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and short runs of the fuzz targets.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+export QT_QPA_PLATFORM=offscreen
+
+scripts/install-deps.sh
+
+scripts/build.sh build-test
+ctest --test-dir build-test --output-on-failure -j2
+
+ASAN_OPTIONS=detect_leaks=1 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLIRON_SANITIZE=ON \
+  -DLIRON_BUILD_BENCHMARKS=OFF
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j2
+
+scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLIRON_BUILD_FUZZERS=ON \
+  -DLIRON_BUILD_TESTS=OFF -DLIRON_BUILD_BENCHMARKS=OFF
+for fuzzer in build-fuzz/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  corpus=$(mktemp -d)
+  "$fuzzer" -max_total_time=20 -rss_limit_mb=1024 -timeout=5 "$corpus" "$root/fuzz/seeds" 2>&1 | tail -n 2
+  rm -rf "$corpus"
+done
+echo "all test stages passed"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+
+namespace liron {
+
+class ProgrammerLink;
+
+// The control changes of a chip selection, made by the main window.
+class ChipSelectionView {
+public:
+    virtual ~ChipSelectionView() = default;
+    virtual void ShowUserArrayOption(bool shown) = 0;
+    virtual void SetChipLabel(const QString& label) = 0;
+    virtual void LayoutProtectionTab(Family family) = 0;
+    virtual void LayoutConfigurationTab(ChipModel model) = 0;
+    // Selects an entry of the ISP clock list (when index >= 0) and enables or disables it.
+    virtual void SetIspClockList(int index, bool enabled) = 0;
+    virtual void SetTargetClockList(int index, bool enabled) = 0;
+    // True while the clock lists are held by a 1882-series selection (disabled).
+    virtual bool ClockListsLocked() const = 0;
+};
+
+// Switches the programmer to the model's family mode and clocks and lays out the tabs for it.
+// An AVR selection that follows a 1882-series one also selects the clock entries that match
+// the codes it sends; otherwise it leaves the user's clock choices as they are.
+void SelectChip(ChipModel model, ProgrammerLink& link, ChipSelectionView& view);
+
+}  // namespace liron

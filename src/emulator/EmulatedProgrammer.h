@@ -1,0 +1,105 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+#include "link/Packets.h"
+#include "link/UsbBackend.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace liron {
+
+// The chip behind the emulated programmer.
+struct EmulatedChip {
+    std::vector<std::uint8_t> flash = std::vector<std::uint8_t>(0x20000, 0xFF);  // up to 128 KiB
+    std::vector<std::uint8_t> eeprom = std::vector<std::uint8_t>(4096, 0xFF);    // up to 4 KiB
+    std::array<std::uint8_t, 64> userArray{};
+    std::uint8_t fuseLow = 0xE1;
+    std::uint8_t fuseHigh = 0xD9;
+    std::uint8_t fuseExtended = 0xFD;
+    std::uint8_t lockBits = 0xFF;
+    std::array<std::uint8_t, 3> signature{0x1E, 0x93, 0x08};
+    bool refusesProgramming = false;  // ProgrammingEnable answers without 0x53
+};
+
+// One packet as it crossed the bus.
+struct RecordedPacket {
+    enum class Direction { Out, In };
+    Direction direction;
+    std::array<std::uint8_t, kPacketSize> bytes;  // the 64 bytes sent, or the reply as delivered
+    int timeoutMs;
+    bool failed;   // the transfer returned a negative result
+};
+
+// A programmer with its chip, behind the same seam as the real device. It answers every
+// command of the programmer, keeps a record of every packet both ways, and can be told to fail.
+class EmulatedProgrammer final : public UsbBackend {
+public:
+    EmulatedProgrammer();
+    ~EmulatedProgrammer() override;
+
+    // UsbBackend
+    void Rescan(int debugLevel) override;
+    std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
+                                              FindFailure& failure) override;
+    bool TransfersBlock() const override;
+
+    EmulatedChip& chip() { return chip_; }
+    const EmulatedChip& chip() const { return chip_; }
+
+    // --- Faults -------------------------------------------------------------------------
+    void SetPresent(bool present);                 // no programmer on the bus when false
+    void SetOpenFails(bool fails);                 // usb_open returns none
+    void SetOpenPermissionDenied(bool denied);     // usb_open fails for lack of permission
+    void SetConfigurationFails(bool fails);
+    void SetClaimFails(bool fails);
+    void SetThrowOnRescan(bool throws);            // an exception from the USB layer
+    // The n-th transfer from now (0 = the next one), counting writes and reads, fails.
+    void FailTransferAt(int index);
+    // Every write of a packet with this opcode (byte 0) fails; reads of its reply too when
+    // failReply is set (the write then succeeds).
+    void FailOpcode(std::uint8_t opcode, bool failReply = false);
+    // After this many further transfers the programmer is gone: every transfer fails.
+    void UnplugAfter(int transfers);
+    void ClearFaults();
+    // Time each transfer takes (zero by default); with a delay the link treats transfers as
+    // blocking, as with the real device.
+    void SetTransferDelay(std::chrono::microseconds delay);
+
+    // --- Record -------------------------------------------------------------------------
+    const std::vector<RecordedPacket>& Record() const { return record_; }
+    // Only the packets sent to the programmer, in order.
+    std::vector<CommandPacket> SentPackets() const;
+    void ClearRecord() { record_.clear(); }
+    void SetRecording(bool on) { recording_ = on; }  // off in benchmarks
+    int OpenCount() const { return openCount_; }
+    int CloseCount() const { return closeCount_; }
+    int RescanCount() const { return rescanCount_; }
+    bool Is1882Mode() const { return mode1882_; }
+    std::uint8_t IspClockCode() const { return ispClock_; }
+    std::uint8_t TargetClockCode() const { return targetClock_; }
+
+private:
+    class Device;
+    friend class Device;
+    int Write(const std::uint8_t* data, int size, int timeoutMs);
+    int Read(std::uint8_t* data, int size, int timeoutMs);
+    bool NextTransferFails(std::uint8_t opcode, bool isRead);
+    void Execute(const CommandPacket& packet);
+
+    EmulatedChip chip_;
+    std::vector<RecordedPacket> record_;
+    bool recording_ = true;
+    // ... the implementation adds its state here (faults, page buffer, pending reply, mode).
+    int openCount_ = 0;
+    int closeCount_ = 0;
+    int rescanCount_ = 0;
+    bool mode1882_ = false;
+    std::uint8_t ispClock_ = 0;
+    std::uint8_t targetClock_ = 0;
+};
+
+}  // namespace liron

@@ -1,0 +1,250 @@
+#include "link/DeviceCommands.h"
+
+#include "link/ProgrammerLink.h"
+#include "link/StatusLog.h"
+
+#include <algorithm>
+
+namespace liron {
+
+int PageSizeOfKind(std::uint8_t kind)
+{
+    switch (kind) {
+    case 1:
+        return 128;
+    case 3:
+    case 7:
+        return 256;
+    default:
+        return 64;
+    }
+}
+
+CommandPacket MakePacket(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
+{
+    CommandPacket packet{};
+    packet[0] = b0;
+    packet[1] = b1;
+    packet[2] = b2;
+    packet[3] = b3;
+    return packet;
+}
+
+namespace {
+std::uint8_t High(std::uint16_t value) { return static_cast<std::uint8_t>(value >> 8); }
+std::uint8_t Low(std::uint16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
+}  // namespace
+
+DeviceCommands::DeviceCommands(ProgrammerLink& link) : link_(link) {}
+
+void DeviceCommands::Report(FailureReport report)
+{
+    if (report == FailureReport::ProgrammingRefused) {
+        ReportProgrammingRefused(link_.Log());
+    } else {
+        link_.Log().Append(LogText::transferFailure);
+    }
+}
+
+bool DeviceCommands::Send(const CommandPacket& packet, int timeoutMs)
+{
+    if (link_.SendPacket(packet, timeoutMs) < 0) {
+        link_.Log().Append(LogText::transferFailure);
+        return false;
+    }
+    return true;
+}
+
+ReplyPacket DeviceCommands::ReadReply(int timeoutMs)
+{
+    ReplyPacket reply{};
+    if (link_.ReceivePacket(reply, timeoutMs) < 0) {
+        link_.Log().Append(LogText::transferFailure);
+    }
+    return reply;
+}
+
+ReplyPacket DeviceCommands::Exchange(const CommandPacket& packet, int timeoutMs, FailureReport report)
+{
+    ReplyPacket reply{};
+    if (link_.SendPacket(packet, timeoutMs) < 0) {
+        Report(report);
+        return reply;
+    }
+    if (link_.ReceivePacket(reply, timeoutMs) < 0) {
+        Report(report);
+    }
+    return reply;
+}
+
+bool DeviceCommands::ProgrammingEnable()
+{
+    if (link_.SendPacket(MakePacket(0xAC, 0x53), Timeout::kNormal) < 0) {
+        Report(FailureReport::TransferFailureLine);
+        return false;
+    }
+    ReplyPacket reply{};
+    if (link_.ReceivePacket(reply, Timeout::kNormal) < 0) {
+        Report(FailureReport::TransferFailureLine);
+        return false;
+    }
+    return reply[0] == 0x53;
+}
+
+void DeviceCommands::LeaveProgrammingMode()
+{
+    Exchange(MakePacket(0xAA, 0xAA), Timeout::kNormal, FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::ResetTarget()
+{
+    Exchange(MakePacket(0xAA, 0xBB), Timeout::kNormal, FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::SetIspClock(std::uint8_t code)
+{
+    Exchange(MakePacket(0xBB, 0xBB, code), Timeout::kNormal, FailureReport::ProgrammingRefused);
+}
+
+void DeviceCommands::SetTargetClock(std::uint8_t code)
+{
+    Exchange(MakePacket(0xBB, 0xCC, code), Timeout::kNormal, FailureReport::ProgrammingRefused);
+}
+
+void DeviceCommands::SelectSeries1882Mode()
+{
+    Exchange(MakePacket(0xEE, 0xEE), Timeout::kShort, FailureReport::ProgrammingRefused);
+}
+
+void DeviceCommands::SelectAvrMode()
+{
+    Exchange(MakePacket(0xEE, 0xEE, 0xEE, 0xEE), Timeout::kShort, FailureReport::ProgrammingRefused);
+}
+
+void DeviceCommands::RequestFlashRead(std::uint16_t address, bool highByte)
+{
+    Send(MakePacket(highByte ? 0x28 : 0x20, High(address), Low(address)), Timeout::kNormal);
+}
+
+void DeviceCommands::RequestEepromRead(std::uint16_t address)
+{
+    Send(MakePacket(0xA0, High(address), Low(address)), Timeout::kNormal);
+}
+
+std::uint8_t DeviceCommands::ReadFuseLow()
+{
+    return Exchange(MakePacket(0x50), Timeout::kShort, FailureReport::TransferFailureLine)[0];
+}
+
+std::uint8_t DeviceCommands::ReadFuseHigh()
+{
+    return Exchange(MakePacket(0x58, 0x08), Timeout::kShort, FailureReport::TransferFailureLine)[0];
+}
+
+std::uint8_t DeviceCommands::ReadFuseExtended()
+{
+    return Exchange(MakePacket(0x50, 0x08), Timeout::kShort, FailureReport::TransferFailureLine)[0];
+}
+
+std::uint8_t DeviceCommands::ReadLockBits()
+{
+    return Exchange(MakePacket(0x58), Timeout::kShort, FailureReport::TransferFailureLine)[0];
+}
+
+Signature DeviceCommands::ReadSignature()
+{
+    const ReplyPacket reply = Exchange(MakePacket(0x30), Timeout::kShort, FailureReport::TransferFailureLine);
+    return {reply[0], reply[1], reply[2]};
+}
+
+void DeviceCommands::WriteFuseLow(std::uint8_t value)
+{
+    Exchange(MakePacket(0xAC, 0xA0, 0x00, value), Timeout::kShort, FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::WriteFuseHigh(std::uint8_t value)
+{
+    Exchange(MakePacket(0xAC, 0xA8, 0x00, value), Timeout::kShort, FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::WriteFuseExtended(std::uint8_t value)
+{
+    Exchange(MakePacket(0xAC, 0xA4, 0x00, value), Timeout::kShort, FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::ChipErase(std::uint8_t chipCode)
+{
+    CommandPacket packet = MakePacket(0xAC, 0x80);
+    packet[4] = chipCode;
+    Exchange(packet, Timeout::kNormal, FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::WriteEepromByte(std::uint16_t address, std::uint8_t value)
+{
+    Exchange(MakePacket(0xC0, High(address), Low(address), value), Timeout::kShort,
+             FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::WriteFlashPage(std::uint16_t pageNumber)
+{
+    Exchange(MakePacket(0x4C, 0x40, High(pageNumber), Low(pageNumber)), Timeout::kPageWrite,
+             FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::LoadFlashPage(std::uint8_t kind, std::span<const std::uint8_t> pageBytes)
+{
+    Exchange(MakePacket(0x48, 0x40, kind), Timeout::kShort, FailureReport::TransferFailureLine);
+    const int size = PageSizeOfKind(kind);
+    for (int offset = 0; offset < size; offset += kPacketSize) {
+        CommandPacket data{};
+        const auto available = static_cast<int>(pageBytes.size()) - offset;
+        const int count = std::clamp(available, 0, kPacketSize);
+        std::copy_n(pageBytes.begin() + offset, count, data.begin());
+        Exchange(data, Timeout::kShort, FailureReport::TransferFailureLine);
+    }
+}
+
+ReplyPacket DeviceCommands::ReadFlashBlock(std::uint16_t address, bool highByte)
+{
+    RequestFlashRead(address, highByte);
+    return ReadReply(Timeout::kNormal);
+}
+
+void DeviceCommands::ExtendedErase(std::uint8_t chipCode)
+{
+    if (Send(MakePacket(0xCC, 0xCC, 0xCC, chipCode), Timeout::kNormal)) {
+        ReadReply(Timeout::kExtendedErase);
+    }
+}
+
+ReplyPacket DeviceCommands::ReadEepromBlock(std::uint16_t address)
+{
+    RequestEepromRead(address);
+    return ReadReply(Timeout::kNormal);
+}
+
+void DeviceCommands::WriteEepromBlock(std::uint16_t address, std::span<const std::uint8_t, 32> bytes)
+{
+    CommandPacket packet = MakePacket(0xC0, High(address), Low(address));
+    std::copy(bytes.begin(), bytes.end(), packet.begin() + 32);
+    Exchange(packet, Timeout::kShort, FailureReport::TransferFailureLine);
+}
+
+ReplyPacket DeviceCommands::ReadUserArray()
+{
+    return Exchange(MakePacket(0x32), Timeout::kNormal, FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::WriteUserArrayHalf(std::uint8_t half, std::span<const std::uint8_t, 32> bytes)
+{
+    CommandPacket packet = MakePacket(0x52, half);
+    std::copy(bytes.begin(), bytes.end(), packet.begin() + 32);
+    Exchange(packet, Timeout::kShort, FailureReport::TransferFailureLine);
+}
+
+void DeviceCommands::WriteLockBits(std::uint8_t value)
+{
+    Exchange(MakePacket(0xAC, 0xE0, 0x00, value), Timeout::kShort, FailureReport::TransferFailureLine);
+}
+
+}  // namespace liron

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "link/Packets.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace liron {
+
+class ProgrammerLink;
+class StatusLog;
+
+using Signature = std::array<std::uint8_t, 3>;
+
+// Page kinds of LoadFlashPage and the page size each carries.
+int PageSizeOfKind(std::uint8_t kind);
+
+// Every command of the programmer, built as a zeroed 64-byte packet and exchanged through
+// the link. None checks the connection; failures are reported in the status log
+// ("ERR\n" or the refusal report) and show only in the result values.
+class DeviceCommands {
+public:
+    explicit DeviceCommands(ProgrammerLink& link);
+
+    bool ProgrammingEnable();
+    void LeaveProgrammingMode();
+    void ResetTarget();
+    void SetIspClock(std::uint8_t code);
+    void SetTargetClock(std::uint8_t code);
+    void SelectSeries1882Mode();
+    void SelectAvrMode();
+    // Send-only: the caller reads the reply itself (ReadFlashBlock, ReadEepromBlock).
+    void RequestFlashRead(std::uint16_t address, bool highByte);
+    void RequestEepromRead(std::uint16_t address);
+    std::uint8_t ReadFuseLow();
+    std::uint8_t ReadFuseHigh();
+    std::uint8_t ReadFuseExtended();
+    std::uint8_t ReadLockBits();
+    Signature ReadSignature();
+    void WriteFuseLow(std::uint8_t value);
+    void WriteFuseHigh(std::uint8_t value);
+    void WriteFuseExtended(std::uint8_t value);
+    void ChipErase(std::uint8_t chipCode);
+    void WriteEepromByte(std::uint16_t address, std::uint8_t value);
+    void WriteFlashPage(std::uint16_t pageNumber);
+    // Header 48 40 kind 00, then the page in 64-byte data packets; each its own exchange.
+    void LoadFlashPage(std::uint8_t kind, std::span<const std::uint8_t> pageBytes);
+
+    // Commands the memory and lock operations build themselves.
+    ReplyPacket ReadFlashBlock(std::uint16_t address, bool highByte);
+    void ExtendedErase(std::uint8_t chipCode);
+    ReplyPacket ReadEepromBlock(std::uint16_t address);
+    void WriteEepromBlock(std::uint16_t address, std::span<const std::uint8_t, 32> bytes);
+    ReplyPacket ReadUserArray();
+    void WriteUserArrayHalf(std::uint8_t half, std::span<const std::uint8_t, 32> bytes);
+    void WriteLockBits(std::uint8_t value);
+
+private:
+    enum class FailureReport { TransferFailureLine, ProgrammingRefused };
+    // One send and, when it succeeded, one receive with the same time-out.
+    ReplyPacket Exchange(const CommandPacket& packet, int timeoutMs, FailureReport report);
+    ReplyPacket ReadReply(int timeoutMs);
+    bool Send(const CommandPacket& packet, int timeoutMs);
+    void Report(FailureReport report);
+
+    ProgrammerLink& link_;
+};
+
+// Builds a zeroed packet with its first bytes set.
+CommandPacket MakePacket(std::uint8_t b0, std::uint8_t b1 = 0, std::uint8_t b2 = 0, std::uint8_t b3 = 0);
+
+}  // namespace liron

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "link/UsbBackend.h"
+
+namespace liron {
+
+// The real programmer through the system's libusb-0.1: nothing but the library's calls.
+class LibUsbBackend final : public UsbBackend {
+public:
+    void Rescan(int debugLevel) override;
+    std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
+                                              FindFailure& failure) override;
+    bool TransfersBlock() const override { return true; }
+};
+
+}  // namespace liron

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "operations/OperationHost.h"
+
+namespace liron {
+
+class ProgrammerLink;
+class StatusLog;
+
+// The memory operations of the Flash and EEPROM tabs and the signature read. Each runs to
+// its end: the guard, the exchanges, the log lines, the flags and progress bars.
+class MemoryOperations {
+public:
+    MemoryOperations(ProgrammerLink& link, MemoryImages& images, MemoryOperationsHost& host);
+
+    void FlashWrite();    // "Запись", Flash tab
+    void FlashVerify();   // "Сравнение", Flash tab
+    void FlashRead();     // "Чтение", Flash tab
+    void ChipErase();     // "Стирание"
+    void EepromWrite();   // "Запись", EEPROM tab (user array when selected)
+    void EepromVerify();  // "Сравнение", EEPROM tab
+    void EepromRead();    // "Чтение", EEPROM tab
+    void SignatureRead(); // double click on "Микросхема:"
+
+private:
+    ProgrammerLink& link_;
+    StatusLog& log_;
+    MemoryImages& images_;
+    MemoryOperationsHost& host_;
+};
+
+}  // namespace liron

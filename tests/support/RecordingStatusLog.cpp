@@ -1,0 +1,12 @@
+#include "support/RecordingStatusLog.h"
+
+namespace liron::testing {
+
+QStringList RefusalLines()
+{
+    RecordingStatusLog log;
+    ReportProgrammingRefused(log);
+    return log.lines;
+}
+
+}  // namespace liron::testing
