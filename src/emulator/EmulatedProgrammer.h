@@ -64,6 +64,7 @@ public:
     void FailOpcode(std::uint8_t opcode, bool failReply = false);
     // After this many further transfers the programmer is gone: every transfer fails.
     void UnplugAfter(int transfers);
+    // Clears every fault above: present, opens, configures and claims, no transfer fails.
     void ClearFaults();
     // Time each transfer takes (zero by default); with a delay the link treats transfers as
     // blocking, as with the real device.
@@ -78,22 +79,62 @@ public:
     int OpenCount() const { return openCount_; }
     int CloseCount() const { return closeCount_; }
     int RescanCount() const { return rescanCount_; }
+    int ConfigurationCount() const { return configurationCount_; }
+    int ClaimCount() const { return claimCount_; }
+    // Transfers attempted through any device so far, failed ones included.
+    long long TransferCount() const { return transferCount_; }
     bool Is1882Mode() const { return mode1882_; }
     std::uint8_t IspClockCode() const { return ispClock_; }
     std::uint8_t TargetClockCode() const { return targetClock_; }
+
+    // Flash address where page `number` of a LoadFlashPage kind is committed.
+    std::uint32_t PageAddress(std::uint8_t kind, std::uint16_t number) const;
 
 private:
     class Device;
     friend class Device;
     int Write(const std::uint8_t* data, int size, int timeoutMs);
     int Read(std::uint8_t* data, int size, int timeoutMs);
-    bool NextTransferFails(std::uint8_t opcode, bool isRead);
+    // opcode: byte 0 of a command packet, or -1 for page data and replies of no command.
+    bool NextTransferFails(int opcode, bool isRead);
     void Execute(const CommandPacket& packet);
+    void TakePageData(const CommandPacket& packet);
+    void Erase(std::uint8_t chipCode);
+    void AddToRecord(RecordedPacket::Direction direction, const std::uint8_t* bytes, int timeoutMs, bool failed);
 
     EmulatedChip chip_;
     std::vector<RecordedPacket> record_;
     bool recording_ = true;
-    // ... the implementation adds its state here (faults, page buffer, pending reply, mode).
+
+    // Connection faults.
+    bool present_ = true;
+    bool openFails_ = false;
+    bool openPermissionDenied_ = false;
+    bool configurationFails_ = false;
+    bool claimFails_ = false;
+    bool throwOnRescan_ = false;
+    // Transfer faults, by absolute transfer index.
+    static constexpr std::uint8_t kFailWrite = 1;
+    static constexpr std::uint8_t kFailReply = 2;
+    std::array<std::uint8_t, 256> opcodeFaults_{};
+    std::vector<long long> failingTransfers_;
+    long long unplugAt_ = -1;
+    long long transferCount_ = 0;
+    std::chrono::microseconds transferDelay_{0};
+
+    // The reply the next read delivers, and the opcode it answers (-1: none).
+    ReplyPacket pendingReply_{};
+    bool replyPending_ = false;
+    int replyOpcode_ = -1;
+
+    // Page buffer filled by the data packets that follow a LoadFlashPage header.
+    std::array<std::uint8_t, 256> pageBuffer_{};
+    std::uint8_t pageKind_ = 0;
+    int pageFill_ = 0;
+    int dataPacketsExpected_ = 0;
+
+    int configurationCount_ = 0;
+    int claimCount_ = 0;
     int openCount_ = 0;
     int closeCount_ = 0;
     int rescanCount_ = 0;
