@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ public:
     // Sets the sixteen cells of data rows 1..rows to the text in upper case.
     void FillRows(int rows, const QString& text);
     void PutByte(std::uint32_t address, std::uint8_t value);
+    // PutByte for `count` consecutive addresses from `address`, told to the observer once.
+    void PutBytes(std::uint32_t address, const std::uint8_t* values, std::size_t count);
     // The text of the cell of an address; empty for a cell never set.
     QString CellText(std::uint32_t address) const;
     // Any text, as typed by the user.
@@ -41,6 +44,8 @@ public:
 
     // CellTextToByte of the cell (0 for a text with no byte value).
     std::uint8_t ByteAt(std::uint32_t address) const;
+    // ByteAt for `count` consecutive addresses from `address`.
+    void ReadBytes(std::uint32_t address, std::uint8_t* values, std::size_t count) const;
     // True when the cell holds exactly ByteToCellText(value) compared after upper-casing the cell.
     bool CellMatchesByte(std::uint32_t address, std::uint8_t value) const;
     // True when the raw cell text is exactly ByteToCellText(value) (case-sensitive).
@@ -53,8 +58,13 @@ public:
     struct Observer {
         std::function<void(std::uint32_t first, std::uint32_t last)> cellsChanged;
         std::function<void()> rowsChanged;
+        // Row labels were set (LabelRows).
+        std::function<void()> labelsChanged;
     };
     void SetObserver(Observer observer);
+
+    // Rough heap bytes held by the cells, for measurements.
+    std::size_t StorageBytes() const;
 
 private:
     struct Storage;

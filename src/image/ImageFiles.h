@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -45,6 +46,8 @@ struct ReadOutcome {
 // Both readers first set the target's row count to size/16 + 1; they neither label nor fill.
 // A malformed line clears the log and appends kHexReadErrorLine; reading goes on.
 ReadOutcome ReadHexImage(const QString& fileName, int imageSize, HexArray& target, StatusLog& log);
+// ReadHexImage on the whole text of a file already in memory.
+ReadOutcome ReadHexText(QByteArrayView text, int imageSize, HexArray& target, StatusLog& log);
 ReadOutcome ReadBinaryImage(const QString& fileName, int imageSize, HexArray& target);
 // Dispatches by kind; Unrecognised reads nothing and is Ok.
 ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, HexArray& target,
