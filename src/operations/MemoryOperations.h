@@ -1,11 +1,14 @@
 #pragma once
 
+#include "link/DeviceCommands.h"
 #include "operations/OperationHost.h"
 
 namespace liron {
 
 class ProgrammerLink;
 class StatusLog;
+struct EepromTarget;
+struct FlashPass;
 
 // The memory operations of the Flash and EEPROM tabs and the signature read. Each runs to
 // its end: the guard, the exchanges, the log lines, the flags and progress bars.
@@ -23,10 +26,14 @@ public:
     void SignatureRead(); // double click on "Микросхема:"
 
 private:
+    void WritePass(const FlashPass& pass, bool skipBlankPages, std::uint8_t blankValue);
+    void WriteEepromContents(const EepromTarget& target);
+
     ProgrammerLink& link_;
     StatusLog& log_;
     MemoryImages& images_;
     MemoryOperationsHost& host_;
+    DeviceCommands commands_;
 };
 
 }  // namespace liron

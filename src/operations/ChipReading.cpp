@@ -1,0 +1,90 @@
+#include "operations/ChipReading.h"
+
+#include "image/CellText.h"
+#include "image/HexArray.h"
+#include "link/DeviceCommands.h"
+#include "link/StatusLog.h"
+
+#include <algorithm>
+
+namespace liron {
+
+namespace {
+constexpr int kBlockWords = 64;
+const QString kMatchLine = QStringLiteral("Совпадение");
+const QString kDifferencePrefix = QStringLiteral("Ошибка сравнения по адресу: ");
+const QString kSlowerClockAdvice = QStringLiteral("Рекомендация: уменьшите скорость работы SPI \"Установки\"");
+}  // namespace
+
+BlockReadPlan FlashReadPlan(ChipModel model)
+{
+    const int size = Chip(model).flashSize;
+    if (FlashReadModeOf(model) == FlashReadMode::WordPairs) {
+        return {BlockSource::FlashWordPairs, size / (2 * kBlockWords), 2 * kBlockWords};
+    }
+    return {BlockSource::FlashBytes, size / kPacketSize, kPacketSize};
+}
+
+BlockReadPlan EepromReadPlan(ChipModel model, bool userArray)
+{
+    if (userArray) {
+        return {BlockSource::UserArray, 1, kUserArraySize};
+    }
+    return {BlockSource::EepromBlocks, Chip(model).eepromSize / kPacketSize, kPacketSize};
+}
+
+std::span<const std::uint8_t> ReadBlock(DeviceCommands& commands, const BlockReadPlan& plan, int index,
+                                        BlockBuffer& buffer)
+{
+    const auto address = static_cast<std::uint16_t>(index * kPacketSize);
+    switch (plan.source) {
+    case BlockSource::FlashWordPairs: {
+        const ReplyPacket low = commands.ReadFlashBlock(address, false);
+        const ReplyPacket high = commands.ReadFlashBlock(address, true);
+        for (int word = 0; word < kBlockWords; ++word) {
+            buffer[static_cast<std::size_t>(2 * word)] = low[static_cast<std::size_t>(word)];
+            buffer[static_cast<std::size_t>(2 * word + 1)] = high[static_cast<std::size_t>(word)];
+        }
+        break;
+    }
+    case BlockSource::FlashBytes: {
+        const ReplyPacket reply = commands.ReadFlashBlock(address, false);
+        std::copy(reply.begin(), reply.end(), buffer.begin());
+        break;
+    }
+    case BlockSource::EepromBlocks: {
+        const ReplyPacket reply = commands.ReadEepromBlock(address);
+        std::copy(reply.begin(), reply.end(), buffer.begin());
+        break;
+    }
+    case BlockSource::UserArray: {
+        const ReplyPacket reply = commands.ReadUserArray();
+        std::copy(reply.begin(), reply.end(), buffer.begin());
+        break;
+    }
+    }
+    return {buffer.data(), static_cast<std::size_t>(plan.blockBytes)};
+}
+
+std::optional<std::uint32_t> FirstDifference(std::span<const std::uint8_t> chipBytes, const HexArray& image)
+{
+    for (std::uint32_t address = 0; address < chipBytes.size(); ++address) {
+        if (!image.CellMatchesByte(address, chipBytes[address])) {
+            return address;
+        }
+    }
+    return std::nullopt;
+}
+
+void ReportComparison(StatusLog& log, std::optional<std::uint32_t> firstDifference)
+{
+    log.Clear();
+    if (!firstDifference) {
+        log.Append(kMatchLine);
+        return;
+    }
+    log.Append(kDifferencePrefix + AddressText(*firstDifference) + QStringLiteral("h"));
+    log.Append(kSlowerClockAdvice);
+}
+
+}  // namespace liron

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace liron {
+
+class DeviceCommands;
+class HexArray;
+class StatusLog;
+
+// How a memory is read back block by block.
+enum class BlockSource {
+    FlashWordPairs,  // 64 low bytes, then the 64 high bytes of the same 64 words
+    FlashBytes,      // 64 bytes at a byte address
+    EepromBlocks,    // 64 bytes at a byte address
+    UserArray,       // the whole 64-byte user array in one reply
+};
+
+struct BlockReadPlan {
+    BlockSource source;
+    int blockCount;
+    int blockBytes;
+};
+
+inline constexpr int kLargestBlock = 128;
+using BlockBuffer = std::array<std::uint8_t, kLargestBlock>;
+
+BlockReadPlan FlashReadPlan(ChipModel model);
+BlockReadPlan EepromReadPlan(ChipModel model, bool userArray);
+
+// Reads block `index` of the plan; a failed reply leaves zeros (the commands log "ERR\n").
+std::span<const std::uint8_t> ReadBlock(DeviceCommands& commands, const BlockReadPlan& plan, int index,
+                                        BlockBuffer& buffer);
+
+// Reads every block in address order and hands each to `blockDone(index, firstAddress, bytes)`.
+template <typename BlockDone>
+void ReadBlocks(DeviceCommands& commands, const BlockReadPlan& plan, BlockDone&& blockDone)
+{
+    BlockBuffer buffer{};
+    for (int index = 0; index < plan.blockCount; ++index) {
+        const auto bytes = ReadBlock(commands, plan, index, buffer);
+        blockDone(index, static_cast<std::uint32_t>(index * plan.blockBytes), bytes);
+    }
+}
+
+// The first address whose cell does not hold the chip byte's text (case ignored, no padding).
+std::optional<std::uint32_t> FirstDifference(std::span<const std::uint8_t> chipBytes, const HexArray& image);
+
+// Clears the log and appends "Совпадение" or the difference and the advice line.
+void ReportComparison(StatusLog& log, std::optional<std::uint32_t> firstDifference);
+
+}  // namespace liron

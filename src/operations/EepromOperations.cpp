@@ -1,0 +1,229 @@
+#include "operations/ChipReading.h"
+#include "operations/ImagePreparation.h"
+#include "operations/MemoryOperations.h"
+#include "operations/OperationFrame.h"
+
+#include "image/HexArray.h"
+#include "link/ProgrammerLink.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace liron {
+
+namespace {
+constexpr int kWriteChunk = 32;
+
+enum class EepromWriteMethod {
+    ChangedBytes,     // AVR: read the chip, send only the bytes whose text differs
+    Chunks,           // 1882 series: every 32-byte chunk
+    UserArrayHalves,  // the user array: two 32-byte halves
+};
+}  // namespace
+
+// The EEPROM buttons work on the chip's EEPROM, or on the 64-byte user array while it is
+// selected, whatever the model; the differences between the two are this data.
+struct EepromTarget {
+    bool userArray;
+    int imageSize;
+    int shownDataRows;  // rows the verify and the read show
+    BlockReadPlan readPlan;
+    EepromWriteMethod writeMethod;
+    int barPositionAfterBlock;  // added to the block index (the user array bar runs 0..1)
+    bool readMovesBarPerBlock;
+};
+
+namespace {
+EepromTarget EepromTargetFor(ChipModel model, bool userArray)
+{
+    if (userArray) {
+        return {true, kUserArraySize, DataRows(kUserArraySize), EepromReadPlan(model, true),
+                EepromWriteMethod::UserArrayHalves, 1, false};
+    }
+    const int size = Chip(model).eepromSize;
+    return {false, size, DataRows(size), EepromReadPlan(model, false),
+            Is1882(model) ? EepromWriteMethod::Chunks : EepromWriteMethod::ChangedBytes, 0, true};
+}
+
+std::array<std::uint8_t, kWriteChunk> ChunkAt(const HexArray& image, std::uint32_t first)
+{
+    std::array<std::uint8_t, kWriteChunk> chunk{};
+    for (std::uint8_t& byte : chunk) {
+        byte = image.ByteAt(first++);
+    }
+    return chunk;
+}
+}  // namespace
+
+void MemoryOperations::EepromWrite()
+{
+    if (!link_.RequireConnected()) {
+        return;
+    }
+    ButtonDisabledWhileRunning running(host_, OperationButton::EepromWrite);
+    bool refused = false;
+    const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
+
+    if (!target.userArray && !host_.EepromWindow().IsShown()) {
+        const WriteSource source{MemoryKind::Eeprom, images_.eeprom, target.imageSize, images_.eepromArrayEmpty,
+                                 images_.flashArrayEmpty};
+        if (!RefreshFromFile(source, host_.EepromFileName(), log_, host_)) {
+            return;
+        }
+    }
+    if (!CellsHoldBytes(images_.eeprom, target.imageSize, log_)) {
+        return;
+    }
+    if (images_.eepromArrayEmpty) {
+        log_.Clear();
+        log_.Append(OperationText::arrayEmpty);
+        return;
+    }
+
+    ProgressIndicator& progress = host_.EepromProgress();
+    progress.SetMinimum(0);
+    log_.Clear();
+    log_.Append(OperationText::programming);
+    if (!commands_.ProgrammingEnable()) {
+        commands_.LeaveProgrammingMode();
+        ReportProgrammingRefused(log_);
+        refused = true;
+    } else {
+        WriteEepromContents(target);
+        log_.Clear();
+        log_.Append(OperationText::programmingDone);
+        progress.SetPosition(0);
+        commands_.LeaveProgrammingMode();
+    }
+
+    if (host_.VerifyAfterWrite() && !refused) {
+        host_.RunEepromVerify();
+    }
+}
+
+void MemoryOperations::WriteEepromContents(const EepromTarget& target)
+{
+    ProgressIndicator& progress = host_.EepromProgress();
+    const HexArray& image = images_.eeprom;
+    const auto size = static_cast<std::uint32_t>(target.imageSize);
+    switch (target.writeMethod) {
+    case EepromWriteMethod::ChangedBytes: {
+        progress.SetMaximum(target.imageSize);
+        progress.SetPosition(0);
+        std::vector<std::uint8_t> chipBytes(size);
+        ReadBlocks(commands_, target.readPlan, [&](int, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+            std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
+        });
+        for (std::uint32_t address = 0; address < size; ++address) {
+            // The raw text decides: "ab" over a chip byte 0xAB is written again.
+            if (!image.CellTextIs(address, chipBytes[address])) {
+                commands_.WriteEepromByte(static_cast<std::uint16_t>(address), image.ByteAt(address));
+            }
+            progress.SetPosition(static_cast<int>(address));
+        }
+        break;
+    }
+    case EepromWriteMethod::Chunks:
+        progress.SetMaximum(target.imageSize);
+        progress.SetPosition(0);
+        for (std::uint32_t address = 0; address < size; address += kWriteChunk) {
+            commands_.WriteEepromBlock(static_cast<std::uint16_t>(address), ChunkAt(image, address));
+            progress.SetPosition(static_cast<int>(address));
+        }
+        break;
+    case EepromWriteMethod::UserArrayHalves:
+        progress.SetMaximum(1);
+        progress.SetPosition(0);
+        commands_.WriteUserArrayHalf(1, ChunkAt(image, 0));
+        commands_.WriteUserArrayHalf(2, ChunkAt(image, kWriteChunk));
+        progress.SetPosition(1);
+        break;
+    }
+}
+
+void MemoryOperations::EepromVerify()
+{
+    if (!link_.RequireConnected()) {
+        return;
+    }
+    ButtonDisabledWhileRunning running(host_, OperationButton::EepromVerify);
+    const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
+    ProgressIndicator& progress = host_.EepromProgress();
+    images_.eeprom.SetRowCount(target.shownDataRows + 1);
+    images_.eeprom.LabelRows(target.shownDataRows);
+    progress.SetMinimum(0);
+    progress.SetMaximum(target.readPlan.blockCount);
+    log_.Clear();
+    log_.Append(OperationText::eepromComparing);
+    if (images_.eepromArrayEmpty) {
+        log_.Clear();
+        log_.Append(OperationText::arrayEmpty);
+        return;
+    }
+    if (!commands_.ProgrammingEnable()) {
+        commands_.LeaveProgrammingMode();
+        ReportProgrammingRefused(log_);
+        return;
+    }
+
+    progress.SetPosition(0);
+    std::vector<std::uint8_t> chipBytes(static_cast<std::size_t>(target.imageSize));
+    ReadBlocks(commands_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
+        progress.SetPosition(index + target.barPositionAfterBlock);
+    });
+    commands_.LeaveProgrammingMode();
+    progress.SetPosition(0);
+
+    const std::optional<std::uint32_t> difference = FirstDifference(chipBytes, images_.eeprom);
+    ReportComparison(log_, difference);
+    if (!difference) {
+        progress.SetPosition(0);
+    }
+}
+
+void MemoryOperations::EepromRead()
+{
+    if (!link_.RequireConnected()) {
+        return;
+    }
+    ButtonDisabledWhileRunning running(host_, OperationButton::EepromRead);
+    const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
+    ProgressIndicator& progress = host_.EepromProgress();
+    // The user array comes from no file, so no file name may stay beside it.
+    if (target.userArray) {
+        host_.SetEepromFileName(QString());
+    }
+    progress.SetMinimum(0);
+    progress.SetMaximum(target.readPlan.blockCount);
+    log_.Clear();
+    log_.Append(OperationText::reading);
+    images_.eeprom.SetRowCount(target.shownDataRows + 1);
+    images_.eeprom.LabelRows(target.shownDataRows);
+    if (!commands_.ProgrammingEnable()) {
+        ReportProgrammingRefused(log_);
+        commands_.LeaveProgrammingMode();
+        return;
+    }
+
+    ReadBlocks(commands_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+        for (std::uint8_t byte : bytes) {
+            images_.eeprom.PutByte(first++, byte);
+        }
+        if (target.readMovesBarPerBlock) {
+            progress.SetPosition(index);
+        }
+    });
+    commands_.LeaveProgrammingMode();
+    progress.SetPosition(0);
+    log_.Clear();
+    log_.Append(OperationText::readingDone);
+    images_.eepromArrayEmpty = false;
+    host_.EepromWindow().ShowBesideMainWindow();
+    if (target.userArray) {
+        host_.SetEepromFileName(QString());
+    }
+}
+
+}  // namespace liron

@@ -1,0 +1,90 @@
+#include "operations/ChipReading.h"
+#include "operations/MemoryOperations.h"
+#include "operations/OperationFrame.h"
+
+#include "link/ProgrammerLink.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace liron {
+
+void MemoryOperations::FlashVerify()
+{
+    if (!link_.RequireConnected()) {
+        return;
+    }
+    ButtonDisabledWhileRunning running(host_, OperationButton::FlashVerify);
+    const ChipModel model = host_.SelectedModel();
+    ProgressIndicator& progress = host_.FlashProgress();
+    log_.Clear();
+    // The grid takes the chip's shape before anything else, also when the verify stops early.
+    images_.flash.SetRowCount(DataRows(Chip(model).flashSize) + 1);
+    progress.SetMinimum(0);
+    if (images_.flashArrayEmpty) {
+        log_.Clear();
+        log_.Append(OperationText::arrayEmpty);
+        return;
+    }
+    if (!commands_.ProgrammingEnable()) {
+        commands_.LeaveProgrammingMode();
+        ReportProgrammingRefused(log_);
+        return;
+    }
+
+    const BlockReadPlan plan = FlashReadPlan(model);
+    log_.Clear();
+    log_.Append(OperationText::flashComparing);
+    progress.SetPosition(0);
+    progress.SetMaximum(plan.blockCount);
+    std::vector<std::uint8_t> chipBytes(static_cast<std::size_t>(Chip(model).flashSize));
+    ReadBlocks(commands_, plan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
+        progress.SetPosition(index);
+    });
+    const std::optional<std::uint32_t> difference = FirstDifference(chipBytes, images_.flash);
+
+    commands_.LeaveProgrammingMode();
+    ReportComparison(log_, difference);
+    progress.SetPosition(0);
+}
+
+void MemoryOperations::FlashRead()
+{
+    if (!link_.RequireConnected()) {
+        return;
+    }
+    ButtonDisabledWhileRunning running(host_, OperationButton::FlashRead);
+    const ChipModel model = host_.SelectedModel();
+    const int dataRows = DataRows(Chip(model).flashSize);
+    ProgressIndicator& progress = host_.FlashProgress();
+    log_.Clear();
+    log_.Append(OperationText::reading);
+    images_.flash.SetRowCount(dataRows + 1);
+    images_.flash.LabelRows(dataRows);
+    progress.SetMinimum(0);
+    if (!commands_.ProgrammingEnable()) {
+        ReportProgrammingRefused(log_);
+        commands_.LeaveProgrammingMode();
+        return;
+    }
+
+    images_.flash.FillRows(dataRows, OperationText::readFill);
+    const BlockReadPlan plan = FlashReadPlan(model);
+    progress.SetMaximum(plan.blockCount);
+    ReadBlocks(commands_, plan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+        for (std::uint8_t byte : bytes) {
+            images_.flash.PutByte(first++, byte);
+        }
+        progress.SetPosition(index);
+    });
+
+    commands_.LeaveProgrammingMode();
+    progress.SetPosition(0);
+    log_.Clear();
+    log_.Append(OperationText::readingDone);
+    images_.flashArrayEmpty = false;
+    host_.FlashWindow().ShowBesideMainWindow();
+}
+
+}  // namespace liron

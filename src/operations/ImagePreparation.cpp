@@ -1,0 +1,57 @@
+#include "operations/ImagePreparation.h"
+
+#include "chips/ChipCatalogue.h"
+#include "image/HexArray.h"
+#include "link/StatusLog.h"
+#include "operations/OperationFrame.h"
+#include "operations/OperationHost.h"
+
+#include <algorithm>
+
+namespace liron {
+
+bool RefreshFromFile(const WriteSource& source, const QString& fileName, StatusLog& log,
+                     MemoryOperationsHost& host)
+{
+    if (fileName.isEmpty()) {
+        log.Clear();
+        log.Append(OperationText::noFileNamed);
+        source.imageEmpty = true;
+        source.otherImageEmpty = true;
+        return true;
+    }
+    const ReadOutcome outcome = ReadImageFile(FileKindForRefresh(fileName, source.memory), fileName,
+                                              source.imageSize, source.image, log);
+    switch (outcome.status) {
+    case ReadOutcome::Status::CannotOpen:
+        log.Clear();
+        log.Append(CannotOpenFileLine(fileName));
+        return false;
+    case ReadOutcome::Status::BadTypeField:
+        host.ShowErrorBox(outcome.errorBoxText);
+        return false;
+    case ReadOutcome::Status::Ok:
+        break;
+    }
+    source.imageEmpty = false;
+    source.otherImageEmpty = true;
+    return true;
+}
+
+bool CellsHoldBytes(const HexArray& image, int imageSize, StatusLog& log)
+{
+    const auto shownEnd = static_cast<std::uint32_t>(std::max(image.DataRowCount(), 0) * kBytesPerRow);
+    const auto imageEnd = static_cast<std::uint32_t>(imageSize);
+    std::optional<std::uint32_t> invalid = image.FirstInvalidCell(0, shownEnd);
+    if (!invalid && shownEnd < imageEnd) {
+        invalid = image.FirstInvalidCell(shownEnd, imageEnd);
+    }
+    if (!invalid) {
+        return true;
+    }
+    log.Clear();
+    log.Append(InvalidCellLine(*invalid));
+    return false;
+}
+
+}  // namespace liron

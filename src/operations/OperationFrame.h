@@ -1,0 +1,41 @@
+#pragma once
+
+#include "operations/OperationHost.h"
+
+#include <QString>
+
+namespace liron {
+
+// Keeps an operation's button disabled for the whole run, nested operations included, and
+// enables it again on every way out.
+class ButtonDisabledWhileRunning {
+public:
+    ButtonDisabledWhileRunning(MemoryOperationsHost& host, OperationButton button) : host_(host), button_(button)
+    {
+        host_.SetButtonEnabled(button_, false);
+    }
+    ~ButtonDisabledWhileRunning() { host_.SetButtonEnabled(button_, true); }
+    ButtonDisabledWhileRunning(const ButtonDisabledWhileRunning&) = delete;
+    ButtonDisabledWhileRunning& operator=(const ButtonDisabledWhileRunning&) = delete;
+
+private:
+    MemoryOperationsHost& host_;
+    OperationButton button_;
+};
+
+namespace OperationText {
+inline const QString programming = QStringLiteral("Программирование...");
+inline const QString programmingDone = QStringLiteral("Программирование выполнено");
+inline const QString arrayEmpty = QStringLiteral("HEX-массив пуст");
+inline const QString noFileNamed = QStringLiteral("HEX-файл не выбран");
+inline const QString flashComparing = QStringLiteral("Сравнение..");
+inline const QString eepromComparing = QStringLiteral("Сравнение...");
+inline const QString reading = QStringLiteral("Чтение...");
+inline const QString readingDone = QStringLiteral("Чтение выполнено");
+inline const QString erasing = QStringLiteral("Стирание...");
+inline const QString erasingDone = QStringLiteral("Стирание выполнено");
+inline const QString signatureHeading = QStringLiteral("Сигнатура микросхемы:");
+inline const QString readFill = QStringLiteral("FF");
+}  // namespace OperationText
+
+}  // namespace liron

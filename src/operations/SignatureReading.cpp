@@ -1,0 +1,28 @@
+#include "operations/MemoryOperations.h"
+#include "operations/OperationFrame.h"
+
+#include "image/CellText.h"
+#include "link/ProgrammerLink.h"
+
+namespace liron {
+
+// Offered for the 1887ВЕ4У only, and silent when it cannot run: it has no button to report on.
+void MemoryOperations::SignatureRead()
+{
+    if (host_.SelectedModel() != kSignatureModel || !link_.connected()) {
+        return;
+    }
+    if (!commands_.ProgrammingEnable()) {
+        ReportProgrammingRefused(log_);
+        commands_.LeaveProgrammingMode();
+        return;
+    }
+    log_.Clear();
+    log_.Append(OperationText::signatureHeading);
+    for (std::uint8_t byte : commands_.ReadSignature()) {
+        log_.Append(ByteToCellText(byte));
+    }
+    commands_.LeaveProgrammingMode();
+}
+
+}  // namespace liron
