@@ -1,0 +1,66 @@
+#include "app/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace liron {
+
+QString ToQtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& pattern = parts[i + 1];
+        QStringList patterns{pattern};
+        if (pattern.toLower() != pattern) {
+            patterns.append(pattern.toLower());
+        }
+        filters.append(QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' '))));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString WithDefaultHexExtension(const QString& fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty()) {
+        return fileName;
+    }
+    return fileName + QStringLiteral(".hex");
+}
+
+QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter)
+{
+    const QString name = QFileDialog::getOpenFileName(parent, QString(), lastOpened_, ToQtFilter(filter));
+    if (!name.isEmpty()) {
+        lastOpened_ = name;
+    }
+    return name;
+}
+
+QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter)
+{
+    QFileDialog dialog(parent, QString(), QString(), ToQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("hex"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return WithDefaultHexExtension(dialog.selectedFiles().constFirst());
+}
+
+void PlatformDialogs::ShowError(QWidget* parent, const QString& message)
+{
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
+}
+
+void PlatformDialogs::ShowMessage(QWidget* parent, const QString& message)
+{
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
+}
+
+}  // namespace liron

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "operations/OperationHost.h"
+
+#include <QWidget>
+
+class QTableView;
+
+namespace liron {
+
+class HexArray;
+class HexArrayModel;
+
+// A buffer window: the grid `StringGrid1` over one memory image, shown beside the main window.
+class HexBufferForm : public QWidget, public BufferWindow {
+    Q_OBJECT
+public:
+    HexBufferForm(const QString& objectName, HexArray& array, QWidget* mainWindow);
+    ~HexBufferForm() override;
+
+    bool IsShown() const override;
+    void ShowBesideMainWindow() override;
+    // The "Буфер" button: hide when shown, otherwise show beside the main window.
+    void Toggle();
+
+    QTableView* Grid() const { return grid_; }
+    HexArrayModel* Model() const { return model_; }
+
+    // The edit-text rule of the grid: the text typed so far is stored at once, and two
+    // characters move the selection on to the next cell.
+    void StringGrid1SetEditText(int row, int column, const QString& text);
+
+private:
+    QWidget* mainWindow_;
+    HexArrayModel* model_;
+    QTableView* grid_;
+};
+
+// The Flash buffer window.
+class TForm2 final : public HexBufferForm {
+    Q_OBJECT
+public:
+    TForm2(HexArray& array, QWidget* mainWindow) : HexBufferForm(QStringLiteral("Form2"), array, mainWindow) {}
+};
+
+// The EEPROM buffer window.
+class TForm3 final : public HexBufferForm {
+    Q_OBJECT
+public:
+    TForm3(HexArray& array, QWidget* mainWindow) : HexBufferForm(QStringLiteral("Form3"), array, mainWindow) {}
+};
+
+}  // namespace liron

@@ -1,0 +1,695 @@
+#include "app/USB_LPT.h"
+
+#include "app/ConfigurationTab.h"
+#include "app/ConnectionPictures.h"
+#include "app/Dialogs.h"
+#include "app/Gestures.h"
+#include "app/HexBufferForm.h"
+#include "app/MemoStatusLog.h"
+#include "app/ProtectionTab.h"
+#include "app/WidgetEvents.h"
+#include "image/HexArray.h"
+#include "link/DeviceCommands.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSwipeGesture>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace liron {
+
+namespace {
+
+const QColor kMaroon(0x80, 0x00, 0x00);
+const QColor kGray(0x80, 0x80, 0x80);
+const QColor kDarkGray(0x50, 0x50, 0x50);
+constexpr int kPaintIntervalMs = 15;
+
+void SetTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+template <typename Widget>
+Widget* Make(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QPoint& at)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+{
+    auto* button = Make<QPushButton>(parent, name, geometry);
+    button->setText(text);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QCheckBox* MakeCaptionlessBox(QWidget* parent, const char* name, const QPoint& at)
+{
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->move(at);
+    box->adjustSize();
+    return box;
+}
+
+}  // namespace
+
+// A progress bar that, like the original control, clamps its position into its range.
+class TForm1::BarIndicator final : public ProgressIndicator {
+public:
+    explicit BarIndicator(QProgressBar* bar) : bar_(bar) {}
+    void SetMinimum(int minimum) override { bar_->setMinimum(minimum); }
+    void SetMaximum(int maximum) override { bar_->setMaximum(maximum); }
+    void SetPosition(int position) override
+    {
+        bar_->setValue(std::clamp(position, bar_->minimum(), bar_->maximum()));
+    }
+
+private:
+    QProgressBar* bar_;
+};
+
+// Marks a handler as running: the window keeps painting but a close request waits for its end.
+class TForm1::BusyScope {
+public:
+    explicit BusyScope(TForm1& form) : form_(form) { ++form_.busyDepth_; }
+    ~BusyScope()
+    {
+        if (--form_.busyDepth_ == 0 && form_.closePending_) {
+            form_.closePending_ = false;
+            QMetaObject::invokeMethod(&form_, &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TForm1& form_;
+};
+
+TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backend_(backend), dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("Form1"));
+    BuildWindow();
+
+    log_ = std::make_unique<MemoStatusLog>(Memo1);
+    link_ = std::make_unique<ProgrammerLink>(backend_, *log_, *this);
+    QElapsedTimer* sincePaint = new QElapsedTimer();
+    sincePaint->start();
+    link_->SetIdleHook([this, sincePaint] {
+        if (sincePaint->elapsed() >= kPaintIntervalMs) {
+            KeepPainting();
+            sincePaint->restart();
+        }
+    });
+    connect(this, &QObject::destroyed, [sincePaint] { delete sincePaint; });
+    flashBar_ = std::make_unique<BarIndicator>(ProgressBar1);
+    eepromBar_ = std::make_unique<BarIndicator>(ProgressBar2);
+
+    configurationTab_ = new ConfigurationTab(*link_, *log_, [this] { return SelectedModel(); },
+                                             [this] { return VerifyAfterWrite(); }, PageControl1);
+    protectionTab_ = new ProtectionTab(*link_, *log_, [this] { return SelectedModel(); },
+                                       [this] { return VerifyAfterWrite(); }, PageControl1);
+    PageControl1->insertTab(2, configurationTab_, QStringLiteral("Конфигурация"));
+    PageControl1->insertTab(3, protectionTab_, QStringLiteral("Защита памяти"));
+    PageControl1->widget(2)->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl1->widget(3)->setObjectName(QStringLiteral("TabSheet4"));
+    PageControl1->setCurrentIndex(0);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+
+    // Construction steps: colours, centre, log, lists, options, texts, chip label, connect.
+    SetTextColour(findChild<QLabel*>(QStringLiteral("Label21")), kDarkGray);
+    SetTextColour(findChild<QLabel*>(QStringLiteral("Label22")), kDarkGray);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    log_->Clear();
+    CheckBox11->hide();
+    Label13->hide();
+    FillLists();
+    CheckBox9->setChecked(false);
+    Label15->setText(ChipLabel(0));
+    SpeedButton1->show();
+    link_->OpenProgrammerLink(false);
+
+    operations_ = std::make_unique<MemoryOperations>(*link_, images_, *this);
+    form2_ = std::make_unique<TForm2>(images_.flash, this);
+    form3_ = std::make_unique<TForm3>(images_.eeprom, this);
+}
+
+TForm1::~TForm1()
+{
+    link_->CloseProgrammerLink();
+}
+
+void TForm1::BuildWindow()
+{
+    setWindowTitle(QStringLiteral("Программатор Лирон (версия 1.7)"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(457, 321);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSize(8);
+    setFont(font);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    auto* panel = Make<QWidget>(this, "Panel1", QRect(0, 0, 457, 321));
+    PageControl1 = Make<QTabWidget>(panel, "PageControl1", QRect(0, 9, 457, 220));
+    PageControl1->setDocumentMode(true);
+    PageControl1->tabBar()->setExpanding(false);
+    PageControl1->addTab(BuildFlashTab(), QStringLiteral(" Flash"));
+    PageControl1->addTab(BuildEepromTab(), QStringLiteral("EEPROM"));
+    PageControl1->addTab(BuildSettingsTab(), QStringLiteral(" Установки "));
+    PageControl1->tabBar()->setTabTextColor(0, Qt::blue);
+
+    Label5 = MakeLabel(panel, "Label5", QStringLiteral("Микросхема:"), QPoint(8, 229));
+    SetTextColour(Label5, kGray);
+    Label15 = MakeLabel(panel, "Label15", QString(), QPoint(Label5->x() + Label5->width() + 6, 229));
+    Label15->setMinimumWidth(120);
+    SetTextColour(Label15, kMaroon);
+    OnDoubleClick(Label5, [this] { Label5DblClick(); });
+
+    Memo1 = Make<QPlainTextEdit>(panel, "Memo1", QRect(4, 246, 449, 72));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setFont(font);
+
+    grabGesture(Qt::SwipeGesture);
+    Memo1->viewport()->grabGesture(Qt::SwipeGesture);
+    Memo1->viewport()->installEventFilter(this);
+}
+
+QWidget* TForm1::BuildFlashTab()
+{
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("TabSheet1"));
+    MakeLabel(page, "Label21", QStringLiteral("Имя файла"), QPoint(8, 8));
+    Edit1 = Make<QLineEdit>(page, "Edit1", QRect(8, 26, 238, 22));
+    Edit1->setReadOnly(true);
+    Button1 = MakeButton(page, "Button1", QStringLiteral("Открыть"), QRect(252, 24, 64, 26));
+    Button2 = MakeButton(page, "Button2", QStringLiteral("Сохранить"), QRect(320, 24, 74, 26));
+    Button19 = MakeButton(page, "Button19", QStringLiteral("Буфер"), QRect(398, 24, 50, 26));
+    MakeLabel(page, "Label22", QStringLiteral("Действия"), QPoint(8, 60));
+    SpeedButton2 = Make<QToolButton>(page, "SpeedButton2", QRect(348, 54, 100, 22));
+    SpeedButton2->setText(QStringLiteral("Сброс МК"));
+    SpeedButton2->setAutoRaise(true);
+    SetTextColour(SpeedButton2, kMaroon);
+    Button3 = MakeButton(page, "Button3", QStringLiteral("Запись"), QRect(8, 80, 106, 28));
+    Button4 = MakeButton(page, "Button4", QStringLiteral("Сравнение"), QRect(120, 80, 106, 28));
+    Button5 = MakeButton(page, "Button5", QStringLiteral("Чтение"), QRect(232, 80, 106, 28));
+    Button6 = MakeButton(page, "Button6", QStringLiteral("Стирание"), QRect(344, 80, 104, 28));
+    SetTextColour(Button6, Qt::black);
+    ProgressBar1 = Make<QProgressBar>(page, "ProgressBar1", QRect(8, 120, 440, 18));
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button19, &QPushButton::clicked, this, [this] { Button19Click(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    return page;
+}
+
+QWidget* TForm1::BuildEepromTab()
+{
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("TabSheet2"));
+    SetTextColour(MakeLabel(page, "Label4", QStringLiteral("Имя файла"), QPoint(8, 8)), kGray);
+    Edit2 = Make<QLineEdit>(page, "Edit2", QRect(8, 26, 238, 22));
+    Button7 = MakeButton(page, "Button7", QStringLiteral("Открыть"), QRect(252, 24, 64, 26));
+    Button8 = MakeButton(page, "Button8", QStringLiteral("Сохранить"), QRect(320, 24, 74, 26));
+    Button18 = MakeButton(page, "Button18", QStringLiteral("Буфер"), QRect(398, 24, 50, 26));
+    SetTextColour(MakeLabel(page, "Label11", QStringLiteral("Действия"), QPoint(8, 60)), kGray);
+    CheckBox11 = MakeCaptionlessBox(page, "CheckBox11", QPoint(280, 58));
+    Label13 = MakeLabel(page, "Label13", QStringLiteral("Массив пользователя"), QPoint(300, 60));
+    SetTextColour(Label13, kMaroon);
+    Button9 = MakeButton(page, "Button9", QStringLiteral("Запись"), QRect(8, 80, 144, 28));
+    Button10 = MakeButton(page, "Button10", QStringLiteral("Сравнение"), QRect(156, 80, 144, 28));
+    Button11 = MakeButton(page, "Button11", QStringLiteral("Чтение"), QRect(304, 80, 144, 28));
+    ProgressBar2 = Make<QProgressBar>(page, "ProgressBar2", QRect(8, 120, 440, 18));
+    ProgressBar2->setValue(0);
+    ProgressBar2->setTextVisible(false);
+
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+    connect(Button18, &QPushButton::clicked, this, [this] { Button18Click(); });
+    connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
+    connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
+    connect(Button11, &QPushButton::clicked, this, [this] { Button11Click(); });
+    OnClick(Label13, [this] { Label13Click(); });
+    return page;
+}
+
+QWidget* TForm1::BuildSettingsTab()
+{
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("TabSheet5"));
+    MakeLabel(page, "Label10", QStringLiteral("Выбор микросхемы:"), QPoint(8, 12));
+    ComboBox7 = Make<QComboBox>(page, "ComboBox7", QRect(130, 8, 150, 22));
+    MakeLabel(page, "Label6", QStringLiteral("Частота ISP:"), QPoint(8, 40));
+    ComboBox8 = Make<QComboBox>(page, "ComboBox8", QRect(130, 36, 150, 22));
+    MakeLabel(page, "Label9", QStringLiteral("Частота CLK:"), QPoint(8, 68));
+    ComboBox9 = Make<QComboBox>(page, "ComboBox9", QRect(130, 64, 150, 22));
+    CheckBox9 = MakeCaptionlessBox(page, "CheckBox9", QPoint(8, 100));
+    Label8 = MakeLabel(page, "Label8", QStringLiteral("Автоматический контроль после программирования"), QPoint(28, 102));
+    CheckBox10 = MakeCaptionlessBox(page, "CheckBox10", QPoint(8, 124));
+    Label12 = MakeLabel(page, "Label12", QStringLiteral("Стирание перед записью"), QPoint(28, 126));
+    SpeedButton1 = Make<QToolButton>(page, "SpeedButton1", QRect(372, 8, 64, 64));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setToolTip(QStringLiteral("Подключить"));
+    SpeedButton1->setIconSize(QSize(48, 48));
+    SpeedButton1->setIcon(QIcon(ConnectionPicture(0)));
+
+    connect(ComboBox7, &QComboBox::activated, this, [this] { ComboBox7Change(); });
+    connect(ComboBox8, &QComboBox::activated, this, [this] { ComboBox8Change(); });
+    connect(ComboBox9, &QComboBox::activated, this, [this] { ComboBox9Change(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    OnClick(Label8, [this] { Label8Click(); });
+    OnClick(Label12, [this] { Label12Click(); });
+    return page;
+}
+
+void TForm1::FillLists()
+{
+    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+        ComboBox7->addItem(ListText(model));
+    }
+    ComboBox7->setCurrentIndex(0);
+    for (const ClockEntry& clock : kIspClocks) {
+        ComboBox8->addItem(QString::fromUtf8(clock.text));
+    }
+    ComboBox8->setCurrentIndex(ClocksOf(Family::Avr).ispIndex);
+    for (const ClockEntry& clock : kTargetClocks) {
+        ComboBox9->addItem(QString::fromUtf8(clock.text));
+    }
+    ComboBox9->setCurrentIndex(ClocksOf(Family::Avr).targetIndex);
+}
+
+void TForm1::KeepPainting()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// --- Tabs, gestures, closing ---------------------------------------------------------------
+
+void TForm1::PageControl1Change()
+{
+    log_->SetColour(LogColour::Black);
+    log_->Clear();
+    form2_->hide();
+    form3_->hide();
+}
+
+void TForm1::FormGesture(const QString& name)
+{
+    RunGestureAction(ActionOfGesture(name));
+}
+
+void TForm1::RunGestureAction(GestureAction action)
+{
+    const int last = PageControl1->count() - 1;
+    switch (action) {
+    case GestureAction::TabLeft:
+        PageControl1Change();
+        PageControl1->setCurrentIndex(std::max(0, PageControl1->currentIndex() - 1));
+        break;
+    case GestureAction::TabRight:
+        PageControl1Change();
+        PageControl1->setCurrentIndex(std::min(last, PageControl1->currentIndex() + 1));
+        break;
+    case GestureAction::FirstTab:
+        PageControl1Change();
+        PageControl1->setCurrentIndex(0);
+        break;
+    case GestureAction::LastTab:
+        PageControl1Change();
+        PageControl1->setCurrentIndex(last);
+        break;
+    case GestureAction::Minimise:
+        showMinimized();
+        break;
+    case GestureAction::Close:
+        close();
+        break;
+    case GestureAction::None:
+        break;
+    }
+}
+
+bool TForm1::event(QEvent* event)
+{
+    if (event->type() == QEvent::Gesture) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* swipe = static_cast<QSwipeGesture*>(gestures->gesture(Qt::SwipeGesture))) {
+            if (swipe->state() == Qt::GestureFinished) {
+                const auto horizontal = swipe->horizontalDirection() == QSwipeGesture::Left    ? SwipeHorizontal::Left
+                                        : swipe->horizontalDirection() == QSwipeGesture::Right ? SwipeHorizontal::Right
+                                                                                               : SwipeHorizontal::None;
+                const auto vertical = swipe->verticalDirection() == QSwipeGesture::Up     ? SwipeVertical::Up
+                                      : swipe->verticalDirection() == QSwipeGesture::Down ? SwipeVertical::Down
+                                                                                          : SwipeVertical::None;
+                if (const std::optional<QString> name = GestureName(horizontal, vertical)) {
+                    FormGesture(*name);
+                } else {
+                    dialogs_.ShowMessage(this, kUnknownGestureText);
+                }
+            }
+        }
+        // Not marked as handled.
+        return false;
+    }
+    return QWidget::event(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Gesture) {
+        TForm1::event(event);
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (busyDepth_ > 0) {
+        // The operation finishes first; the window closes when its handler ends.
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    form2_->close();
+    form3_->close();
+    event->accept();
+}
+
+// --- Connection and settings -----------------------------------------------------------------
+
+void TForm1::ShowConnectionPicture(bool programmerFound)
+{
+    pictureIndex_ = programmerFound ? 1 : 0;
+    SpeedButton1->setIcon(QIcon(ConnectionPicture(pictureIndex_)));
+}
+
+void TForm1::ShowErrorBox(const QString& message)
+{
+    dialogs_.ShowError(this, message);
+}
+
+void TForm1::SpeedButton1Click()
+{
+    BusyScope busy(*this);
+    link_->OpenProgrammerLink(true);
+    if (link_->connected()) {
+        ComboBox7Change();
+    }
+}
+
+void TForm1::SpeedButton2Click()
+{
+    BusyScope busy(*this);
+    DeviceCommands(*link_).ResetTarget();
+}
+
+void TForm1::ComboBox7Change()
+{
+    BusyScope busy(*this);
+    SelectChip(ComboBox7->currentIndex(), *link_, *this);
+}
+
+void TForm1::ComboBox8Change()
+{
+    BusyScope busy(*this);
+    if (!link_->RequireConnected()) {
+        return;
+    }
+    const int index = ComboBox8->currentIndex();
+    if (index >= 0 && index < static_cast<int>(kIspClocks.size())) {
+        DeviceCommands(*link_).SetIspClock(kIspClocks[static_cast<std::size_t>(index)].code);
+    }
+}
+
+void TForm1::ComboBox9Change()
+{
+    BusyScope busy(*this);
+    if (!link_->RequireConnected()) {
+        return;
+    }
+    const int index = ComboBox9->currentIndex();
+    if (index >= 0 && index < static_cast<int>(kTargetClocks.size())) {
+        DeviceCommands(*link_).SetTargetClock(kTargetClocks[static_cast<std::size_t>(index)].code);
+    }
+}
+
+void TForm1::Label8Click() { CheckBox9->click(); }
+void TForm1::Label12Click() { CheckBox10->click(); }
+void TForm1::Label13Click() { CheckBox11->click(); }
+
+void TForm1::ShowUserArrayOption(bool shown)
+{
+    CheckBox11->setVisible(shown);
+    Label13->setVisible(shown);
+}
+
+void TForm1::SetChipLabel(const QString& label) { Label15->setText(label); }
+
+void TForm1::LayoutProtectionTab(Family family) { protectionTab_->LayoutProtectionTab(family); }
+
+void TForm1::LayoutConfigurationTab(ChipModel model) { configurationTab_->LayoutConfigurationTab(model); }
+
+void TForm1::SetIspClockList(int index, bool enabled)
+{
+    if (index >= 0) {
+        ComboBox8->setCurrentIndex(index);
+    }
+    ComboBox8->setEnabled(enabled);
+}
+
+void TForm1::SetTargetClockList(int index, bool enabled)
+{
+    if (index >= 0) {
+        ComboBox9->setCurrentIndex(index);
+    }
+    ComboBox9->setEnabled(enabled);
+}
+
+bool TForm1::ClockListsLocked() const { return !ComboBox8->isEnabled(); }
+
+// --- Memory operations ---------------------------------------------------------------------
+
+ChipModel TForm1::SelectedModel() const { return ComboBox7->currentIndex(); }
+bool TForm1::EraseBeforeWrite() const { return CheckBox10->isChecked(); }
+bool TForm1::VerifyAfterWrite() const { return CheckBox9->isChecked(); }
+bool TForm1::UserArraySelected() const { return CheckBox11->isChecked(); }
+QString TForm1::FlashFileName() const { return Edit1->text(); }
+QString TForm1::EepromFileName() const { return Edit2->text(); }
+void TForm1::SetEepromFileName(const QString& name) { Edit2->setText(name); }
+ProgressIndicator& TForm1::FlashProgress() { return *flashBar_; }
+ProgressIndicator& TForm1::EepromProgress() { return *eepromBar_; }
+BufferWindow& TForm1::FlashWindow() { return *form2_; }
+BufferWindow& TForm1::EepromWindow() { return *form3_; }
+
+void TForm1::SetButtonEnabled(OperationButton button, bool enabled)
+{
+    QPushButton* target = nullptr;
+    switch (button) {
+    case OperationButton::FlashWrite:
+        target = Button3;
+        break;
+    case OperationButton::FlashVerify:
+        target = Button4;
+        break;
+    case OperationButton::FlashRead:
+        target = Button5;
+        break;
+    case OperationButton::ChipErase:
+        target = Button6;
+        break;
+    case OperationButton::EepromWrite:
+        target = Button9;
+        break;
+    case OperationButton::EepromVerify:
+        target = Button10;
+        break;
+    case OperationButton::EepromRead:
+        target = Button11;
+        break;
+    }
+    target->setEnabled(enabled);
+}
+
+void TForm1::Button3Click()
+{
+    BusyScope busy(*this);
+    operations_->FlashWrite();
+}
+
+void TForm1::Button4Click()
+{
+    BusyScope busy(*this);
+    operations_->FlashVerify();
+}
+
+void TForm1::Button5Click()
+{
+    BusyScope busy(*this);
+    operations_->FlashRead();
+}
+
+void TForm1::Button6Click()
+{
+    BusyScope busy(*this);
+    operations_->ChipErase();
+}
+
+void TForm1::Button9Click()
+{
+    BusyScope busy(*this);
+    operations_->EepromWrite();
+}
+
+void TForm1::Button10Click()
+{
+    BusyScope busy(*this);
+    operations_->EepromVerify();
+}
+
+void TForm1::Button11Click()
+{
+    BusyScope busy(*this);
+    operations_->EepromRead();
+}
+
+void TForm1::Label5DblClick()
+{
+    BusyScope busy(*this);
+    operations_->SignatureRead();
+}
+
+void TForm1::Button19Click()
+{
+    Button19->setEnabled(false);
+    form2_->Toggle();
+    Button19->setEnabled(true);
+}
+
+void TForm1::Button18Click()
+{
+    Button18->setEnabled(false);
+    form3_->Toggle();
+    Button18->setEnabled(true);
+}
+
+// --- Files -----------------------------------------------------------------------------------
+
+void TForm1::Button1Click() { OpenImageFile(MemoryKind::Flash); }
+void TForm1::Button7Click() { OpenImageFile(MemoryKind::Eeprom); }
+void TForm1::Button2Click() { SaveImageFile(MemoryKind::Flash); }
+void TForm1::Button8Click() { SaveImageFile(MemoryKind::Eeprom); }
+
+void TForm1::OpenImageFile(MemoryKind memory)
+{
+    BusyScope busy(*this);
+    const bool flash = memory == MemoryKind::Flash;
+    HexBufferForm& window = flash ? *form2_ : *form3_;
+    QPushButton* button = flash ? Button1 : Button7;
+    QLineEdit* nameField = flash ? Edit1 : Edit2;
+    HexArray& image = flash ? images_.flash : images_.eeprom;
+    const ChipModel model = SelectedModel();
+    if (!IsValidModel(model)) {
+        return;
+    }
+
+    window.hide();
+    button->setEnabled(false);
+    const int size = flash ? Chip(model).flashSize : EepromImageSize(model, UserArraySelected());
+    const QString fill = QString::fromLatin1(flash ? Chip(model).flashFill : Chip(model).eepromFill);
+    image.LabelRows(DataRows(size));
+    image.FillRows(DataRows(size), fill);
+
+    const QString name = dialogs_.OpenFileName(this, OpenFilter(memory));
+    if (name.isEmpty()) {
+        log_->Clear();
+        log_->Append(kNoFileChosenLine);
+        button->setEnabled(true);
+        return;
+    }
+    log_->Clear();
+    const ReadOutcome outcome = ReadImageFile(FileKindForOpen(name, memory), name, size, image, *log_);
+    if (outcome.status == ReadOutcome::Status::CannotOpen) {
+        // A file that could not be read must not look like a loaded blank image.
+        log_->Clear();
+        log_->Append(CannotOpenFileLine(name));
+        button->setEnabled(true);
+        return;
+    }
+    if (outcome.status == ReadOutcome::Status::BadTypeField) {
+        ShowErrorBox(outcome.errorBoxText);
+        button->setEnabled(true);
+        return;
+    }
+    nameField->setText(name);
+    window.ShowBesideMainWindow();
+    (flash ? images_.flashArrayEmpty : images_.eepromArrayEmpty) = false;
+    button->setEnabled(true);
+}
+
+void TForm1::SaveImageFile(MemoryKind memory)
+{
+    BusyScope busy(*this);
+    const bool flash = memory == MemoryKind::Flash;
+    QPushButton* button = flash ? Button2 : Button8;
+    const ChipModel model = SelectedModel();
+    if (!IsValidModel(model)) {
+        return;
+    }
+    button->setEnabled(false);
+    const int size = flash ? Chip(model).flashSize : EepromImageSize(model, UserArraySelected());
+    const QString name = dialogs_.SaveFileName(this, kSaveFilter);
+    log_->Clear();
+    if (name.isEmpty()) {
+        log_->Append(kNoFileChosenLine);
+    } else {
+        const WriteOutcome outcome = WriteHexImage(name, size, flash ? images_.flash : images_.eeprom);
+        log_->Append(outcome.ok ? QStringLiteral("Информация сохранена в файл: \"%1\"").arg(name) : outcome.errorLine);
+    }
+    button->setEnabled(true);
+}
+
+}  // namespace liron

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "chips/ChipSelection.h"
+#include "image/ImageFiles.h"
+#include "link/ProgrammerLink.h"
+#include "operations/MemoryOperations.h"
+#include "operations/OperationHost.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace liron {
+
+class ConfigurationTab;
+class Dialogs;
+class HexBufferForm;
+class MemoStatusLog;
+class ProtectionTab;
+class UsbBackend;
+enum class GestureAction;
+
+// The main window: five tabs, the chip line and the status log. It owns all state and binds
+// each control to the operations below it.
+class TForm1 final : public QWidget,
+                     public ConnectionView,
+                     public ChipSelectionView,
+                     public MemoryOperationsHost {
+    Q_OBJECT
+public:
+    // The window opens the programmer while it is constructed; then it creates the two
+    // hidden buffer windows.
+    TForm1(UsbBackend& backend, Dialogs& dialogs);
+    ~TForm1() override;
+
+    // --- Handlers ----------------------------------------------------------------------
+    void PageControl1Change();
+    void FormGesture(const QString& name);
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void ComboBox7Change();
+    void ComboBox8Change();
+    void ComboBox9Change();
+    void Button1Click();   // open Flash file
+    void Button2Click();   // save Flash file
+    void Button3Click();   // Flash write
+    void Button4Click();   // Flash verify
+    void Button5Click();   // Flash read
+    void Button6Click();   // chip erase
+    void Button7Click();   // open EEPROM file
+    void Button8Click();   // save EEPROM file
+    void Button9Click();   // EEPROM write
+    void Button10Click();  // EEPROM verify
+    void Button11Click();  // EEPROM read
+    void Button18Click();  // EEPROM buffer window
+    void Button19Click();  // Flash buffer window
+    void Label5DblClick(); // signature read
+    void Label8Click();
+    void Label12Click();
+    void Label13Click();
+
+    // --- State the tests and the front end look at ---------------------------------------
+    ProgrammerLink& Link() { return *link_; }
+    MemoStatusLog& Log() { return *log_; }
+    MemoryImages& Images() { return images_; }
+    HexBufferForm& Form2() { return *form2_; }
+    HexBufferForm& Form3() { return *form3_; }
+    int ConnectionPictureIndex() const { return pictureIndex_; }
+    bool OperationRunning() const { return busyDepth_ > 0; }
+
+    // ConnectionView
+    void ShowConnectionPicture(bool programmerFound) override;
+    void ShowErrorBox(const QString& message) override;
+
+    // ChipSelectionView
+    void ShowUserArrayOption(bool shown) override;
+    void SetChipLabel(const QString& label) override;
+    void LayoutProtectionTab(Family family) override;
+    void LayoutConfigurationTab(ChipModel model) override;
+    void SetIspClockList(int index, bool enabled) override;
+    void SetTargetClockList(int index, bool enabled) override;
+    bool ClockListsLocked() const override;
+
+    // MemoryOperationsHost
+    ChipModel SelectedModel() const override;
+    bool EraseBeforeWrite() const override;
+    bool VerifyAfterWrite() const override;
+    bool UserArraySelected() const override;
+    QString FlashFileName() const override;
+    QString EepromFileName() const override;
+    void SetEepromFileName(const QString& name) override;
+    void SetButtonEnabled(OperationButton button, bool enabled) override;
+    ProgressIndicator& FlashProgress() override;
+    ProgressIndicator& EepromProgress() override;
+    BufferWindow& FlashWindow() override;
+    BufferWindow& EepromWindow() override;
+    void RunChipErase() override { Button6Click(); }
+    void RunFlashVerify() override { Button4Click(); }
+    void RunEepromVerify() override { Button10Click(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class BusyScope;
+    class BarIndicator;
+
+    void BuildWindow();
+    QWidget* BuildFlashTab();
+    QWidget* BuildEepromTab();
+    QWidget* BuildSettingsTab();
+    void FillLists();
+    void KeepPainting();
+    void RunGestureAction(GestureAction action);
+    void OpenImageFile(MemoryKind memory);
+    void SaveImageFile(MemoryKind memory);
+
+    UsbBackend& backend_;
+    Dialogs& dialogs_;
+    MemoryImages images_;
+
+    QTabWidget* PageControl1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label15 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    // Flash tab
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button19 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    // EEPROM tab
+    QLineEdit* Edit2 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QPushButton* Button8 = nullptr;
+    QPushButton* Button18 = nullptr;
+    QCheckBox* CheckBox11 = nullptr;
+    QLabel* Label13 = nullptr;
+    QPushButton* Button9 = nullptr;
+    QPushButton* Button10 = nullptr;
+    QPushButton* Button11 = nullptr;
+    QProgressBar* ProgressBar2 = nullptr;
+    // Configuration and protection tabs
+    ConfigurationTab* configurationTab_ = nullptr;
+    ProtectionTab* protectionTab_ = nullptr;
+    // Settings tab
+    QComboBox* ComboBox7 = nullptr;
+    QComboBox* ComboBox8 = nullptr;
+    QComboBox* ComboBox9 = nullptr;
+    QCheckBox* CheckBox9 = nullptr;
+    QLabel* Label8 = nullptr;
+    QCheckBox* CheckBox10 = nullptr;
+    QLabel* Label12 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+
+    std::unique_ptr<MemoStatusLog> log_;
+    std::unique_ptr<ProgrammerLink> link_;
+    std::unique_ptr<BarIndicator> flashBar_;
+    std::unique_ptr<BarIndicator> eepromBar_;
+    std::unique_ptr<MemoryOperations> operations_;
+    std::unique_ptr<HexBufferForm> form2_;
+    std::unique_ptr<HexBufferForm> form3_;
+    int pictureIndex_ = 0;
+    int busyDepth_ = 0;
+    bool closePending_ = false;
+};
+
+}  // namespace liron

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace liron {
+
+// Qt labels and edit fields have no click or key-release signals; these attach them.
+// A click fires on the release of the left button; the release that ends a double click
+// fires no second click.
+void OnClick(QWidget* widget, std::function<void()> handler);
+void OnDoubleClick(QWidget* widget, std::function<void()> handler);
+void OnKeyRelease(QWidget* widget, std::function<void()> handler);
+
+}  // namespace liron

@@ -1,0 +1,57 @@
+#include "chips/ChipCatalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace liron {
+namespace {
+
+TEST(ChipCatalogue, ListTextsAndLabelsDifferOnlyInCase)
+{
+    const char* expectedList[] = {"1887ВЕ4У", "Atmega16", "Atmega8535", "Atmega128", "1887ВЕ7Т", "1882ВЕ53У", "1882ВМ1Т"};
+    const char* expectedLabel[] = {"1887ВЕ4У", "ATmega16", "ATmega8535", "ATmega128", "1887ВЕ7Т", "1882ВЕ53У", "1882ВМ1Т"};
+    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+        EXPECT_EQ(ListText(model), QString::fromUtf8(expectedList[model]));
+        EXPECT_EQ(ChipLabel(model), QString::fromUtf8(expectedLabel[model]));
+        EXPECT_EQ(ListText(model).compare(ChipLabel(model), Qt::CaseInsensitive), 0);
+    }
+}
+
+TEST(ChipCatalogue, EepromOfThe1882SeriesShrinksToTheUserArray)
+{
+    struct Case {
+        ChipModel model;
+        bool userArray;
+        int size;
+    };
+    const Case cases[] = {{0, true, 1024}, {3, true, 4096}, {5, false, 2048}, {5, true, 64}, {6, false, 4096}, {6, true, 64}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(EepromImageSize(c.model, c.userArray), c.size) << c.model;
+    }
+}
+
+TEST(ChipCatalogue, BootSplitCoversTheWholeFlashAndStartsTheBootSection)
+{
+    struct Case {
+        std::uint8_t highFuse;
+        int applicationPages;
+        int bootStart;
+    };
+    const Case cases[] = {{0xD9, 480, 0x1E000}, {0x02, 496, 0x1F000}, {0xFC, 504, 0x1F800}, {0xFF, 508, 0x1FC00}};
+    for (const Case& c : cases) {
+        const BootSplit split = BootSplitFor(c.highFuse);
+        EXPECT_EQ(split.applicationPages, c.applicationPages);
+        EXPECT_EQ(split.applicationPages * kApplicationPageSize, c.bootStart);
+        EXPECT_EQ(c.bootStart + split.bootPages * kBootPageSize, 0x20000);
+    }
+}
+
+TEST(ChipCatalogue, ClockCodesDoNotFollowTheListOrder)
+{
+    EXPECT_EQ(kTargetClocks[1].code, 0xB4);
+    EXPECT_EQ(QString::fromUtf8(kTargetClocks[1].text), QStringLiteral("2МГц"));
+    EXPECT_EQ(kIspClocks[5].code, 0xA6);
+    EXPECT_EQ(QString::fromUtf8(kIspClocks[5].text), QStringLiteral("62,5кГц"));
+}
+
+}  // namespace
+}  // namespace liron
