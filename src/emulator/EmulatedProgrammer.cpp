@@ -374,7 +374,9 @@ void EmulatedProgrammer::Execute(const CommandPacket& packet)
         break;
     case 0x4C:
         if (packet[1] == 0x40) {
-            const std::uint32_t base = PageAddress(pageKind_, address);
+            // The page number travels in bytes 2 and 3, after the 0x40 of the instruction.
+            const auto pageNumber = static_cast<std::uint16_t>((packet[2] << 8) | packet[3]);
+            const std::uint32_t base = PageAddress(pageKind_, pageNumber);
             const auto size = static_cast<std::uint32_t>(PageSizeOfKind(pageKind_));
             for (std::uint32_t i = 0; i < size; ++i) {
                 chip_.flash[(base + i) % chip_.flash.size()] = pageBuffer_[i];
