@@ -1,0 +1,326 @@
+#include "config/FuseEditor.h"
+
+#include "image/CellText.h"
+#include "link/StatusLog.h"
+
+#include <optional>
+
+namespace liron {
+
+namespace {
+
+// The bits a byte's check boxes give: 1 for every unchecked box.
+std::uint8_t CheckBoxBits(const FuseEditorState& state, FuseByte byte)
+{
+    std::uint8_t bits = 0;
+    for (const CheckBoxBit& bit : kCheckBoxBits) {
+        if (bit.byte == byte && !state.Checked(bit.box)) {
+            bits |= bit.mask;
+        }
+    }
+    return bits;
+}
+
+void DecodeCheckBoxes(FuseByte byte, std::uint8_t value, FuseEditorState& state)
+{
+    for (const CheckBoxBit& bit : kCheckBoxBits) {
+        if (bit.byte == byte) {
+            state.SetChecked(bit.box, (value & bit.mask) == 0);
+        }
+    }
+}
+
+bool CheckBoxesMatch(const FuseEditorState& state, FuseByte byte, std::uint8_t value)
+{
+    for (const CheckBoxBit& bit : kCheckBoxBits) {
+        if (bit.byte == byte && state.Checked(bit.box) != ((value & bit.mask) == 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<ClockSourceEntry> SelectedClockSource(const FuseEditorState& state)
+{
+    if (state.clockEntry < 0 || state.clockEntry >= static_cast<int>(kClockSources.size())) {
+        return std::nullopt;
+    }
+    return kClockSources[static_cast<std::size_t>(state.clockEntry)];
+}
+
+// The start-up entry a low byte names in the group of its clock source; -1 when it names none
+// (bits 5..4 = 11 in a three-entry group), in which case the list stays as it is.
+int StartupEntryFor(std::uint8_t lowByte)
+{
+    const ClockGroup group = kClockSources[static_cast<std::size_t>(ClockSourceEntryFor(lowByte))].group;
+    const StartupList list = StartupListOf(group);
+    return EntryFor(StartupEntries(list), lowByte, StartupMaskOf(list));
+}
+
+// The value of a typed field text: "0x" (or "$") introduces hexadecimal digits, anything else
+// is read as a decimal integer. None when the text is no integer at all.
+std::optional<int> IntegerValue(const QString& text)
+{
+    QString digits = text;
+    int base = 10;
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        digits = digits.mid(2);
+        base = 16;
+    } else if (digits.startsWith(QLatin1Char('$'))) {
+        digits = digits.mid(1);
+        base = 16;
+    }
+    bool ok = false;
+    const int value = digits.toInt(&ok, base);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+const QString& RefusalLine(FuseByte byte)
+{
+    switch (byte) {
+    case FuseByte::Low:
+        return FuseText::lowRefused;
+    case FuseByte::High:
+        return FuseText::highRefused;
+    case FuseByte::Extended:
+        break;
+    }
+    return FuseText::extendedRefused;
+}
+
+}  // namespace
+
+ListEntries BootEntries(BootList list)
+{
+    return list == BootList::Long ? ListEntries(kLongBootSizes) : ListEntries(kShortBootSizes);
+}
+
+ListEntries ClockEntries(ClockList list)
+{
+    static const std::array<ListEntry, kClockSources.size()> avrEntries = [] {
+        std::array<ListEntry, kClockSources.size()> entries{};
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            entries[index] = {kClockSources[index].text, kClockSources[index].bits};
+        }
+        return entries;
+    }();
+    return list == ClockList::Series1882 ? ListEntries(kSeries1882Clocks) : ListEntries(avrEntries);
+}
+
+ConfigurationLayout LayoutConfigurationTab(ChipModel model, FuseEditorState& state)
+{
+    if (Is1882(model)) {
+        state.startupList = StartupList::UserPage;
+        state.startupEntry = 0;
+        state.clockList = ClockList::Series1882;
+        state.clockEntry = 0;
+        return {false, false, true, false, QStringLiteral("S8535C"), QStringLiteral("WDTON"), 14, 40,
+                QPoint(222, 40), 42, 40, QStringLiteral("Значение байта:"), 294};
+    }
+    const bool hasExtended = HasExtendedFuse(model);
+    state.bootList = hasExtended ? BootList::Long : BootList::Short;
+    state.bootEntry = 0;
+    state.startupList = StartupList::ExternalClockOrCalibratedRc;
+    state.startupEntry = 2;
+    state.clockList = ClockList::Avr;
+    state.clockEntry = 1;
+    const bool debugCaptions = model == 1 || hasExtended;
+    const QString checkBox1Caption = debugCaptions ? QStringLiteral("OCDEN") : QStringLiteral("S8535C");
+    const QString checkBox2Caption = debugCaptions ? QStringLiteral("JTAGEN") : QStringLiteral("WDTON");
+    const QString label3Caption = QStringLiteral("Младший байт:");
+    if (hasExtended) {
+        return {true, true, false, true, checkBox1Caption, checkBox2Caption, 8, 30, QPoint(160, 52), 37, 33,
+                label3Caption, 304};
+    }
+    return {true, false, false, true, checkBox1Caption, checkBox2Caption, 14, 40, QPoint(222, 40), 42, 40,
+            label3Caption, 304};
+}
+
+std::uint8_t ComposeHighFuse(const FuseEditorState& state)
+{
+    return CheckBoxBits(state, FuseByte::High) | BitsOf(BootEntries(state.bootList), state.bootEntry);
+}
+
+std::uint8_t ComposeLowFuse(const FuseEditorState& state)
+{
+    std::uint8_t value = CheckBoxBits(state, FuseByte::Low);
+    if (const auto source = SelectedClockSource(state)) {
+        value |= source->bits;
+        value |= BitsOf(StartupEntries(StartupListOf(source->group)), state.startupEntry);
+    }
+    return value;
+}
+
+std::uint8_t ComposeExtendedFuse(const FuseEditorState& state)
+{
+    return 0xFC | CheckBoxBits(state, FuseByte::Extended);
+}
+
+std::uint8_t ComposeConfigByte(const FuseEditorState& state)
+{
+    return BitsOf(kSeries1882Clocks, state.clockEntry) | BitsOf(kUserPages, state.startupEntry)
+           | BitsOf(kFrequencyDoublings, state.frequencyDoublingEntry);
+}
+
+void DecodeHighFuse(std::uint8_t value, FuseEditorState& state)
+{
+    state.bootEntry = (value & kBootSizeMask) >> 1;
+    DecodeCheckBoxes(FuseByte::High, value, state);
+}
+
+void DecodeLowFuse(std::uint8_t value, FuseEditorState& state)
+{
+    state.clockEntry = ClockSourceEntryFor(value);
+    RefillStartupList(kClockSources[static_cast<std::size_t>(state.clockEntry)].group, state);
+    if (const int startup = StartupEntryFor(value); startup >= 0) {
+        state.startupEntry = startup;
+    }
+    DecodeCheckBoxes(FuseByte::Low, value, state);
+}
+
+void DecodeExtendedFuse(std::uint8_t value, FuseEditorState& state)
+{
+    DecodeCheckBoxes(FuseByte::Extended, value, state);
+}
+
+void DecodeConfigByte(std::uint8_t value, FuseEditorState& state)
+{
+    state.serialProgrammingEntry = EntryFor(kSerialProgrammings, value, kSerialProgrammingMask);
+    state.frequencyDoublingEntry = EntryFor(kFrequencyDoublings, value, kFrequencyDoublingMask);
+    state.startupEntry = EntryFor(kUserPages, value, kUserPageMask);
+    state.clockEntry = EntryFor(kSeries1882Clocks, value, kSeries1882ClockMask);
+}
+
+void RefillStartupList(ClockGroup group, FuseEditorState& state)
+{
+    state.startupList = StartupListOf(group);
+    state.startupEntry = 0;
+}
+
+QString ComposedFuseText(std::uint8_t value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
+}
+
+QString TwoDigitFuseText(std::uint8_t value)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+void CheckBox1Click(FuseEditorState& state)
+{
+    state.Text(FuseByte::High) = ComposedFuseText(ComposeHighFuse(state));
+}
+
+void CheckBox5Click(Family family, FuseEditorState& state)
+{
+    state.Text(FuseByte::Low) = family == Family::Series1882 ? TwoDigitFuseText(ComposeConfigByte(state))
+                                                             : ComposedFuseText(ComposeLowFuse(state));
+}
+
+void ComboBox3Change(Family family, FuseEditorState& state)
+{
+    if (family == Family::Avr) {
+        if (const auto source = SelectedClockSource(state)) {
+            RefillStartupList(source->group, state);
+        }
+    }
+    CheckBox5Click(family, state);
+}
+
+void CheckBox12Click(FuseEditorState& state)
+{
+    state.Text(FuseByte::Extended) = ComposedFuseText(ComposeExtendedFuse(state));
+}
+
+void MarkPendingFuse(FuseByte byte, FuseEditorState& state)
+{
+    state.Mark(byte) = LabelMark::Pending;
+}
+
+void ApplyTypedFuse(FuseByte byte, Family family, FuseEditorState& state, StatusLog& log)
+{
+    if (state.Mark(byte) != LabelMark::Pending) {
+        return;
+    }
+    state.Mark(byte) = LabelMark::Cleared;
+
+    // Only the digits after the two-character prefix are checked; the prefix itself is not.
+    QString& text = state.Text(byte);
+    bool valid = true;
+    if (text.size() >= 5) {
+        valid = false;
+    } else if (text.size() >= 3) {
+        valid = !IsInvalidCellText(text.mid(2));
+    } else {
+        text = QStringLiteral("0x0");
+    }
+    const std::optional<int> integer = valid ? IntegerValue(text) : std::nullopt;
+    if (!integer) {
+        log.Append(RefusalLine(byte));
+        return;
+    }
+    const auto value = static_cast<std::uint8_t>(*integer & 0xFF);
+
+    const auto checkedBefore = state.checked;
+    switch (byte) {
+    case FuseByte::High:
+        // Bit 5 of the high byte is never programmed: the field shows the value without it.
+        if (value & 0x20) {
+            text = TwoDigitFuseText(value & 0xDF);
+        }
+        DecodeHighFuse(value, state);
+        break;
+    case FuseByte::Low:
+        if (family == Family::Series1882) {
+            DecodeConfigByte(value, state);
+        } else {
+            DecodeLowFuse(value, state);
+        }
+        break;
+    case FuseByte::Extended:
+        DecodeExtendedFuse(value, state);
+        break;
+    }
+    if (state.checked == checkedBefore) {
+        return;
+    }
+    switch (byte) {
+    case FuseByte::High:
+        CheckBox1Click(state);
+        break;
+    case FuseByte::Low:
+        CheckBox5Click(family, state);
+        break;
+    case FuseByte::Extended:
+        CheckBox12Click(state);
+        break;
+    }
+}
+
+bool FuseEditorMatches(const FuseEditorState& state, ChipModel model, const FuseBytes& bytes)
+{
+    if (Is1882(model)) {
+        const std::uint8_t value = bytes.low;
+        return state.serialProgrammingEntry == EntryFor(kSerialProgrammings, value, kSerialProgrammingMask)
+               && state.frequencyDoublingEntry == EntryFor(kFrequencyDoublings, value, kFrequencyDoublingMask)
+               && state.startupEntry == EntryFor(kUserPages, value, kUserPageMask)
+               && state.clockEntry == EntryFor(kSeries1882Clocks, value, kSeries1882ClockMask);
+    }
+    bool match = CheckBoxesMatch(state, FuseByte::High, bytes.high)
+                 && state.bootEntry == (bytes.high & kBootSizeMask) >> 1;
+    match = match && CheckBoxesMatch(state, FuseByte::Low, bytes.low)
+            && state.clockEntry == ClockSourceEntryFor(bytes.low);
+    if (const int startup = StartupEntryFor(bytes.low); startup >= 0) {
+        match = match && state.startupEntry == startup;
+    }
+    if (HasExtendedFuse(model)) {
+        match = match && CheckBoxesMatch(state, FuseByte::Extended, bytes.extended);
+    }
+    return match;
+}
+
+}  // namespace liron

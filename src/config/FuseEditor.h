@@ -1,0 +1,122 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+#include "config/FuseFields.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace liron {
+
+class StatusLog;
+
+enum class BootList { Short, Long };
+enum class ClockList { Avr, Series1882 };
+
+// The font colour of a field's label: its mark colour while a typed value waits to be applied,
+// black once a click has taken the mark away, the normal text colour before either happened.
+enum class LabelMark { None, Pending, Cleared };
+
+// Everything the configuration tab shows, as plain data. The controls are the state: the bytes
+// are composed from it, and reads decode into it. Lists hold an index, -1 for no entry.
+struct FuseEditorState {
+    std::array<bool, kFuseCheckBoxCount> checked{false, false, false, false, false, false, false, true, false};
+
+    BootList bootList = BootList::Short;  // ComboBox1
+    int bootEntry = 0;
+    StartupList startupList = StartupList::ExternalClockOrCalibratedRc;  // ComboBox2
+    int startupEntry = 2;
+    ClockList clockList = ClockList::Avr;  // ComboBox3
+    int clockEntry = 1;
+    int serialProgrammingEntry = 0;  // ComboBox11
+    int frequencyDoublingEntry = 0;  // ComboBox12
+
+    // Edit3, Edit4, Edit8 and the marks of Label3, Label2, Label7, indexed by FuseByte.
+    std::array<QString, kFuseByteCount> fieldText{QStringLiteral("0xFF"), QStringLiteral("0xFF"),
+                                                  QStringLiteral("0xFF")};
+    std::array<LabelMark, kFuseByteCount> marks{LabelMark::None, LabelMark::None, LabelMark::None};
+
+    bool Checked(FuseCheckBox box) const { return checked[static_cast<std::size_t>(box)]; }
+    void SetChecked(FuseCheckBox box, bool value) { checked[static_cast<std::size_t>(box)] = value; }
+    QString& Text(FuseByte byte) { return fieldText[static_cast<std::size_t>(byte)]; }
+    const QString& Text(FuseByte byte) const { return fieldText[static_cast<std::size_t>(byte)]; }
+    LabelMark& Mark(FuseByte byte) { return marks[static_cast<std::size_t>(byte)]; }
+    LabelMark Mark(FuseByte byte) const { return marks[static_cast<std::size_t>(byte)]; }
+};
+
+// Entries of the lists as they are loaded now.
+ListEntries BootEntries(BootList list);
+ListEntries ClockEntries(ClockList list);
+
+// What a layout shows and where; the lists are loaded into the state itself.
+struct ConfigurationLayout {
+    bool avrControlsShown;     // CheckBox1..7 and ComboBox1
+    bool extendedByteShown;    // CheckBox12, CheckBox13, Label7, Edit8
+    bool series1882Shown;      // ComboBox11 (shown disabled) and ComboBox12
+    bool highByteShown;        // Label2 and Edit4
+    QString checkBox1Caption;  // the AVR captions; untouched while hidden
+    QString checkBox2Caption;
+    int firstRowTop;   // CheckBox1..3
+    int secondRowTop;  // CheckBox4..6
+    QPoint checkBox7;
+    int label2Top;
+    int edit4Top;
+    QString label3Caption;
+    int label3Left;
+};
+
+// Lays the tab out for the model and loads its lists. Check boxes, ComboBox11/12, the field
+// texts and the marks are kept: the fields show the previous chip's text until the next change.
+ConfigurationLayout LayoutConfigurationTab(ChipModel model, FuseEditorState& state);
+
+std::uint8_t ComposeHighFuse(const FuseEditorState& state);
+std::uint8_t ComposeLowFuse(const FuseEditorState& state);
+std::uint8_t ComposeExtendedFuse(const FuseEditorState& state);
+std::uint8_t ComposeConfigByte(const FuseEditorState& state);
+
+// Set check boxes and list selections only; nothing is recomposed.
+void DecodeHighFuse(std::uint8_t value, FuseEditorState& state);
+void DecodeLowFuse(std::uint8_t value, FuseEditorState& state);
+void DecodeExtendedFuse(std::uint8_t value, FuseEditorState& state);
+void DecodeConfigByte(std::uint8_t value, FuseEditorState& state);
+
+// Loads the start-up list of the group into ComboBox2 and selects its entry 0.
+void RefillStartupList(ClockGroup group, FuseEditorState& state);
+
+// "0x" and upper-case digits without leading zeros ("0x1", "0xD9"): a byte after a user change.
+QString ComposedFuseText(std::uint8_t value);
+// "0x" and exactly two upper-case digits ("0x0E"): the 1882 byte and every byte read.
+QString TwoDigitFuseText(std::uint8_t value);
+
+// The handlers of user changes; the control itself has already taken the user's change.
+void CheckBox1Click(FuseEditorState& state);                 // a high-byte control
+void CheckBox5Click(Family family, FuseEditorState& state);  // a low or configuration byte control
+void ComboBox3Change(Family family, FuseEditorState& state);
+void CheckBox12Click(FuseEditorState& state);                // an extended-byte box
+// A key released in the byte's field marks its label.
+void MarkPendingFuse(FuseByte byte, FuseEditorState& state);
+
+// The click on a field's label: applies the typed value when the label is marked. A text of
+// the wrong form is refused with the byte's line in the status log.
+void ApplyTypedFuse(FuseByte byte, Family family, FuseEditorState& state, StatusLog& log);
+
+// The controls stand exactly as the decode of these bytes would set them (bits the decode uses;
+// the start-up entry is not compared where the byte names none).
+struct FuseBytes {
+    std::uint8_t low = 0xFF;  // the configuration byte for the 1882 series
+    std::uint8_t high = 0xFF;
+    std::uint8_t extended = 0xFF;
+};
+bool FuseEditorMatches(const FuseEditorState& state, ChipModel model, const FuseBytes& bytes);
+
+namespace FuseText {
+inline const QString lowRefused = QStringLiteral("Некорректное значение в поле младшего конфигурационного байта");
+inline const QString highRefused = QStringLiteral("Некорректное значение в поле старшего конфигурационного байта");
+inline const QString extendedRefused =
+    QStringLiteral("Некорректное значение в поле расширенного конфигурационного байта");
+}  // namespace FuseText
+
+}  // namespace liron

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+#include "config/FuseFields.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace liron {
+
+// A two-bit field of the AVR lock byte, chosen in one list.
+struct LockField {
+    std::uint8_t mask;
+    std::span<const ListEntry> entries;  // bits already in place under the mask
+};
+
+inline constexpr std::array<ListEntry, 3> kLockModes = {{
+    {"Блокировка памяти программ и данных отсутствует", 0x03},
+    {"Дальнейшее программирование запрещено", 0x02},
+    {"Дальнейшее программирование и чтение запрещены", 0x00},
+}};
+inline constexpr std::array<ListEntry, 4> kApplicationProtections = {{
+    {"Нет ограничений SPM и LPM для доступа к области приложений", 0x0C},
+    {"SPM не разрешена для записи в область приложений", 0x08},
+    {"SPM не разрешена для записи в область приложений. LPM не читает из области приложений", 0x00},
+    {"LPM не читает данные, находящиеся в области приложений", 0x04},
+}};
+inline constexpr std::array<ListEntry, 4> kBootProtections = {{
+    {"Нет ограничений SPM и LPM для доступа к области загрузчика", 0x30},
+    {"SPM не разрешена для записи в область загрузчика", 0x20},
+    {"SPM не разрешена для записи в область загрузчика. LPM не читает из области загрузчика", 0x00},
+    {"LPM не читает данные, находящиеся в области загрузчика", 0x10},
+}};
+// 1882-series protection levels: the list value is the level; the byte written also sets bits 7..5.
+inline constexpr std::array<ListEntry, 4> kProtectionLevels = {{
+    {"Защита внутренней памяти программ и данных отсутствует", 7},
+    {"Дальнейшее программирование запрещено", 6},
+    {"Дальнейшее программирование и чтение запрещены", 4},
+    {"Запрещено выполнение программ из внешнего ПЗУ", 0},
+}};
+inline constexpr std::uint8_t kProtectionLevelMask = 0x07;
+inline constexpr std::uint8_t kProtectionWriteBits = 0xE0;
+
+inline constexpr LockField kLockModeField{0x03, kLockModes};                  // ComboBox4
+inline constexpr LockField kApplicationField{0x0C, kApplicationProtections};  // ComboBox5
+inline constexpr LockField kBootField{0x30, kBootProtections};                // ComboBox6
+
+// The protection tab as plain data. Lists hold an index, -1 for no entry.
+struct LockEditorState {
+    Family lockList = Family::Avr;  // which entries ComboBox4 holds
+    int lockModeEntry = 0;          // ComboBox4
+    int applicationEntry = 0;       // ComboBox5
+    int bootEntry = 0;              // ComboBox6
+    bool applicationAndBootShown = true;
+    QString byteText = QStringLiteral("0xFF");  // Edit6
+    bool writePermission = false;               // CheckBox8
+    bool writeEnabled = false;                  // Button15
+};
+
+ListEntries LockModeEntries(Family family);
+
+// Refills ComboBox4 for the family and selects its entry 0; Edit6 keeps its text.
+void LayoutProtectionTab(Family family, LockEditorState& state);
+
+// AVR: 0xFF with each field set by its list; 1882 series: the level (0xFF with no entry).
+std::uint8_t ComposeLockByte(const LockEditorState& state);
+// The byte a 1882-series lock write sends for the selected level.
+std::uint8_t Series1882LockWriteValue(const LockEditorState& state);
+// "0x" and upper-case digits without leading zeros ("0xFF", "0x7", "0x0").
+QString LockByteText(std::uint8_t value);
+
+// A list choice in ComboBox4, ComboBox5 or ComboBox6.
+void ComboBox4Change(LockEditorState& state);
+// The box has taken the click; the write button follows it.
+void CheckBox8Click(LockEditorState& state);
+// The label beside the box toggles it, exactly like a click on the box.
+void Label27Click(LockEditorState& state);
+
+// Selects the entries a read byte stands for (fields without an entry keep their selection) and
+// returns the value shown: for the 1882 series the level alone.
+std::uint8_t DecodeLockByte(Family family, std::uint8_t value, LockEditorState& state);
+// The lists stand as the byte says, for the fields that have an entry.
+bool LockEditorMatches(const LockEditorState& state, Family family, std::uint8_t value);
+
+}  // namespace liron

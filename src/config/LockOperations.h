@@ -1,0 +1,23 @@
+#pragma once
+
+#include "config/ConfigurationHost.h"
+#include "config/LockEditor.h"
+
+namespace liron {
+
+class DeviceCommands;
+class ProgrammerLink;
+
+enum class LockWritePermission { Allowed, Denied, Refused };
+
+// Early 1887ВЕ4У chips take a lock write only while clocked from the internal RC oscillator;
+// the chips that do not need this are known by their signature. Other models are always allowed.
+LockWritePermission LockWriteAllowed(ChipModel model, DeviceCommands& commands);
+
+// Writes the lock byte composed from the lists. Every write, whatever its outcome, takes the
+// write permission back. No closing LeaveProgrammingMode is sent.
+void LockWrite(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& host);
+void LockVerify(ProgrammerLink& link, const LockEditorState& state, ConfigurationHost& host);
+void LockRead(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& host);
+
+}  // namespace liron
