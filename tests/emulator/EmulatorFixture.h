@@ -9,6 +9,15 @@
 
 namespace liron::testing {
 
+inline int CountRecorded(const EmulatedProgrammer& programmer, RecordedPacket::Direction direction)
+{
+    int count = 0;
+    for (const RecordedPacket& packet : programmer.Record()) {
+        count += packet.direction == direction ? 1 : 0;
+    }
+    return count;
+}
+
 // The link to an emulated programmer, with the log and view it reports to.
 class EmulatorFixture : public ::testing::Test {
 protected:
@@ -22,11 +31,7 @@ protected:
 
     int CountRecorded(RecordedPacket::Direction direction) const
     {
-        int count = 0;
-        for (const RecordedPacket& packet : programmer.Record()) {
-            count += packet.direction == direction ? 1 : 0;
-        }
-        return count;
+        return liron::testing::CountRecorded(programmer, direction);
     }
 
     EmulatedProgrammer programmer;
