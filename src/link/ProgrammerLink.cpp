@@ -92,11 +92,12 @@ LinkState ProgrammerLink::State() const
     return deviceHandle_ ? LinkState::Connected : LinkState::ConnectedButUnusable;
 }
 
-int ProgrammerLink::RunTransfer(const std::function<int()>& transfer)
+template <typename Transfer>
+int ProgrammerLink::RunTransfer(Transfer&& transfer)
 {
     int result = -1;
     try {
-        result = backend_.TransfersBlock() ? RunKeepingWindowPainted(transfer) : transfer();
+        result = backend_.TransfersBlock() ? RunKeepingWindowPainted(std::function<int()>(transfer)) : transfer();
     } catch (const std::exception&) {
         result = -1;
     }

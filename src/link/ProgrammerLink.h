@@ -51,7 +51,9 @@ public:
     void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
 
 private:
-    int RunTransfer(const std::function<int()>& transfer);
+    // Runs one bulk transfer, stores its result and lets the window paint.
+    template <typename Transfer>
+    int RunTransfer(Transfer&& transfer);
 
     UsbBackend& backend_;
     StatusLog& log_;

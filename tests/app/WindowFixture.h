@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/Dialogs.h"
+#include "app/MemoStatusLog.h"
+#include "app/USB_LPT.h"
+#include "emulator/EmulatedProgrammer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QQueue>
+#include <QTest>
+
+#include <memory>
+
+namespace liron::testing {
+
+// Answers the window's dialogs from a queue and records its message boxes.
+class ScriptedDialogs final : public Dialogs {
+public:
+    QString OpenFileName(QWidget*, const QString& filter) override
+    {
+        openFilters.append(filter);
+        return answers.isEmpty() ? QString() : answers.dequeue();
+    }
+    QString SaveFileName(QWidget*, const QString&) override
+    {
+        return answers.isEmpty() ? QString() : WithDefaultHexExtension(answers.dequeue());
+    }
+    void ShowError(QWidget*, const QString& message) override { errors.append(message); }
+    void ShowMessage(QWidget*, const QString& message) override { messages.append(message); }
+
+    QQueue<QString> answers;
+    QStringList openFilters;
+    QStringList errors;
+    QStringList messages;
+};
+
+// The real main window over the emulated programmer.
+class WindowTest : public ::testing::Test {
+protected:
+    void Start(bool programmerPresent = true)
+    {
+        programmer.SetPresent(programmerPresent);
+        form = std::make_unique<TForm1>(programmer, dialogs);
+        form->show();
+    }
+    template <typename Widget>
+    Widget* Find(const char* name) const
+    {
+        auto* widget = form->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QStringList LogLines() const { return form->Log().Lines(); }
+    // Chooses an entry of a list as the user does.
+    void Choose(const char* list, int index)
+    {
+        auto* box = Find<QComboBox>(list);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    void ClickLabel(const char* name)
+    {
+        QTest::mouseClick(Find<QLabel>(name), Qt::LeftButton);
+    }
+
+    EmulatedProgrammer programmer;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace liron::testing
