@@ -1,0 +1,313 @@
+#include "app/ConfigurationTab.h"
+
+#include "app/WidgetEvents.h"
+#include "config/FuseOperations.h"
+#include "link/ProgrammerLink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace liron {
+
+namespace {
+
+const QColor kMarkRed(255, 0, 0);
+const QColor kMarkMaroon(128, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+struct CheckBoxPlace {
+    const char* name;
+    const char* caption;
+    int left;
+    int top;
+};
+// In FuseCheckBox order.
+constexpr std::array<CheckBoxPlace, kFuseCheckBoxCount> kCheckBoxPlaces = {{
+    {"CheckBox1", "S8535C", 11, 8},
+    {"CheckBox2", "WDTON", 78, 8},
+    {"CheckBox3", "CKOPT", 160, 8},
+    {"CheckBox4", "EESAVE", 11, 30},
+    {"CheckBox5", "BODLEVEL", 78, 30},
+    {"CheckBox6", "BODEN", 160, 30},
+    {"CheckBox7", "BOOTRST", 222, 30},
+    {"CheckBox12", "M103", 78, 52},
+    {"CheckBox13", "WDTON", 11, 52},
+}};
+constexpr int kCheckBoxWidth = 80;
+constexpr int kRowHeight = 20;
+constexpr int kFieldWidth = 39;
+constexpr int kListWidth = 422;
+constexpr int kButtonWidth = 105;
+constexpr int kButtonHeight = 25;
+
+QCheckBox* Box(const std::array<QCheckBox*, kFuseCheckBoxCount>& boxes, FuseCheckBox box)
+{
+    return boxes[static_cast<std::size_t>(box)];
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, int top)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setEditable(false);
+    list->setGeometry(11, top, kListWidth, kRowHeight);
+    return list;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, 150, kButtonWidth, kButtonHeight);
+    return button;
+}
+
+}  // namespace
+
+ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::function<ChipModel()> model,
+                                   std::function<bool()> verifyAfterWrite, QWidget* parent)
+    : QWidget(parent), link_(link), log_(log), model_(std::move(model)), verifyAfterWrite_(std::move(verifyAfterWrite))
+{
+    setObjectName(QStringLiteral("Panel6"));
+
+    for (const CheckBoxBit& bit : kCheckBoxBits) {
+        const CheckBoxPlace& place = kCheckBoxPlaces[static_cast<std::size_t>(bit.box)];
+        auto* box = new QCheckBox(QString::fromLatin1(place.caption), this);
+        box->setObjectName(QString::fromLatin1(place.name));
+        box->setGeometry(place.left, place.top, kCheckBoxWidth, 17);
+        checkBoxes_[static_cast<std::size_t>(bit.box)] = box;
+        connect(box, &QCheckBox::clicked, this, [this, bit](bool checked) { CheckBoxClicked(bit, checked); });
+    }
+
+    ComboBox11 = MakeList(this, "ComboBox11", 57);
+    ComboBox1 = MakeList(this, "ComboBox1", 77);
+    ComboBox12 = MakeList(this, "ComboBox12", 77);
+    ComboBox2 = MakeList(this, "ComboBox2", 97);
+    ComboBox3 = MakeList(this, "ComboBox3", 116);
+    connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
+        state_.bootEntry = index;
+        ShowByteOf(FuseByte::High);
+    });
+    connect(ComboBox2, &QComboBox::activated, this, [this](int index) {
+        state_.startupEntry = index;
+        ShowByteOf(FuseByte::Low);
+    });
+    connect(ComboBox3, &QComboBox::activated, this, [this](int index) {
+        state_.clockEntry = index;
+        liron::ComboBox3Change(FamilyOf(model_()), state_);
+        Render();
+    });
+    connect(ComboBox11, &QComboBox::activated, this, [this](int index) {
+        state_.serialProgrammingEntry = index;
+        ShowByteOf(FuseByte::Low);
+    });
+    connect(ComboBox12, &QComboBox::activated, this, [this](int index) {
+        state_.frequencyDoublingEntry = index;
+        ShowByteOf(FuseByte::Low);
+    });
+
+    const struct {
+        FuseByte byte;
+        const char* labelName;
+        const char* caption;
+        QRect labelPlace;
+        const char* fieldName;
+        QPoint fieldPlace;
+    } fields[] = {
+        {FuseByte::Low, "Label3", "Младший байт:", QRect(304, 16, 90, 16), "Edit3", QPoint(394, 13)},
+        {FuseByte::High, "Label2", "Старший байт:", QRect(306, 37, 88, 16), "Edit4", QPoint(394, 33)},
+        {FuseByte::Extended, "Label7", "Расширенный байт:", QRect(277, 57, 117, 16), "Edit8", QPoint(394, 53)},
+    };
+    for (const auto& field : fields) {
+        auto* label = new QLabel(QString::fromUtf8(field.caption), this);
+        label->setObjectName(QString::fromLatin1(field.labelName));
+        label->setGeometry(field.labelPlace);
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(field.fieldName));
+        edit->setGeometry(field.fieldPlace.x(), field.fieldPlace.y(), kFieldWidth, kRowHeight);
+        fields_[static_cast<std::size_t>(field.byte)] = edit;
+        const FuseByte byte = field.byte;
+        connect(edit, &QLineEdit::textEdited, this, [this, byte](const QString& text) { state_.Text(byte) = text; });
+        OnKeyRelease(edit, [this, byte] {
+            MarkPendingFuse(byte, state_);
+            Render();
+        });
+        OnClick(label, [this, byte] { ApplyTyped(byte); });
+    }
+    Label3 = findChild<QLabel*>(QStringLiteral("Label3"));
+    Label2 = findChild<QLabel*>(QStringLiteral("Label2"));
+    Label7 = findChild<QLabel*>(QStringLiteral("Label7"));
+    labelPalette_ = Label3->palette();
+
+    Button12 = MakeButton(this, "Button12", "Запись", 9);
+    Button13 = MakeButton(this, "Button13", "Сравнение", 157);
+    Button14 = MakeButton(this, "Button14", "Чтение", 328);
+    connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
+    connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
+    connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
+
+    // The start-up state: the layout of the first model; the fields show "0xFF" although the
+    // controls stand for 0xE1, 0xD9 and 0xFD.
+    LayoutConfigurationTab(0);
+}
+
+void ConfigurationTab::LayoutConfigurationTab(ChipModel model)
+{
+    const ConfigurationLayout layout = liron::LayoutConfigurationTab(model, state_);
+    for (const CheckBoxBit& bit : kCheckBoxBits) {
+        const bool extendedBox = bit.byte == FuseByte::Extended;
+        Box(checkBoxes_, bit.box)->setVisible(extendedBox ? layout.extendedByteShown : layout.avrControlsShown);
+    }
+    ComboBox1->setVisible(layout.avrControlsShown);
+    if (layout.avrControlsShown) {
+        Box(checkBoxes_, FuseCheckBox::CheckBox1)->setText(layout.checkBox1Caption);
+        Box(checkBoxes_, FuseCheckBox::CheckBox2)->setText(layout.checkBox2Caption);
+        for (FuseCheckBox box : {FuseCheckBox::CheckBox1, FuseCheckBox::CheckBox2, FuseCheckBox::CheckBox3}) {
+            Box(checkBoxes_, box)->move(Box(checkBoxes_, box)->x(), layout.firstRowTop);
+        }
+        for (FuseCheckBox box : {FuseCheckBox::CheckBox4, FuseCheckBox::CheckBox5, FuseCheckBox::CheckBox6}) {
+            Box(checkBoxes_, box)->move(Box(checkBoxes_, box)->x(), layout.secondRowTop);
+        }
+        Box(checkBoxes_, FuseCheckBox::CheckBox7)->move(layout.checkBox7);
+    }
+    Label7->setVisible(layout.extendedByteShown);
+    fields_[static_cast<std::size_t>(FuseByte::Extended)]->setVisible(layout.extendedByteShown);
+    ComboBox11->setVisible(layout.series1882Shown);
+    ComboBox11->setEnabled(false);
+    ComboBox12->setVisible(layout.series1882Shown);
+    QLineEdit* edit4 = fields_[static_cast<std::size_t>(FuseByte::High)];
+    Label2->setVisible(layout.highByteShown);
+    edit4->setVisible(layout.highByteShown);
+    if (layout.highByteShown) {
+        Label2->move(Label2->x(), layout.label2Top);
+        edit4->move(edit4->x(), layout.edit4Top);
+    }
+    Label3->setText(layout.label3Caption);
+    Label3->move(layout.label3Left, Label3->y());
+    Render();
+}
+
+void ConfigurationTab::CheckBoxClicked(const CheckBoxBit& bit, bool checked)
+{
+    state_.SetChecked(bit.box, checked);
+    ShowByteOf(bit.byte);
+}
+
+void ConfigurationTab::ShowByteOf(FuseByte byte)
+{
+    switch (byte) {
+    case FuseByte::High:
+        liron::CheckBox1Click(state_);
+        break;
+    case FuseByte::Low:
+        liron::CheckBox5Click(FamilyOf(model_()), state_);
+        break;
+    case FuseByte::Extended:
+        liron::CheckBox12Click(state_);
+        break;
+    }
+    Render();
+}
+
+void ConfigurationTab::ApplyTyped(FuseByte byte)
+{
+    ApplyTypedFuse(byte, FamilyOf(model_()), state_, log_);
+    Render();
+}
+
+void ConfigurationTab::Label3Click() { ApplyTyped(FuseByte::Low); }
+void ConfigurationTab::Label2Click() { ApplyTyped(FuseByte::High); }
+void ConfigurationTab::Label7Click() { ApplyTyped(FuseByte::Extended); }
+
+void ConfigurationTab::Button12Click()
+{
+    Button12->setEnabled(false);
+    FuseWrite(link_, state_, *this);
+    Button12->setEnabled(true);
+    Render();
+}
+
+void ConfigurationTab::Button13Click()
+{
+    Button13->setEnabled(false);
+    FuseVerify(link_, state_, *this);
+    Button13->setEnabled(true);
+}
+
+void ConfigurationTab::Button14Click()
+{
+    Button14->setEnabled(false);
+    FuseRead(link_, state_, *this);
+    Button14->setEnabled(true);
+    Render();
+}
+
+QLabel* ConfigurationTab::FieldLabel(FuseByte byte) const
+{
+    switch (byte) {
+    case FuseByte::Low:
+        return Label3;
+    case FuseByte::High:
+        return Label2;
+    case FuseByte::Extended:
+        break;
+    }
+    return Label7;
+}
+
+void ConfigurationTab::RenderList(QComboBox* list, ListEntries entries, int selected, const void*& loaded)
+{
+    if (loaded != entries.data()) {
+        list->clear();
+        for (const ListEntry& entry : entries) {
+            list->addItem(QString::fromUtf8(entry.text));
+        }
+        loaded = entries.data();
+    }
+    if (list->currentIndex() != selected) {
+        list->setCurrentIndex(selected);
+    }
+}
+
+void ConfigurationTab::Render()
+{
+    for (const CheckBoxBit& bit : kCheckBoxBits) {
+        Box(checkBoxes_, bit.box)->setChecked(state_.Checked(bit.box));
+    }
+    RenderList(ComboBox1, BootEntries(state_.bootList), state_.bootEntry, loadedLists_[0]);
+    RenderList(ComboBox2, StartupEntries(state_.startupList), state_.startupEntry, loadedLists_[1]);
+    RenderList(ComboBox3, ClockEntries(state_.clockList), state_.clockEntry, loadedLists_[2]);
+    RenderList(ComboBox11, kSerialProgrammings, state_.serialProgrammingEntry, loadedLists_[3]);
+    RenderList(ComboBox12, kFrequencyDoublings, state_.frequencyDoublingEntry, loadedLists_[4]);
+    for (FuseByte byte : {FuseByte::Low, FuseByte::High, FuseByte::Extended}) {
+        QLineEdit* field = fields_[static_cast<std::size_t>(byte)];
+        if (field->text() != state_.Text(byte)) {
+            field->setText(state_.Text(byte));
+        }
+        QLabel* label = FieldLabel(byte);
+        switch (state_.Mark(byte)) {
+        case LabelMark::None:
+            label->setPalette(labelPalette_);
+            break;
+        case LabelMark::Pending:
+            SetTextColour(label, byte == FuseByte::Extended ? kMarkMaroon : kMarkRed);
+            break;
+        case LabelMark::Cleared:
+            SetTextColour(label, kBlack);
+            break;
+        }
+    }
+}
+
+}  // namespace liron

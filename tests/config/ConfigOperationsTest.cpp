@@ -1,0 +1,376 @@
+#include "config/FuseOperations.h"
+#include "config/LockOperations.h"
+
+#include "emulator/EmulatedProgrammer.h"
+#include "link/DeviceCommands.h"
+#include "link/ProgrammerLink.h"
+#include "support/RecordingStatusLog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace liron {
+namespace {
+
+using testing::RecordingConnectionView;
+using testing::RecordingStatusLog;
+using testing::RefusalLines;
+
+class TestHost final : public ConfigurationHost {
+public:
+    ChipModel SelectedModel() const override { return model; }
+    bool VerifyAfterWrite() const override { return verifyAfterWrite; }
+    void RunVerify() override
+    {
+        ++verifies;
+        if (verify) {
+            verify();
+        }
+    }
+
+    ChipModel model = 0;
+    bool verifyAfterWrite = false;
+    int verifies = 0;
+    std::function<void()> verify;
+};
+
+const QString kWriting = QStringLiteral("Программирование...");
+const QString kWritten = QStringLiteral("Программирование выполнено");
+const QStringList kMismatch = {QStringLiteral("Ошибка сравнения"),
+                               QStringLiteral("Рекомендация: уменьшите скорость работы в меню \"Установки\"")};
+
+QStringList WithRefusal(const QString& first)
+{
+    return QStringList{first} + RefusalLines();
+}
+
+class ConfigOperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        link.OpenProgrammerLink(false);
+        programmer.ClearRecord();
+        log.Clear();
+    }
+    void Select(ChipModel model)
+    {
+        host.model = model;
+        LayoutConfigurationTab(model, fuses);
+        LayoutProtectionTab(FamilyOf(model), lock);
+    }
+    // The first four bytes of every packet sent, as "AC 53 00 00".
+    QStringList Sent() const
+    {
+        QStringList sent;
+        for (const CommandPacket& packet : programmer.SentPackets()) {
+            sent << QStringLiteral("%1 %2 %3 %4")
+                        .arg(packet[0], 2, 16, QLatin1Char('0'))
+                        .arg(packet[1], 2, 16, QLatin1Char('0'))
+                        .arg(packet[2], 2, 16, QLatin1Char('0'))
+                        .arg(packet[3], 2, 16, QLatin1Char('0'))
+                        .toUpper();
+        }
+        return sent;
+    }
+
+    EmulatedProgrammer programmer;
+    RecordingStatusLog log;
+    RecordingConnectionView connectionView;
+    ProgrammerLink link{programmer, log, connectionView};
+    TestHost host;
+    FuseEditorState fuses;
+    LockEditorState lock;
+};
+
+const QString kEnable = QStringLiteral("AC 53 00 00");
+const QString kLeave = QStringLiteral("AA AA 00 00");
+
+TEST_F(ConfigOperationsTest, FuseWriteSendsTheModelsBytesInOrder)
+{
+    Select(2);
+    FuseWrite(link, fuses, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 E1", "AC A8 00 D9", kLeave}));
+    EXPECT_EQ(log.lines, QStringList{kWritten});
+
+    programmer.ClearRecord();
+    Select(3);
+    FuseWrite(link, fuses, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 E1", "AC A8 00 D9", "AC A4 00 FD", kLeave}));
+    EXPECT_EQ(programmer.chip().fuseExtended, 0xFD);
+    EXPECT_EQ(host.verifies, 0);
+}
+
+TEST_F(ConfigOperationsTest, FuseWriteOfTheSeriesSetsBit4AndClearsBit0)
+{
+    Select(5);
+    fuses.clockEntry = 1;
+    fuses.startupEntry = 0;
+    fuses.frequencyDoublingEntry = 1;
+    fuses.serialProgrammingEntry = 0;  // shows "forbidden" but is no input of the write
+    FuseWrite(link, fuses, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 1E", kLeave}));
+
+    programmer.ClearRecord();
+    fuses.clockEntry = 0;
+    fuses.startupEntry = 1;
+    fuses.frequencyDoublingEntry = 0;
+    FuseWrite(link, fuses, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 10", kLeave}));
+}
+
+TEST_F(ConfigOperationsTest, RefusedFuseWriteReportsAndDoesNotVerify)
+{
+    Select(0);
+    host.verifyAfterWrite = true;
+    programmer.chip().refusesProgramming = true;
+    FuseWrite(link, fuses, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
+    EXPECT_EQ(log.lines, WithRefusal(kWriting));
+    EXPECT_EQ(host.verifies, 0);
+}
+
+TEST_F(ConfigOperationsTest, FuseWriteThenVerifyMatches)
+{
+    Select(4);
+    host.verifyAfterWrite = true;
+    host.verify = [this] { FuseVerify(link, fuses, host); };
+    fuses.SetChecked(FuseCheckBox::CheckBox13, true);
+    fuses.clockEntry = 12;
+    RefillStartupList(ClockGroup::Crystal, fuses);
+    fuses.startupEntry = 5;
+    FuseWrite(link, fuses, host);
+    EXPECT_EQ(host.verifies, 1);
+    EXPECT_EQ(log.lines, QStringList{"Совпадение"});
+    EXPECT_EQ(programmer.chip().fuseLow, 0xDF);
+    EXPECT_EQ(programmer.chip().fuseExtended, 0xFC);
+}
+
+TEST_F(ConfigOperationsTest, FuseReadShowsTwoDigitsAndDecodes)
+{
+    Select(1);
+    programmer.chip().fuseLow = 0x0E;
+    programmer.chip().fuseHigh = 0x99;
+    FuseRead(link, fuses, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "50 00 00 00", "58 08 00 00", kLeave}));
+    EXPECT_EQ(fuses.Text(FuseByte::Low), "0x0E");
+    EXPECT_EQ(fuses.Text(FuseByte::High), "0x99");
+    EXPECT_EQ(fuses.clockEntry, 12);
+    EXPECT_EQ(fuses.startupList, StartupList::Crystal);
+    EXPECT_EQ(fuses.startupEntry, 0);
+    EXPECT_TRUE(fuses.Checked(FuseCheckBox::CheckBox5));
+    EXPECT_TRUE(fuses.Checked(FuseCheckBox::CheckBox6));
+    EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
+}
+
+TEST_F(ConfigOperationsTest, FuseVerifyAfterReadMatchesAndSkipsAStartUpEntryTheByteLacks)
+{
+    for (ChipModel model : {0, 3, 6}) {
+        Select(model);
+        programmer.chip().fuseLow = 0xF1;  // calibrated RC with bits 5..4 = 11
+        programmer.chip().fuseHigh = 0x1B;
+        programmer.chip().fuseExtended = 0xFE;
+        FuseRead(link, fuses, host);
+        FuseVerify(link, fuses, host);
+        EXPECT_EQ(log.lines, QStringList{"Совпадение"}) << model;
+    }
+    programmer.ClearRecord();
+    FuseVerify(link, fuses, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "50 00 00 00", kLeave}));
+}
+
+TEST_F(ConfigOperationsTest, FuseVerifyFindsADifferentStartUpEntry)
+{
+    Select(3);
+    FuseRead(link, fuses, host);
+    programmer.ClearRecord();
+    fuses.startupEntry = 1;
+    FuseVerify(link, fuses, host);
+    EXPECT_EQ(log.lines, kMismatch);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "50 00 00 00", "58 08 00 00", "50 08 00 00", kLeave}));
+}
+
+TEST_F(ConfigOperationsTest, RefusedFuseVerifyAndReadStillLeaveProgramming)
+{
+    Select(3);
+    programmer.chip().refusesProgramming = true;
+    FuseVerify(link, fuses, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
+    EXPECT_EQ(log.lines, WithRefusal("Сравнение..."));
+
+    programmer.ClearRecord();
+    FuseRead(link, fuses, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
+    EXPECT_EQ(log.lines, WithRefusal("Чтение..."));
+    for (const QString& text : fuses.fieldText) {
+        EXPECT_EQ(text, "0xFF");
+    }
+    EXPECT_EQ(fuses.bootEntry, 3);
+    EXPECT_EQ(fuses.clockEntry, 12);
+    EXPECT_EQ(fuses.startupEntry, 7);
+    EXPECT_EQ(fuses.checked, decltype(fuses.checked){});
+
+    Select(5);
+    FuseRead(link, fuses, host);
+    EXPECT_EQ(fuses.serialProgrammingEntry, 0);
+    EXPECT_EQ(fuses.frequencyDoublingEntry, 1);
+    EXPECT_EQ(fuses.startupEntry, 0);
+    EXPECT_EQ(fuses.clockEntry, 1);
+}
+
+TEST_F(ConfigOperationsTest, NotConnectedSendsNothing)
+{
+    link.CloseProgrammerLink();
+    programmer.ClearRecord();
+    Select(0);
+    lock.writePermission = lock.writeEnabled = true;
+    const auto operations = std::initializer_list<std::function<void()>>{
+        [&] { FuseWrite(link, fuses, host); }, [&] { FuseVerify(link, fuses, host); },
+        [&] { FuseRead(link, fuses, host); },  [&] { LockWrite(link, lock, host); },
+        [&] { LockVerify(link, lock, host); }, [&] { LockRead(link, lock, host); }};
+    for (const auto& operation : operations) {
+        operation();
+        EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
+        EXPECT_EQ(log.colour, LogColour::Red);
+    }
+    EXPECT_TRUE(Sent().isEmpty());
+    EXPECT_TRUE(lock.writeEnabled);
+    EXPECT_EQ(fuses.Text(FuseByte::Low), "0xFF");
+}
+
+const QString kSignature = QStringLiteral("30 00 00 00");
+const QString kReadLow = QStringLiteral("50 00 00 00");
+const QString kWarning = QStringLiteral(
+    "В микросхемах с маркировкой 1443 (партия 8) и ранее, запись блокировочной информации возможна только в "
+    "режиме тактирования от внутреннего RC генератора");
+
+struct LockWriteCase {
+    const char* name;
+    ChipModel model;
+    Signature signature;
+    std::uint8_t fuseLow;
+    bool refuses;
+    QStringList sent;
+    QStringList lines;
+    bool written;
+};
+
+class LockWriteTest : public ConfigOperationsTest, public ::testing::WithParamInterface<LockWriteCase> {};
+
+TEST_P(LockWriteTest, ChecksTheChipWritesOnceAndWithdrawsThePermission)
+{
+    const LockWriteCase& c = GetParam();
+    Select(c.model);
+    lock.lockModeEntry = 1;
+    programmer.chip().signature = c.signature;
+    programmer.chip().fuseLow = c.fuseLow;
+    programmer.chip().refusesProgramming = c.refuses;
+    programmer.chip().lockBits = 0xFF;
+    lock.writePermission = lock.writeEnabled = true;
+    host.verifyAfterWrite = true;
+
+    LockWrite(link, lock, host);
+
+    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(log.lines, c.lines);
+    EXPECT_EQ(host.verifies, c.written ? 1 : 0);
+    EXPECT_EQ(programmer.chip().lockBits, c.written ? 0xFE : 0xFF);
+    EXPECT_FALSE(lock.writePermission);
+    EXPECT_FALSE(lock.writeEnabled);
+}
+
+const Signature kAnyClock = {0x1E, 0x93, 0x08};
+const Signature kOther = {0x1E, 0x94, 0x03};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockWriteTest,
+    ::testing::Values(
+        LockWriteCase{"OtherModel", 1, kOther, 0xFF, false, {kEnable, "AC E0 00 FE"}, {kWritten}, true},
+        LockWriteCase{"SignatureAdmits", 0, kAnyClock, 0xFF, false,
+                      {kEnable, kSignature, kEnable, "AC E0 00 FE"}, {kWritten}, true},
+        LockWriteCase{"CalibratedRcAdmits", 0, kOther, 0xE1, false,
+                      {kEnable, kSignature, kReadLow, kLeave, kEnable, "AC E0 00 FE"}, {kWritten}, true},
+        LockWriteCase{"CrystalDenied", 0, kOther, 0xFF, false, {kEnable, kSignature, kReadLow, kLeave},
+                      {kWarning}, false},
+        LockWriteCase{"PreCheckRefused", 0, kAnyClock, 0xFF, true, {kEnable}, WithRefusal(kWriting), false},
+        LockWriteCase{"WriteRefused", 2, kAnyClock, 0xFF, true, {kEnable}, WithRefusal(kWriting), false}),
+    [](const ::testing::TestParamInfo<LockWriteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigOperationsTest, SeriesLockWriteSendsTheLevelWithBits7To5)
+{
+    Select(6);
+    lock.lockModeEntry = 3;
+    ComboBox4Change(lock);
+    EXPECT_EQ(lock.byteText, "0x0");
+    LockWrite(link, lock, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "AC E0 00 E0"}));
+}
+
+TEST_F(ConfigOperationsTest, LockVerifyComparesTheLists)
+{
+    Select(5);
+    programmer.chip().lockBits = 0xE6;
+    lock.lockModeEntry = 1;
+    LockVerify(link, lock, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "58 00 00 00", kLeave}));
+    EXPECT_EQ(log.lines, QStringList{"Совпадение"});
+
+    Select(1);
+    programmer.chip().lockBits = 0xEF;
+    LockVerify(link, lock, host);
+    EXPECT_EQ(log.lines, kMismatch);
+
+    programmer.chip().refusesProgramming = true;
+    programmer.ClearRecord();
+    LockVerify(link, lock, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
+    EXPECT_EQ(log.lines, WithRefusal("Сравнение..."));
+}
+
+TEST_F(ConfigOperationsTest, LockReadSelectsTheListsAndShowsTheByte)
+{
+    Select(1);
+    lock.lockModeEntry = 1;
+    programmer.chip().lockBits = 0xFD;
+    LockRead(link, lock, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, "58 00 00 00", kLeave}));
+    EXPECT_EQ(lock.byteText, "0xFD");
+    EXPECT_EQ(lock.lockModeEntry, 1);
+    EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
+
+    programmer.chip().lockBits = 0xFC;
+    LockRead(link, lock, host);
+    EXPECT_EQ(lock.byteText, "0xFC");
+    EXPECT_EQ(lock.lockModeEntry, 2);
+
+    Select(5);
+    programmer.chip().lockBits = 0xE6;
+    LockRead(link, lock, host);
+    EXPECT_EQ(lock.byteText, "0x6");
+    EXPECT_EQ(lock.lockModeEntry, 1);
+}
+
+TEST_F(ConfigOperationsTest, RefusedLockReadTakesFf)
+{
+    Select(1);
+    lock.lockModeEntry = 2;
+    lock.applicationEntry = 1;
+    lock.bootEntry = 3;
+    programmer.chip().refusesProgramming = true;
+    LockRead(link, lock, host);
+    EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
+    EXPECT_EQ(log.lines, WithRefusal("Чтение..."));
+    EXPECT_EQ(lock.byteText, "0xFF");
+    EXPECT_EQ(lock.lockModeEntry, 0);
+    EXPECT_EQ(lock.applicationEntry, 0);
+    EXPECT_EQ(lock.bootEntry, 0);
+
+    Select(6);
+    lock.lockModeEntry = 3;
+    LockRead(link, lock, host);
+    EXPECT_EQ(lock.byteText, "0x7");
+    EXPECT_EQ(lock.lockModeEntry, 0);
+}
+
+}  // namespace
+}  // namespace liron
