@@ -1,0 +1,67 @@
+#include "OperationsFixture.h"
+
+#include <algorithm>
+
+namespace liron::testing {
+namespace {
+
+struct EraseCase {
+    const char* name;
+    ChipModel model;
+    Signature signature;
+    std::uint8_t fuseLow;
+    QStringList commands;
+    std::vector<int> barPositions;
+};
+
+TEST_F(OperationsTest, ChipEraseDecidesBySignatureAndClockSourceOnlyFor1887VE4U)
+{
+    const Signature other{0x1E, 0x95, 0x0F};
+    const EraseCase cases[] = {
+        {"1882ВМ1Т uses the code of the series", 6, other, 0xE1, {"AC53", "AC80", "AAAA"}, {0, 128, 0}},
+        {"Atmega128", 3, other, 0xE1, {"AC53", "AC80", "AAAA"}, {0, 128, 0}},
+        {"known signature: erase alone", 0, {0x1E, 0x93, 0x08}, 0xE1, {"AC53", "3000", "AC80", "AAAA"}, {0}},
+        {"internal RC: erase, then extended erase", 0, other, 0xE1,
+         {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
+        {"internal RC 4", 0, other, 0xF4, {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
+        {"external clock: no erase", 0, other, 0xEF, {"AC53", "3000", "5000", "AAAA"}, {0}},
+        {"clock source 0: no erase", 0, other, 0xE0, {"AC53", "3000", "5000", "AAAA"}, {0}},
+    };
+    for (const EraseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.model);
+        programmer.chip().signature = c.signature;
+        programmer.chip().fuseLow = c.fuseLow;
+        host.flashBar = FakeProgress{};
+
+        operations.ChipErase();
+
+        const std::vector<CommandPacket> sent = Sent();
+        EXPECT_EQ(CommandHeads(sent), c.commands);
+        for (const CommandPacket& packet : sent) {
+            if (packet[0] == 0xAC && packet[1] == 0x80) {
+                EXPECT_EQ(packet[4], Chip(c.model).eraseCode);
+            }
+            if (packet[0] == 0xCC) {
+                EXPECT_EQ(packet[2], 0xCC);
+                EXPECT_EQ(packet[3], 0x00);
+            }
+        }
+        const auto& record = programmer.Record();
+        const auto extended = std::find_if(record.begin(), record.end(), [](const RecordedPacket& p) {
+            return p.direction == RecordedPacket::Direction::Out && p.bytes[0] == 0xCC;
+        });
+        if (extended != record.end()) {
+            EXPECT_EQ(extended->timeoutMs, 5000);
+            EXPECT_EQ((extended + 1)->timeoutMs, 300000);
+        }
+        EXPECT_EQ(host.flashBar.minimum, 0);
+        EXPECT_EQ(host.flashBar.maximum, 128);
+        EXPECT_EQ(host.flashBar.positions, c.barPositions);
+        EXPECT_EQ(log.appended, (QStringList{"Стирание...", "Стирание выполнено"}));
+        EXPECT_EQ(log.lines, QStringList{"Стирание выполнено"});
+    }
+}
+
+}  // namespace
+}  // namespace liron::testing

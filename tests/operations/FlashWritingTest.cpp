@@ -1,0 +1,184 @@
+#include "OperationsFixture.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace liron::testing {
+namespace {
+
+std::vector<int> AllPages(int count)
+{
+    std::vector<int> pages(static_cast<std::size_t>(count));
+    std::iota(pages.begin(), pages.end(), 0);
+    return pages;
+}
+
+std::vector<int> Numbers(const std::vector<WrittenPage>& pages)
+{
+    std::vector<int> numbers;
+    for (const WrittenPage& page : pages) {
+        numbers.push_back(page.number);
+    }
+    return numbers;
+}
+
+struct PageCase {
+    const char* name;
+    ChipModel model;
+    std::function<std::uint8_t(std::uint32_t)> image;
+    std::vector<int> writtenPages;
+};
+
+TEST_F(OperationsTest, FlashWriteSendsOnlyThePagesItsModelDoesNotSkip)
+{
+    const PageCase cases[] = {
+        {"Atmega16, 130 bytes changed", 1, [](std::uint32_t a) -> std::uint8_t { return a < 130 ? a & 0x7F : 0xFF; },
+         {0, 1}},
+        {"1887ВЕ4У skips 00 pages, writes FF pages", 0,
+         [](std::uint32_t a) -> std::uint8_t { return a / 64 == 3 ? 0xFF : 0x00; }, {3}},
+        {"Atmega8535 skips FF pages", 2, [](std::uint32_t a) -> std::uint8_t { return a / 64 == 5 ? 0x00 : 0xFF; },
+         {5}},
+        {"Atmega128 last page only", 3, [](std::uint32_t a) -> std::uint8_t { return a == 0x1FFFF ? 0x00 : 0xFF; },
+         {511}},
+        {"1882ВЕ53У writes every page", 5, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(192)},
+        {"1882ВМ1Т writes every page", 6, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(512)},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.model);
+        PrepareFlash(c.image);
+        host.flashBar = FakeProgress{};
+
+        operations.FlashWrite();
+
+        const std::vector<WrittenPage> pages = WrittenPages(Sent());
+        EXPECT_EQ(Numbers(pages), c.writtenPages);
+        const ChipInfo& chip = Chip(c.model);
+        for (const WrittenPage& page : pages) {
+            EXPECT_EQ(page.kind, chip.pageKind);
+            ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>(chip.pageSize));
+            for (std::size_t i = 0; i < page.bytes.size(); ++i) {
+                ASSERT_EQ(page.bytes[i], c.image(static_cast<std::uint32_t>(page.number * chip.pageSize) + i));
+            }
+        }
+        // The bar steps through every page, skipped or not, and ends at 0.
+        std::vector<int> positions{0};
+        const std::vector<int> all = AllPages(chip.pageCount);
+        positions.insert(positions.end(), all.begin(), all.end());
+        positions.push_back(0);
+        EXPECT_EQ(host.flashBar.positions, positions);
+        EXPECT_EQ(host.flashBar.maximum, chip.pageCount);
+        const QStringList heads = CommandHeads(Sent());
+        EXPECT_EQ(heads.front(), "AC53");
+        EXPECT_EQ(heads.back(), "AAAA");
+        EXPECT_EQ(log.lines, QStringList{"Программирование выполнено"});
+        EXPECT_EQ(host.buttonChanges.back(), std::make_pair(OperationButton::FlashWrite, true));
+    }
+}
+
+struct SplitCase {
+    std::uint8_t highFuse;
+    int applicationPages;
+    int bootPages;
+    std::uint32_t bootStart;
+};
+
+TEST_F(OperationsTest, BootSplitModelWritesApplicationThenBootPagesNumberedFromZero)
+{
+    const SplitCase cases[] = {
+        {0xD9, 480, 128, 0x1E000}, {0xDB, 496, 64, 0x1F000}, {0xDD, 504, 32, 0x1F800}, {0xDF, 508, 16, 0x1FC00}};
+    const auto pattern = [](std::uint32_t a) { return static_cast<std::uint8_t>(a % 251 + 1); };  // never blank
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.highFuse);
+        Select(kBootSplitModel);
+        programmer.chip().fuseHigh = c.highFuse;
+        PrepareFlash(pattern);
+        host.flashBar = FakeProgress{};
+
+        operations.FlashWrite();
+
+        const std::vector<CommandPacket> sent = Sent();
+        EXPECT_EQ(CommandHeads(sent).mid(0, 2), (QStringList{"AC53", "5808"}));
+        const std::vector<WrittenPage> pages = WrittenPages(sent);
+        ASSERT_EQ(pages.size(), static_cast<std::size_t>(c.applicationPages + c.bootPages));
+        const std::vector<WrittenPage> application(pages.begin(), pages.begin() + c.applicationPages);
+        const std::vector<WrittenPage> boot(pages.begin() + c.applicationPages, pages.end());
+        EXPECT_EQ(Numbers(application), AllPages(c.applicationPages));
+        EXPECT_EQ(Numbers(boot), AllPages(c.bootPages));
+        EXPECT_EQ(application.back().kind, 7);
+        EXPECT_EQ(boot.front().kind, 8);
+        ASSERT_EQ(boot.front().bytes.size(), 64u);
+        EXPECT_EQ(boot.front().bytes[0], pattern(c.bootStart));
+        EXPECT_EQ(boot.front().bytes[63], pattern(c.bootStart + 63));
+        EXPECT_EQ(host.flashBar.maximum, c.bootPages);
+        for (std::uint32_t a = 0; a < 0x20000; a += 61) {
+            ASSERT_EQ(programmer.chip().flash[a], pattern(a)) << a;
+        }
+    }
+    // The page number travels big-endian after 4C 40.
+    const std::vector<CommandPacket> sent = Sent();
+    const auto page300 = std::find_if(sent.begin(), sent.end(), [](const CommandPacket& p) {
+        return p[0] == 0x4C && p[2] == 0x01 && p[3] == 0x2C;
+    });
+    ASSERT_NE(page300, sent.end());
+    CommandPacket expected{};
+    expected[0] = 0x4C;
+    expected[1] = 0x40;
+    expected[2] = 0x01;
+    expected[3] = 0x2C;
+    EXPECT_EQ(*page300, expected);
+}
+
+TEST_F(OperationsTest, FlashWriteRunsEraseBeforeAndVerifyAfterAsTheirButtonsWould)
+{
+    Select(1);
+    PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 300 ? a & 0x3F : 0xFF; });
+    programmer.chip().flash.assign(programmer.chip().flash.size(), 0x00);  // erase must clear this
+    host.eraseBeforeWrite = true;
+    host.verifyAfterWrite = true;
+
+    operations.FlashWrite();
+
+    const QStringList heads = CommandHeads(Sent());
+    EXPECT_EQ(heads.mid(0, 5), (QStringList{"AC53", "AC80", "AAAA", "AC53", "4840"}));
+    EXPECT_EQ(heads.back(), "AAAA");
+    EXPECT_EQ(log.appended, (QStringList{"Программирование...", "Стирание...", "Стирание выполнено",
+                                         "Программирование выполнено", "Сравнение..", "Совпадение"}));
+    using B = OperationButton;
+    const std::vector<std::pair<B, bool>> buttons{{B::FlashWrite, false}, {B::ChipErase, false},
+                                                  {B::ChipErase, true},   {B::FlashVerify, false},
+                                                  {B::FlashVerify, true}, {B::FlashWrite, true}};
+    EXPECT_EQ(host.buttonChanges, buttons);
+}
+
+TEST_F(OperationsTest, FailedTransfersAreLoggedAndTheWriteGoesOn)
+{
+    Select(1);
+    PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 256 ? 0x11 : 0xFF; });
+    programmer.FailOpcode(0x4C);
+
+    operations.FlashWrite();
+
+    EXPECT_EQ(log.appended.count("ERR\n"), 2);
+    EXPECT_EQ(log.lines, QStringList{"Программирование выполнено"});
+    EXPECT_EQ(CommandHeads(Sent()).back(), "AAAA");
+}
+
+TEST_F(OperationsTest, UnpluggingDuringAWriteRunsToTheEndAndTheVerifyTellsOfIt)
+{
+    Select(3);
+    PrepareFlash([](std::uint32_t a) { return static_cast<std::uint8_t>(a & 0x7F); });
+    host.verifyAfterWrite = true;
+    programmer.UnplugAfter(40);
+
+    operations.FlashWrite();
+
+    // Every page after the unplug fails; the verify then finds no programmer to enable.
+    EXPECT_GT(log.appended.count("ERR\n"), 100);
+    EXPECT_TRUE(log.appended.contains("Программирование выполнено"));
+    EXPECT_EQ(log.lines, QStringList({"ERR\n", "ERR\n"}) + RefusalLines());
+    EXPECT_EQ(host.buttonChanges.back(), std::make_pair(OperationButton::FlashWrite, true));
+}
+
+}  // namespace
+}  // namespace liron::testing

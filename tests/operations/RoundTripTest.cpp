@@ -1,0 +1,59 @@
+#include "OperationsFixture.h"
+
+#include "image/CellText.h"
+#include "image/HexArray.h"
+
+#include <random>
+
+namespace liron::testing {
+namespace {
+
+// Write (erase first, verify after), then read back, for every model: the chip ends up
+// holding the image, the verify matches, and the read gives the image again.
+TEST_F(OperationsTest, WriteVerifyReadRoundTripForEveryModel)
+{
+    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+        SCOPED_TRACE(ListText(model).toStdString());
+        Select(model);
+        std::mt19937 random(static_cast<unsigned>(model));
+        std::vector<std::uint8_t> flash(static_cast<std::size_t>(Chip(model).flashSize));
+        for (std::size_t a = 0; a < flash.size(); ++a) {
+            // Runs of blank pages among the data, so that skipping takes part.
+            flash[a] = (a / 1024) % 3 == 1 ? Chip(model).blankValue : static_cast<std::uint8_t>(random());
+        }
+        const int eepromSize = Chip(model).eepromSize;
+        std::vector<std::uint8_t> eeprom(static_cast<std::size_t>(eepromSize));
+        for (std::uint8_t& byte : eeprom) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        PrepareFlash([&](std::uint32_t a) { return flash[a]; });
+        PrepareEeprom(eepromSize, [&](std::uint32_t a) { return eeprom[a]; });
+        programmer.chip().flash.assign(programmer.chip().flash.size(), 0x5A);
+        host.eraseBeforeWrite = true;
+        host.verifyAfterWrite = true;
+
+        operations.FlashWrite();
+        EXPECT_EQ(log.lines, QStringList{"Совпадение"});
+        operations.EepromWrite();
+        EXPECT_EQ(log.lines, QStringList{"Совпадение"});
+
+        EXPECT_TRUE(std::equal(flash.begin(), flash.end(), programmer.chip().flash.begin()));
+        EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.end(), programmer.chip().eeprom.begin()));
+
+        images.flash.FillRows(DataRows(Chip(model).flashSize), "00");
+        images.eeprom.FillRows(DataRows(eepromSize), "00");
+        operations.FlashRead();
+        EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
+        operations.EepromRead();
+        EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
+        for (std::uint32_t a = 0; a < flash.size(); ++a) {
+            ASSERT_EQ(images.flash.ByteAt(a), flash[a]) << a;
+        }
+        for (std::uint32_t a = 0; a < eeprom.size(); ++a) {
+            ASSERT_EQ(images.eeprom.ByteAt(a), eeprom[a]) << a;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace liron::testing

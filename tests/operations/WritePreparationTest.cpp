@@ -1,0 +1,181 @@
+#include "OperationsFixture.h"
+
+#include "image/ImageFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace liron::testing {
+namespace {
+
+// The Flash and EEPROM writes share their preparation; each case runs against both, the
+// memory named by the case.
+struct Write {
+    MemoryKind memory;
+    const char* name;
+};
+constexpr Write kWrites[] = {{MemoryKind::Flash, "Flash"}, {MemoryKind::Eeprom, "EEPROM"}};
+
+class WritePreparationTest : public OperationsTest {
+protected:
+    void Prepare(MemoryKind memory)
+    {
+        Select(1);
+        PrepareFlash([](std::uint32_t) -> std::uint8_t { return 0x5A; });
+        PrepareEeprom(Chip(1).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x5A; });
+        window_ = memory == MemoryKind::Flash ? &host.flashWindow : &host.eepromWindow;
+        fileName_ = memory == MemoryKind::Flash ? &host.flashFileName : &host.eepromFileName;
+        image_ = memory == MemoryKind::Flash ? &images.flash : &images.eeprom;
+        imageEmpty_ = memory == MemoryKind::Flash ? &images.flashArrayEmpty : &images.eepromArrayEmpty;
+        otherEmpty_ = memory == MemoryKind::Flash ? &images.eepromArrayEmpty : &images.flashArrayEmpty;
+        button_ = memory == MemoryKind::Flash ? OperationButton::FlashWrite : OperationButton::EepromWrite;
+        run_ = memory == MemoryKind::Flash ? &MemoryOperations::FlashWrite : &MemoryOperations::EepromWrite;
+    }
+    void Run() { (operations.*run_)(); }
+    void ExpectButtonEnabledAgain()
+    {
+        EXPECT_EQ(host.buttonChanges, (std::vector<std::pair<OperationButton, bool>>{{button_, false}, {button_, true}}));
+    }
+
+    FakeWindow* window_ = nullptr;
+    QString* fileName_ = nullptr;
+    HexArray* image_ = nullptr;
+    bool* imageEmpty_ = nullptr;
+    bool* otherEmpty_ = nullptr;
+    OperationButton button_{};
+    void (MemoryOperations::*run_)() = nullptr;
+};
+
+struct RefreshCase {
+    const char* name;
+    const char* fileName;   // in a fresh directory; empty for none
+    const char* contents;   // nullptr: no such file
+    bool windowShown;
+    // Outcome
+    bool sends;
+    std::optional<bool> imageEmpty;  // nullopt: unchanged
+    std::optional<bool> otherEmpty;
+    std::uint8_t byteAt0;            // the value the image holds at address 0 afterwards
+    bool cannotOpen;
+    bool errorBox;
+};
+
+TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
+{
+    const char* kHex = ":0100000012ED\r\n";
+    const RefreshCase cases[] = {
+        {"lower-case hex is read", "image.hex", kHex, false, true, false, true, 0x12, false, false},
+        {"upper-case HEX is not read, flags as after a read", "image.HEX", kHex, false, true, false, true, 0x5A,
+         false, false},
+        {"a shown window reads nothing", "gone.hex", nullptr, true, true, std::nullopt, std::nullopt, 0x5A, false,
+         false},
+        {"no name: empty array", "", nullptr, false, false, true, true, 0x5A, false, false},
+        {"missing hex file", "gone.hex", nullptr, false, false, std::nullopt, std::nullopt, 0x5A, true, false},
+        {"missing bin file", "gone.bin", nullptr, false, false, std::nullopt, std::nullopt, 0x5A, true, false},
+        {"record type no number", "bad.hex", ":01000AG1AA00\r\n", false, false, std::nullopt, std::nullopt, 0x5A,
+         false, true},
+    };
+    for (const Write& write : kWrites) {
+        for (const RefreshCase& c : cases) {
+            SCOPED_TRACE(std::string(write.name) + ": " + c.name);
+            Prepare(write.memory);
+            QTemporaryDir directory;
+            const QString path = *c.fileName ? directory.filePath(c.fileName) : QString();
+            if (c.contents != nullptr) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(c.contents);
+            }
+            *fileName_ = path;
+            window_->shown = c.windowShown;
+            const bool imageEmptyBefore = *imageEmpty_;
+            const bool otherEmptyBefore = *otherEmpty_;
+            host.buttonChanges.clear();
+            host.errorBoxes.clear();
+
+            Run();
+
+            EXPECT_EQ(!Sent().empty(), c.sends);
+            EXPECT_EQ(*imageEmpty_, c.imageEmpty.value_or(imageEmptyBefore));
+            EXPECT_EQ(*otherEmpty_, c.otherEmpty.value_or(otherEmptyBefore));
+            EXPECT_EQ(image_->ByteAt(0), c.byteAt0);
+            if (c.cannotOpen) {
+                EXPECT_EQ(log.lines, QStringList{CannotOpenFileLine(path)});
+            }
+            if (!*c.fileName) {
+                EXPECT_EQ(log.appended.front(), "HEX-файл не выбран");
+                EXPECT_EQ(log.lines, QStringList{"HEX-массив пуст"});
+            }
+            EXPECT_EQ(host.errorBoxes.size(), c.errorBox ? 1 : 0);
+            ExpectButtonEnabledAgain();
+        }
+    }
+}
+
+TEST_F(WritePreparationTest, EepromRefreshReadsLowerCaseEepOnly)
+{
+    for (const char* name : {"image.eep", "image.EEP"}) {
+        SCOPED_TRACE(name);
+        Prepare(MemoryKind::Eeprom);
+        QTemporaryDir directory;
+        QFile file(directory.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(":0100000012ED\r\n");
+        file.close();
+        host.eepromFileName = file.fileName();
+        host.eepromWindow.shown = false;
+
+        operations.EepromWrite();
+
+        EXPECT_EQ(images.eeprom.ByteAt(0), QString(name).endsWith("eep") ? 0x12 : 0x5A);
+        EXPECT_FALSE(images.eepromArrayEmpty);
+        EXPECT_TRUE(images.flashArrayEmpty);
+    }
+}
+
+struct CellCase {
+    const char* name;
+    int shownDataRows;  // 0: the whole image
+    std::vector<std::pair<std::uint32_t, const char*>> cells;
+    std::optional<std::uint32_t> reported;
+};
+
+TEST_F(WritePreparationTest, CellCheckStopsAtTheFirstCellWithNoByteValue)
+{
+    const CellCase cases[] = {
+        {"three digits", 0, {{0x1A3, "1A3"}}, 0x1A3},
+        {"first in address order", 0, {{0x1A3, "1A3"}, {0x20, "G0"}}, 0x20},
+        {"empty, one digit and mixed case are bytes", 0, {{0x00, ""}, {0x01, "7"}, {0x02, "aB"}}, std::nullopt},
+        {"hidden row beyond the row count", 4, {{0x100, "xyz"}}, 0x100},
+        {"shown rows before the hidden rest", 4, {{0x1F0, "xyz"}, {0x30, "0x1"}}, 0x30},
+        {"hidden cell with a byte value is sent", 4, {{0x1F0, "c"}}, std::nullopt},
+    };
+    for (const Write& write : kWrites) {
+        for (const CellCase& c : cases) {
+            SCOPED_TRACE(std::string(write.name) + ": " + c.name);
+            Prepare(write.memory);
+            for (const auto& [address, text] : c.cells) {
+                image_->SetCellText(address, QString::fromUtf8(text));
+            }
+            if (c.shownDataRows > 0) {
+                image_->SetRowCount(c.shownDataRows + 1);
+            }
+            host.buttonChanges.clear();
+
+            Run();
+
+            if (c.reported) {
+                EXPECT_EQ(log.lines, QStringList{InvalidCellLine(*c.reported)});
+                EXPECT_TRUE(Sent().empty());
+            } else {
+                EXPECT_EQ(log.lines.back(), "Программирование выполнено");
+            }
+            ExpectButtonEnabledAgain();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace liron::testing
