@@ -1,0 +1,172 @@
+#include "app/ConfigurationTab.h"
+
+#include "emulator/EmulatedProgrammer.h"
+#include "link/ProgrammerLink.h"
+#include "support/RecordingStatusLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace liron {
+namespace {
+
+using testing::RecordingConnectionView;
+using testing::RecordingStatusLog;
+
+class ConfigurationTabTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) {
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override
+    {
+        link.OpenProgrammerLink(false);
+        programmer.ClearRecord();
+        log.Clear();
+        tab.show();
+    }
+    template <typename T>
+    T* Child(const char* name) const
+    {
+        T* child = tab.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    QColor TextColour(const char* label) const { return Child<QLabel>(label)->palette().color(QPalette::WindowText); }
+    void Choose(const char* list, int index)
+    {
+        QComboBox* box = Child<QComboBox>(list);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    EmulatedProgrammer programmer;
+    RecordingStatusLog log;
+    RecordingConnectionView connectionView;
+    ProgrammerLink link{programmer, log, connectionView};
+    ChipModel model = 0;
+    ConfigurationTab tab{link, log, [this] { return model; }, [] { return false; }};
+};
+
+TEST_F(ConfigurationTabTest, StartsInTheFirstModelsLayout)
+{
+    EXPECT_EQ(tab.objectName(), "Panel6");
+    for (const char* field : {"Edit3", "Edit4", "Edit8"}) {
+        EXPECT_EQ(Child<QLineEdit>(field)->text(), "0xFF");
+    }
+    for (const char* hidden : {"Label7", "Edit8", "CheckBox12", "CheckBox13", "ComboBox11", "ComboBox12"}) {
+        EXPECT_TRUE(Child<QWidget>(hidden)->isHidden()) << hidden;
+    }
+    EXPECT_TRUE(Child<QCheckBox>("CheckBox12")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>("CheckBox1")->isChecked());
+    EXPECT_EQ(Child<QCheckBox>("CheckBox1")->text(), "S8535C");
+    EXPECT_EQ(Child<QCheckBox>("CheckBox3")->y(), 14);
+    EXPECT_EQ(Child<QCheckBox>("CheckBox7")->pos(), QPoint(222, 40));
+    EXPECT_EQ(Child<QLabel>("Label2")->y(), 42);
+    const struct {
+        const char* name;
+        int count;
+        int selected;
+    } lists[] = {{"ComboBox1", 4, 0}, {"ComboBox2", 3, 2}, {"ComboBox3", 13, 1}, {"ComboBox11", 2, 0}, {"ComboBox12", 2, 0}};
+    for (const auto& list : lists) {
+        QComboBox* box = Child<QComboBox>(list.name);
+        EXPECT_EQ(box->count(), list.count) << list.name;
+        EXPECT_EQ(box->currentIndex(), list.selected) << list.name;
+        EXPECT_FALSE(box->isEditable());
+    }
+    EXPECT_EQ(Child<QComboBox>("ComboBox1")->itemText(0), "Объем области загрузчика - 1024 слова");
+}
+
+TEST_F(ConfigurationTabTest, KeyReleaseMarksTheLabelAndAClickApplies)
+{
+    QLineEdit* edit4 = Child<QLineEdit>("Edit4");
+    edit4->selectAll();
+    QTest::keyClicks(edit4, "0xFF");
+    EXPECT_EQ(TextColour("Label2"), QColor(255, 0, 0));
+    QTest::mouseClick(Child<QLabel>("Label2"), Qt::LeftButton);
+    EXPECT_EQ(edit4->text(), "0xDF");
+    EXPECT_EQ(Child<QComboBox>("ComboBox1")->currentIndex(), 3);
+    EXPECT_EQ(TextColour("Label2"), QColor(0, 0, 0));
+
+    // The mark is gone: another click applies nothing.
+    edit4->setText("0x00");
+    QTest::mouseClick(Child<QLabel>("Label2"), Qt::LeftButton);
+    EXPECT_EQ(Child<QComboBox>("ComboBox1")->currentIndex(), 3);
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST_F(ConfigurationTabTest, RefusedTypedValueLeavesALine)
+{
+    model = 3;
+    tab.LayoutConfigurationTab(3);
+    QLineEdit* edit8 = Child<QLineEdit>("Edit8");
+    edit8->selectAll();
+    QTest::keyClicks(edit8, "0xZZ");
+    EXPECT_EQ(TextColour("Label7"), QColor(128, 0, 0));
+    QTest::mouseClick(Child<QLabel>("Label7"), Qt::LeftButton);
+    EXPECT_EQ(log.lines, QStringList{"Некорректное значение в поле расширенного конфигурационного байта"});
+    EXPECT_EQ(edit8->text(), "0xZZ");
+}
+
+TEST_F(ConfigurationTabTest, ListAndBoxChoicesRecompose)
+{
+    Choose("ComboBox3", 12);
+    EXPECT_EQ(Child<QComboBox>("ComboBox2")->count(), 8);
+    EXPECT_EQ(Child<QComboBox>("ComboBox2")->currentIndex(), 0);
+    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0xCE");
+    Choose("ComboBox2", 7);
+    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0xFF");
+    QTest::mouseClick(Child<QCheckBox>("CheckBox5"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0x7F");
+    QTest::mouseClick(Child<QCheckBox>("CheckBox3"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLineEdit>("Edit4")->text(), "0xC9");
+    Choose("ComboBox1", 2);
+    EXPECT_EQ(Child<QLineEdit>("Edit4")->text(), "0xCD");
+}
+
+TEST_F(ConfigurationTabTest, SeriesLayoutShowsItsListsAndComposesTwoDigits)
+{
+    model = 5;
+    tab.LayoutConfigurationTab(5);
+    EXPECT_FALSE(Child<QWidget>("ComboBox11")->isHidden());
+    EXPECT_FALSE(Child<QWidget>("ComboBox11")->isEnabled());
+    EXPECT_FALSE(Child<QWidget>("ComboBox12")->isHidden());
+    EXPECT_TRUE(Child<QWidget>("CheckBox1")->isHidden());
+    EXPECT_TRUE(Child<QWidget>("Edit4")->isHidden());
+    EXPECT_EQ(Child<QLabel>("Label3")->text(), "Значение байта:");
+    EXPECT_EQ(Child<QLabel>("Label3")->x(), 294);
+    EXPECT_EQ(Child<QComboBox>("ComboBox2")->itemText(0), "Страница пользователя запрещена");
+    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0xFF");  // kept until a change
+    Choose("ComboBox12", 1);
+    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0x06");
+}
+
+TEST_F(ConfigurationTabTest, ReadButtonFillsTheFieldsAndControls)
+{
+    programmer.chip().fuseLow = 0x0E;
+    programmer.chip().fuseHigh = 0x99;
+    QTest::mouseClick(Child<QPushButton>("Button14"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0x0E");
+    EXPECT_EQ(Child<QLineEdit>("Edit4")->text(), "0x99");
+    EXPECT_EQ(Child<QComboBox>("ComboBox3")->currentIndex(), 12);
+    EXPECT_EQ(Child<QComboBox>("ComboBox2")->count(), 8);
+    EXPECT_TRUE(Child<QCheckBox>("CheckBox5")->isChecked());
+    EXPECT_TRUE(Child<QPushButton>("Button14")->isEnabled());
+    EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
+}
+
+}  // namespace
+}  // namespace liron
