@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace liron::testing {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(WindowTest, StartsWithoutProgrammerWithOneRedLineAndTheStartStates)
     }
     EXPECT_EQ(Find<QComboBox>("ComboBox8")->currentText(), QStringLiteral("125кГц"));
     EXPECT_EQ(Find<QComboBox>("ComboBox9")->currentText(), QStringLiteral("1МГц"));
-    EXPECT_FALSE(Find<QCheckBox>("CheckBox11")->isVisibleTo(form.get()));
+    EXPECT_TRUE(Find<QCheckBox>("CheckBox11")->isHidden());
     EXPECT_TRUE(programmer.SentPackets().empty());
 
     // Every guarded button replaces the log with the same red line.
@@ -180,7 +181,7 @@ TEST_F(WindowTest, ChoosingASeriesChipLocksTheClocksAndOffersTheUserArray)
     EXPECT_EQ(Find<QComboBox>("ComboBox8")->currentText(), QStringLiteral("62,5кГц"));
     EXPECT_EQ(Find<QComboBox>("ComboBox9")->currentText(), QStringLiteral("4МГц"));
     EXPECT_FALSE(Find<QComboBox>("ComboBox8")->isEnabled());
-    EXPECT_TRUE(Find<QCheckBox>("CheckBox11")->isVisibleTo(form.get()));
+    EXPECT_FALSE(Find<QCheckBox>("CheckBox11")->isHidden());
     Choose("ComboBox7", 3);
     EXPECT_TRUE(Find<QComboBox>("ComboBox9")->isEnabled());
     EXPECT_EQ(Find<QComboBox>("ComboBox9")->currentText(), QStringLiteral("1МГц"));
