@@ -215,8 +215,8 @@ ReadOutcome ReadHexText(QByteArrayView text, int imageSize, HexArray& target, St
             ++end;
         }
         const qsizetype next = end < size ? end + 1 : end;
-        // CR LF and LF both end a line.
-        if (end > start && data[end - 1] == '\r' && end < size) {
+        // CR LF and LF both end a line (and a CR before the end of the file).
+        if (end > start && data[end - 1] == '\r') {
             --end;
         }
         const LineResult result = ReadRecord(data + start, end - start, base, target, bytes, outcome);
