@@ -73,12 +73,13 @@ HexBufferForm::HexBufferForm(const QString& objectName, HexArray& array, QWidget
     grid_->setPalette(palette);
 
     QHeaderView* columns = grid_->horizontalHeader();
-    columns->setSectionResizeMode(QHeaderView::Fixed);
-    columns->setDefaultSectionSize(kByteColumnWidth);
     columns->setMinimumSectionSize(kByteColumnWidth);
+    columns->setDefaultSectionSize(kByteColumnWidth);
+    columns->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* rows = grid_->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(16);
     rows->setDefaultSectionSize(18);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setFixedWidth(kAddressColumnWidth);
     rows->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
