@@ -1,12 +1,22 @@
 // The Flash cycle the window runs for an Atmega128: write a full 128 KiB image and verify it,
 // through MemoryOperations, against the emulated programmer with its record off. Reports the
 // exchanges one cycle takes (they must be the protocol's minimum) and the host time each costs.
+// The same cycle runs a second time through the main window (offscreen), with its status log,
+// progress bars and painting between transfers, to show what the window adds.
 
+#include "app/Dialogs.h"
+#include "app/HexBufferForm.h"
+#include "app/MemoStatusLog.h"
+#include "app/USB_LPT.h"
 #include "emulator/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 
 #include <random>
 
@@ -127,6 +137,66 @@ void Atmega128WriteAndVerify(benchmark::State& state)
 }
 BENCHMARK(Atmega128WriteAndVerify)->Unit(benchmark::kMillisecond);
 
+class NoDialogs final : public Dialogs {
+public:
+    QString OpenFileName(QWidget*, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&) override { return {}; }
+    void ShowError(QWidget*, const QString&) override {}
+    void ShowMessage(QWidget*, const QString&) override {}
+};
+
+void Atmega128WriteAndVerifyThroughWindow(benchmark::State& state)
+{
+    constexpr ChipModel kModel = 3;
+    EmulatedProgrammer programmer;
+    programmer.SetRecording(false);
+    NoDialogs dialogs;
+    TForm1 form(programmer, dialogs);
+    form.show();
+    auto* chips = form.findChild<QComboBox*>(QStringLiteral("ComboBox7"));
+    chips->setCurrentIndex(kModel);
+    form.ComboBox7Change();
+    form.findChild<QCheckBox*>(QStringLiteral("CheckBox9"))->setChecked(true);
+
+    MemoryImages& images = form.Images();
+    const int size = Chip(kModel).flashSize;
+    std::mt19937 random(128);
+    for (int address = 0; address < size; ++address) {
+        images.flash.PutByte(static_cast<std::uint32_t>(address), static_cast<std::uint8_t>(random()));
+    }
+    images.flash.SetRowCount(DataRows(size) + 1);
+    images.flash.LabelRows(DataRows(size));
+    images.flashArrayEmpty = false;
+    form.Form2().ShowBesideMainWindow();  // shown: the write takes the buffer as it stands
+    QCoreApplication::processEvents();
+
+    long long exchanges = 0;
+    for (auto _ : state) {
+        const long long before = programmer.TransferCount();
+        form.Button3Click();
+        exchanges = (programmer.TransferCount() - before) / 2;
+    }
+    if (form.Log().Lines() != QStringList{QStringLiteral("Совпадение")}) {
+        state.SkipWithError("the verify after the write did not match");
+    }
+    state.counters["exchanges"] = static_cast<double>(exchanges);
+    state.counters["per_exchange"] = benchmark::Counter(static_cast<double>(exchanges),
+                                                        benchmark::Counter::kIsIterationInvariantRate
+                                                            | benchmark::Counter::kInvert);
+}
+BENCHMARK(Atmega128WriteAndVerifyThroughWindow)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
