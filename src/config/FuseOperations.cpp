@@ -2,6 +2,7 @@
 
 #include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
+#include "link/TransferFailureWatch.h"
 
 namespace liron {
 
@@ -29,6 +30,7 @@ void FuseWrite(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& 
     if (!link.RequireConnected()) {
         return;
     }
+    const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
     log.Append(ConfigText::writing);
@@ -50,6 +52,7 @@ void FuseWrite(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& 
         commands.LeaveProgrammingMode();
         log.Clear();
         log.Append(ConfigText::written);
+        failures.WarnIfFailed(log);
     } else {
         ReportProgrammingRefused(log);
         refused = true;
@@ -65,6 +68,7 @@ void FuseVerify(ProgrammerLink& link, const FuseEditorState& state, Configuratio
     if (!link.RequireConnected()) {
         return;
     }
+    const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
     log.Append(ConfigText::comparing);
@@ -87,6 +91,7 @@ void FuseVerify(ProgrammerLink& link, const FuseEditorState& state, Configuratio
         return;
     }
     FinishCompare(log, FuseEditorMatches(state, model, bytes));
+    failures.WarnIfFailed(log);
 }
 
 void FuseRead(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& host)
@@ -94,6 +99,7 @@ void FuseRead(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& h
     if (!link.RequireConnected()) {
         return;
     }
+    const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
     log.Append(ConfigText::reading);
@@ -130,6 +136,7 @@ void FuseRead(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& h
     if (enabled) {
         log.Clear();
         log.Append(ConfigText::read);
+        failures.WarnIfFailed(log);
     }
 }
 

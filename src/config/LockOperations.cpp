@@ -2,6 +2,7 @@
 
 #include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
+#include "link/TransferFailureWatch.h"
 
 namespace liron {
 
@@ -38,6 +39,7 @@ void LockWrite(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& 
     if (!link.RequireConnected()) {
         return;
     }
+    const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
     log.Append(ConfigText::writing);
@@ -51,6 +53,7 @@ void LockWrite(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& 
             commands.WriteLockBits(value);
             log.Clear();
             log.Append(ConfigText::written);
+            failures.WarnIfFailed(log);
             written = true;
         } else {
             ReportProgrammingRefused(log);
@@ -63,6 +66,7 @@ void LockWrite(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& 
     case LockWritePermission::Denied:
         log.Clear();
         log.Append(ConfigText::lockWarning1443);
+        failures.WarnIfFailed(log);
         break;
     }
     if (written && host.VerifyAfterWrite()) {
@@ -77,6 +81,7 @@ void LockVerify(ProgrammerLink& link, const LockEditorState& state, Configuratio
     if (!link.RequireConnected()) {
         return;
     }
+    const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
     log.Append(ConfigText::comparing);
@@ -96,6 +101,7 @@ void LockVerify(ProgrammerLink& link, const LockEditorState& state, Configuratio
         log.Append(ConfigText::mismatch);
         log.Append(ConfigText::slowDown);
     }
+    failures.WarnIfFailed(log);
 }
 
 void LockRead(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& host)
@@ -103,6 +109,7 @@ void LockRead(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& h
     if (!link.RequireConnected()) {
         return;
     }
+    const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
     log.Append(ConfigText::reading);
@@ -119,6 +126,7 @@ void LockRead(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& h
     if (enabled) {
         log.Clear();
         log.Append(ConfigText::read);
+        failures.WarnIfFailed(log);
     }
 }
 

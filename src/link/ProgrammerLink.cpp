@@ -102,6 +102,9 @@ int ProgrammerLink::RunTransfer(Transfer&& transfer)
         result = -1;
     }
     lastTransferResult_ = result;
+    if (result < 0) {
+        ++failedTransfers_;
+    }
     if (idleHook_) {
         idleHook_();
     }
@@ -112,6 +115,7 @@ int ProgrammerLink::SendPacket(const CommandPacket& packet, int timeoutMs)
 {
     if (!deviceHandle_) {
         lastTransferResult_ = -1;
+        ++failedTransfers_;
         return lastTransferResult_;
     }
     UsbDevice* device = deviceHandle_.get();
@@ -122,6 +126,7 @@ int ProgrammerLink::ReceivePacket(ReplyPacket& buffer, int timeoutMs)
 {
     if (!deviceHandle_) {
         lastTransferResult_ = -1;
+        ++failedTransfers_;
         return lastTransferResult_;
     }
     UsbDevice* device = deviceHandle_.get();

@@ -44,6 +44,8 @@ public:
     bool connected() const { return connected_; }
     bool hasDevice() const { return deviceHandle_ != nullptr; }
     int lastTransferResult() const { return lastTransferResult_; }
+    // Transfers that failed since the program started.
+    long long FailedTransfers() const { return failedTransfers_; }
     LinkState State() const;
     StatusLog& Log() { return log_; }
 
@@ -61,6 +63,7 @@ private:
     bool connected_ = false;
     std::unique_ptr<UsbDevice> deviceHandle_;
     int lastTransferResult_ = 0;
+    long long failedTransfers_ = 0;
     std::function<void()> idleHook_;
 };
 

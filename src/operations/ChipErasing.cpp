@@ -2,6 +2,7 @@
 #include "operations/OperationFrame.h"
 
 #include "link/ProgrammerLink.h"
+#include "link/TransferFailureWatch.h"
 
 namespace liron {
 
@@ -24,6 +25,7 @@ void MemoryOperations::ChipErase()
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::ChipErase);
+    const TransferFailureWatch failures(link_);
     const ChipModel model = host_.SelectedModel();
     const std::uint8_t chipCode = Chip(model).eraseCode;
     ProgressIndicator& progress = host_.FlashProgress();
@@ -52,6 +54,7 @@ void MemoryOperations::ChipErase()
     commands_.LeaveProgrammingMode();
     log_.Clear();
     log_.Append(OperationText::erasingDone);
+    failures.WarnIfFailed(log_);
 }
 
 }  // namespace liron

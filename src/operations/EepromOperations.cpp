@@ -5,6 +5,7 @@
 
 #include "image/HexArray.h"
 #include "link/ProgrammerLink.h"
+#include "link/TransferFailureWatch.h"
 
 #include <algorithm>
 #include <array>
@@ -62,6 +63,7 @@ void MemoryOperations::EepromWrite()
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::EepromWrite);
+    const TransferFailureWatch failures(link_);
     bool refused = false;
     const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
 
@@ -95,6 +97,7 @@ void MemoryOperations::EepromWrite()
         log_.Append(OperationText::programmingDone);
         progress.SetPosition(0);
         commands_.LeaveProgrammingMode();
+        failures.WarnIfFailed(log_);
     }
 
     if (host_.VerifyAfterWrite() && !refused) {
@@ -148,6 +151,7 @@ void MemoryOperations::EepromVerify()
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::EepromVerify);
+    const TransferFailureWatch failures(link_);
     const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
     ProgressIndicator& progress = host_.EepromProgress();
     images_.eeprom.SetRowCount(target.shownDataRows + 1);
@@ -178,6 +182,7 @@ void MemoryOperations::EepromVerify()
 
     const std::optional<std::uint32_t> difference = FirstDifference(chipBytes, images_.eeprom);
     ReportComparison(log_, difference);
+    failures.WarnIfFailed(log_);
     if (!difference) {
         progress.SetPosition(0);
     }
@@ -189,6 +194,7 @@ void MemoryOperations::EepromRead()
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::EepromRead);
+    const TransferFailureWatch failures(link_);
     const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
     ProgressIndicator& progress = host_.EepromProgress();
     // The user array comes from no file, so no file name may stay beside it.
@@ -219,6 +225,7 @@ void MemoryOperations::EepromRead()
     progress.SetPosition(0);
     log_.Clear();
     log_.Append(OperationText::readingDone);
+    failures.WarnIfFailed(log_);
     images_.eepromArrayEmpty = false;
     host_.EepromWindow().ShowBesideMainWindow();
     if (target.userArray) {

@@ -3,6 +3,7 @@
 #include "operations/OperationFrame.h"
 
 #include "link/ProgrammerLink.h"
+#include "link/TransferFailureWatch.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,6 +16,7 @@ void MemoryOperations::FlashVerify()
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::FlashVerify);
+    const TransferFailureWatch failures(link_);
     const ChipModel model = host_.SelectedModel();
     ProgressIndicator& progress = host_.FlashProgress();
     log_.Clear();
@@ -46,6 +48,7 @@ void MemoryOperations::FlashVerify()
 
     commands_.LeaveProgrammingMode();
     ReportComparison(log_, difference);
+    failures.WarnIfFailed(log_);
     progress.SetPosition(0);
 }
 
@@ -55,6 +58,7 @@ void MemoryOperations::FlashRead()
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::FlashRead);
+    const TransferFailureWatch failures(link_);
     const ChipModel model = host_.SelectedModel();
     const int dataRows = DataRows(Chip(model).flashSize);
     ProgressIndicator& progress = host_.FlashProgress();
@@ -83,6 +87,7 @@ void MemoryOperations::FlashRead()
     progress.SetPosition(0);
     log_.Clear();
     log_.Append(OperationText::readingDone);
+    failures.WarnIfFailed(log_);
     images_.flashArrayEmpty = false;
     host_.FlashWindow().ShowBesideMainWindow();
 }

@@ -4,6 +4,7 @@
 #include "operations/OperationFrame.h"
 
 #include "link/ProgrammerLink.h"
+#include "link/TransferFailureWatch.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@ void MemoryOperations::FlashWrite()
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::FlashWrite);
+    const TransferFailureWatch failures(link_);
     bool refused = false;
     const ChipModel model = host_.SelectedModel();
     const int flashSize = Chip(model).flashSize;
@@ -55,6 +57,7 @@ void MemoryOperations::FlashWrite()
         log_.Clear();
         log_.Append(OperationText::programmingDone);
         host_.FlashProgress().SetPosition(0);
+        failures.WarnIfFailed(log_);
     }
 
     if (host_.VerifyAfterWrite() && !refused) {

@@ -4,6 +4,7 @@
 #include "emulator/EmulatedProgrammer.h"
 #include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
+#include "link/TransferFailureWatch.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,39 @@ TEST_F(ConfigOperationsTest, FuseReadShowsTwoDigitsAndDecodes)
     EXPECT_TRUE(fuses.Checked(FuseCheckBox::CheckBox5));
     EXPECT_TRUE(fuses.Checked(FuseCheckBox::CheckBox6));
     EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
+}
+
+TEST_F(ConfigOperationsTest, FailedTransfersAreFollowedByAWarningAfterTheResult)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::function<void()> run;
+        QStringList lines;
+    };
+    const QString read = QStringLiteral("Чтение выполнено");
+    const QString warning = TransferFailureWarning(1);
+    const Case cases[] = {
+        {"fuse write", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseWrite(link, fuses, host); },
+         {kWritten, warning}},
+        {"fuse read", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseRead(link, fuses, host); },
+         {read, warning}},
+        {"fuse verify", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseVerify(link, fuses, host); },
+         {QStringLiteral("Совпадение"), warning}},
+        {"lock read", [this] { programmer.FailOpcode(0xAA); }, [this] { LockRead(link, lock, host); },
+         {read, warning}},
+        // Model 1 writes the lock byte with ProgrammingEnable and WriteLockBits: its reply fails.
+        {"lock write", [this] { programmer.FailTransferAt(3); }, [this] { LockWrite(link, lock, host); },
+         {kWritten, warning}},
+    };
+    Select(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        programmer.ClearFaults();
+        c.fault();
+        c.run();
+        EXPECT_EQ(log.lines, c.lines);
+    }
 }
 
 TEST_F(ConfigOperationsTest, FuseVerifyAfterReadMatchesAndSkipsAStartUpEntryTheByteLacks)

@@ -1,5 +1,7 @@
 #include "OperationsFixture.h"
 
+#include "link/TransferFailureWatch.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -160,7 +162,8 @@ TEST_F(OperationsTest, FailedTransfersAreLoggedAndTheWriteGoesOn)
     operations.FlashWrite();
 
     EXPECT_EQ(log.appended.count("ERR\n"), 2);
-    EXPECT_EQ(log.lines, QStringList{"Программирование выполнено"});
+    // The ERR lines are cleared away; the warning keeps the failure from passing for success.
+    EXPECT_EQ(log.lines, (QStringList{"Программирование выполнено", TransferFailureWarning(2)}));
     EXPECT_EQ(CommandHeads(Sent()).back(), "AAAA");
 }
 

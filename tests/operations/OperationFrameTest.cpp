@@ -1,5 +1,7 @@
 #include "OperationsFixture.h"
 
+#include "link/TransferFailureWatch.h"
+
 namespace liron::testing {
 namespace {
 
@@ -68,12 +70,17 @@ TEST_F(OperationFrameTest, RefusedProgrammingLeavesAndReportsWithoutNestedRuns)
     EXPECT_FALSE(host.flashWindow.shows || host.eepromWindow.shows);
 }
 
-TEST_F(OperationFrameTest, FailedTransfersLeaveErrLinesThatTheFinalClearRemoves)
+TEST_F(OperationFrameTest, FailedTransfersAreClearedAwayButTheResultIsFollowedByAWarning)
 {
     // The EEPROM write leaves programming mode after its result line, so its ERR stays.
-    const QStringList results[] = {{"Программирование выполнено"}, {"Совпадение"}, {"Чтение выполнено"},
-                                   {"Стирание выполнено"}, {"Программирование выполнено", "ERR\n"}, {"Совпадение"},
-                                   {"Чтение выполнено"}};
+    const QString warning = TransferFailureWarning(1);
+    const QStringList results[] = {{"Программирование выполнено", warning},
+                                   {"Совпадение", warning},
+                                   {"Чтение выполнено", warning},
+                                   {"Стирание выполнено", warning},
+                                   {"Программирование выполнено", "ERR\n", warning},
+                                   {"Совпадение", warning},
+                                   {"Чтение выполнено", warning}};
     host.verifyAfterWrite = false;
     for (std::size_t i = 0; i < std::size(kOperations); ++i) {
         SCOPED_TRACE(kOperations[i].name);
