@@ -34,7 +34,7 @@ QString WithDefaultHexExtension(const QString& fileName)
 
 QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter)
 {
-    const QString name = QFileDialog::getOpenFileName(parent, QString(), lastOpened_, ToQtFilter(filter));
+    QString name = QFileDialog::getOpenFileName(parent, QString(), lastOpened_, ToQtFilter(filter));
     if (!name.isEmpty()) {
         lastOpened_ = name;
     }

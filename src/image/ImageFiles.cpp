@@ -133,8 +133,8 @@ LineResult ReadRecord(const char* line, qsizetype length, std::uint32_t& base, H
             return LineResult::Bad;
         }
         bytes.resize(count);
-        for (int j = 0; j < count; ++j) {
-            bytes[j] = static_cast<std::uint8_t>(HexField(line + kHeaderLength + 2 * j, 2));
+        for (qsizetype j = 0; j < count; ++j) {
+            bytes[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(HexField(line + kHeaderLength + 2 * j, 2));
         }
         target.PutBytes(base + address, bytes.data(), bytes.size());
         return LineResult::Placed;

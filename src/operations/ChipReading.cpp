@@ -41,9 +41,9 @@ std::span<const std::uint8_t> ReadBlock(DeviceCommands& commands, const BlockRea
     case BlockSource::FlashWordPairs: {
         const ReplyPacket low = commands.ReadFlashBlock(address, false);
         const ReplyPacket high = commands.ReadFlashBlock(address, true);
-        for (int word = 0; word < kBlockWords; ++word) {
-            buffer[static_cast<std::size_t>(2 * word)] = low[static_cast<std::size_t>(word)];
-            buffer[static_cast<std::size_t>(2 * word + 1)] = high[static_cast<std::size_t>(word)];
+        for (std::size_t word = 0; word < std::size_t{kBlockWords}; ++word) {
+            buffer[2 * word] = low[word];
+            buffer[2 * word + 1] = high[word];
         }
         break;
     }
