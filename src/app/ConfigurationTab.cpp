@@ -1,5 +1,6 @@
 #include "app/ConfigurationTab.h"
 
+#include "app/Controls.h"
 #include "app/WidgetEvents.h"
 #include "config/FuseOperations.h"
 #include "link/ProgrammerLink.h"
@@ -14,9 +15,6 @@ namespace liron {
 
 namespace {
 
-const QColor kMarkRed(255, 0, 0);
-const QColor kMarkMaroon(128, 0, 0);
-const QColor kBlack(0, 0, 0);
 
 struct CheckBoxPlace {
     const char* name;
@@ -48,29 +46,14 @@ QCheckBox* Box(const std::array<QCheckBox*, kFuseCheckBoxCount>& boxes, FuseChec
     return boxes[static_cast<std::size_t>(box)];
 }
 
-void SetTextColour(QWidget* widget, const QColor& colour)
+QComboBox* MakeFuseList(QWidget* parent, const char* name, int top)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
+    return MakeList(parent, name, QRect(11, top, kListWidth, kRowHeight));
 }
 
-QComboBox* MakeList(QWidget* parent, const char* name, int top)
+QPushButton* MakeOperationButton(QWidget* parent, const char* name, const char* caption, int left)
 {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setEditable(false);
-    list->setGeometry(11, top, kListWidth, kRowHeight);
-    return list;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, 150, kButtonWidth, kButtonHeight);
-    return button;
+    return MakeButton(parent, name, QString::fromUtf8(caption), QRect(left, 150, kButtonWidth, kButtonHeight));
 }
 
 }  // namespace
@@ -90,11 +73,11 @@ ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::fu
         connect(box, &QCheckBox::clicked, this, [this, bit](bool checked) { CheckBoxClicked(bit, checked); });
     }
 
-    ComboBox11 = MakeList(this, "ComboBox11", 57);
-    ComboBox1 = MakeList(this, "ComboBox1", 77);
-    ComboBox12 = MakeList(this, "ComboBox12", 77);
-    ComboBox2 = MakeList(this, "ComboBox2", 97);
-    ComboBox3 = MakeList(this, "ComboBox3", 116);
+    ComboBox11 = MakeFuseList(this, "ComboBox11", 57);
+    ComboBox1 = MakeFuseList(this, "ComboBox1", 77);
+    ComboBox12 = MakeFuseList(this, "ComboBox12", 77);
+    ComboBox2 = MakeFuseList(this, "ComboBox2", 97);
+    ComboBox3 = MakeFuseList(this, "ComboBox3", 116);
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
         state_.bootEntry = index;
         ShowByteOf(FuseByte::High);
@@ -150,9 +133,9 @@ ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::fu
     Label7 = findChild<QLabel*>(QStringLiteral("Label7"));
     labelPalette_ = Label3->palette();
 
-    Button12 = MakeButton(this, "Button12", "Запись", 9);
-    Button13 = MakeButton(this, "Button13", "Сравнение", 157);
-    Button14 = MakeButton(this, "Button14", "Чтение", 328);
+    Button12 = MakeOperationButton(this, "Button12", "Запись", 9);
+    Button13 = MakeOperationButton(this, "Button13", "Сравнение", 157);
+    Button14 = MakeOperationButton(this, "Button14", "Чтение", 328);
     connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
     connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
     connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
@@ -301,10 +284,10 @@ void ConfigurationTab::Render()
             label->setPalette(labelPalette_);
             break;
         case LabelMark::Pending:
-            SetTextColour(label, byte == FuseByte::Extended ? kMarkMaroon : kMarkRed);
+            SetTextColour(label, byte == FuseByte::Extended ? Colour::clMaroon : Colour::clRed);
             break;
         case LabelMark::Cleared:
-            SetTextColour(label, kBlack);
+            SetTextColour(label, Colour::clBlack);
             break;
         }
     }

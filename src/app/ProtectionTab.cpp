@@ -1,5 +1,6 @@
 #include "app/ProtectionTab.h"
 
+#include "app/Controls.h"
 #include "app/WidgetEvents.h"
 #include "config/LockOperations.h"
 #include "link/ProgrammerLink.h"
@@ -14,38 +15,23 @@ namespace liron {
 
 namespace {
 
-const QColor kMaroon(128, 0, 0);
 constexpr int kListWidth = 425;
 constexpr int kRowHeight = 20;
 constexpr int kButtonWidth = 105;
 constexpr int kButtonHeight = 25;
 
-void SetTextColour(QWidget* widget, const QColor& colour)
+QComboBox* MakeLockList(QWidget* parent, const char* name, int top, ListEntries entries)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
-QComboBox* MakeList(QWidget* parent, const char* name, int top, ListEntries entries)
-{
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setEditable(false);
-    list->setGeometry(8, top, kListWidth, kRowHeight);
+    QComboBox* list = MakeList(parent, name, QRect(8, top, kListWidth, kRowHeight));
     for (const ListEntry& entry : entries) {
         list->addItem(QString::fromUtf8(entry.text));
     }
     return list;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left)
+QPushButton* MakeOperationButton(QWidget* parent, const char* name, const char* caption, int left)
 {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, 150, kButtonWidth, kButtonHeight);
-    return button;
+    return MakeButton(parent, name, QString::fromUtf8(caption), QRect(left, 150, kButtonWidth, kButtonHeight));
 }
 
 }  // namespace
@@ -65,9 +51,9 @@ ProtectionTab::ProtectionTab(ProgrammerLink& link, StatusLog&, std::function<Chi
     // The field is a display: what the user types there is kept but never applied.
     connect(Edit6, &QLineEdit::textEdited, this, [this](const QString& text) { state_.byteText = text; });
 
-    ComboBox4 = MakeList(this, "ComboBox4", 39, {});
-    ComboBox5 = MakeList(this, "ComboBox5", 64, kApplicationProtections);
-    ComboBox6 = MakeList(this, "ComboBox6", 89, kBootProtections);
+    ComboBox4 = MakeLockList(this, "ComboBox4", 39, {});
+    ComboBox5 = MakeLockList(this, "ComboBox5", 64, kApplicationProtections);
+    ComboBox6 = MakeLockList(this, "ComboBox6", 89, kBootProtections);
     connect(ComboBox4, &QComboBox::activated, this,
             [this](int index) { ListChosen(&LockEditorState::lockModeEntry, index); });
     connect(ComboBox5, &QComboBox::activated, this,
@@ -78,20 +64,20 @@ ProtectionTab::ProtectionTab(ProgrammerLink& link, StatusLog&, std::function<Chi
     CheckBox8 = new QCheckBox(this);
     CheckBox8->setObjectName(QStringLiteral("CheckBox8"));
     CheckBox8->setGeometry(8, 116, 17, 17);
-    SetTextColour(CheckBox8, kMaroon);
+    SetTextColour(CheckBox8, Colour::clMaroon);
     Label27 = new QLabel(QStringLiteral("Разрешение записи"), this);
     Label27->setObjectName(QStringLiteral("Label27"));
     Label27->setGeometry(25, 118, 200, 16);
-    SetTextColour(Label27, kMaroon);
+    SetTextColour(Label27, Colour::clMaroon);
     connect(CheckBox8, &QCheckBox::clicked, this, [this](bool checked) {
         state_.writePermission = checked;
         CheckBox8Click();
     });
     OnClick(Label27, [this] { Label27Click(); });
 
-    Button15 = MakeButton(this, "Button15", "Запись", 8);
-    Button16 = MakeButton(this, "Button16", "Сравнение", 157);
-    Button17 = MakeButton(this, "Button17", "Чтение", 328);
+    Button15 = MakeOperationButton(this, "Button15", "Запись", 8);
+    Button16 = MakeOperationButton(this, "Button16", "Сравнение", 157);
+    Button17 = MakeOperationButton(this, "Button17", "Чтение", 328);
     connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
     connect(Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
     connect(Button17, &QPushButton::clicked, this, [this] { Button17Click(); });

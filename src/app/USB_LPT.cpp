@@ -2,6 +2,7 @@
 
 #include "app/ConfigurationTab.h"
 #include "app/ConnectionPictures.h"
+#include "app/Controls.h"
 #include "app/Dialogs.h"
 #include "app/Gestures.h"
 #include "app/HexBufferForm.h"
@@ -34,18 +35,7 @@ namespace liron {
 
 namespace {
 
-const QColor kMaroon(0x80, 0x00, 0x00);
-const QColor kGray(0x80, 0x80, 0x80);
-const QColor kDarkGray(0x50, 0x50, 0x50);
 constexpr int kPaintIntervalMs = 15;
-
-void SetTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
 
 template <typename Widget>
 Widget* Make(QWidget* parent, const char* name, const QRect& geometry)
@@ -63,14 +53,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
     label->move(at);
     label->adjustSize();
     return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* button = Make<QPushButton>(parent, name, geometry);
-    button->setText(text);
-    button->setAutoDefault(false);
-    return button;
 }
 
 QCheckBox* MakeCaptionlessBox(QWidget* parent, const char* name, const QPoint& at)
@@ -148,8 +130,8 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 
     // Construction steps: colours, centre, log, lists, options, texts, chip label, connect.
-    SetTextColour(findChild<QLabel*>(QStringLiteral("Label21")), kDarkGray);
-    SetTextColour(findChild<QLabel*>(QStringLiteral("Label22")), kDarkGray);
+    SetTextColour(findChild<QLabel*>(QStringLiteral("Label21")), Colour::darkGray);
+    SetTextColour(findChild<QLabel*>(QStringLiteral("Label22")), Colour::darkGray);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -191,13 +173,13 @@ void TForm1::BuildWindow()
     PageControl1->addTab(BuildFlashTab(), QStringLiteral(" Flash"));
     PageControl1->addTab(BuildEepromTab(), QStringLiteral("EEPROM"));
     PageControl1->addTab(BuildSettingsTab(), QStringLiteral(" Установки "));
-    PageControl1->tabBar()->setTabTextColor(0, Qt::blue);
+    PageControl1->tabBar()->setTabTextColor(0, Colour::clBlue);
 
     Label5 = MakeLabel(panel, "Label5", QStringLiteral("Микросхема:"), QPoint(8, 229));
-    SetTextColour(Label5, kGray);
+    SetTextColour(Label5, Colour::clGray);
     Label15 = MakeLabel(panel, "Label15", QString(), QPoint(Label5->x() + Label5->width() + 6, 229));
     Label15->setMinimumWidth(120);
-    SetTextColour(Label15, kMaroon);
+    SetTextColour(Label15, Colour::clMaroon);
     OnDoubleClick(Label5, [this] { Label5DblClick(); });
 
     Memo1 = Make<QPlainTextEdit>(panel, "Memo1", QRect(4, 246, 449, 72));
@@ -225,12 +207,12 @@ QWidget* TForm1::BuildFlashTab()
     SpeedButton2 = Make<QToolButton>(page, "SpeedButton2", QRect(348, 54, 100, 22));
     SpeedButton2->setText(QStringLiteral("Сброс МК"));
     SpeedButton2->setAutoRaise(true);
-    SetTextColour(SpeedButton2, kMaroon);
+    SetTextColour(SpeedButton2, Colour::clMaroon);
     Button3 = MakeButton(page, "Button3", QStringLiteral("Запись"), QRect(8, 80, 106, 28));
     Button4 = MakeButton(page, "Button4", QStringLiteral("Сравнение"), QRect(120, 80, 106, 28));
     Button5 = MakeButton(page, "Button5", QStringLiteral("Чтение"), QRect(232, 80, 106, 28));
     Button6 = MakeButton(page, "Button6", QStringLiteral("Стирание"), QRect(344, 80, 104, 28));
-    SetTextColour(Button6, Qt::black);
+    SetTextColour(Button6, Colour::clBlack);
     ProgressBar1 = Make<QProgressBar>(page, "ProgressBar1", QRect(8, 120, 440, 18));
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
@@ -250,15 +232,15 @@ QWidget* TForm1::BuildEepromTab()
 {
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("TabSheet2"));
-    SetTextColour(MakeLabel(page, "Label4", QStringLiteral("Имя файла"), QPoint(8, 8)), kGray);
+    SetTextColour(MakeLabel(page, "Label4", QStringLiteral("Имя файла"), QPoint(8, 8)), Colour::clGray);
     Edit2 = Make<QLineEdit>(page, "Edit2", QRect(8, 26, 238, 22));
     Button7 = MakeButton(page, "Button7", QStringLiteral("Открыть"), QRect(252, 24, 64, 26));
     Button8 = MakeButton(page, "Button8", QStringLiteral("Сохранить"), QRect(320, 24, 74, 26));
     Button18 = MakeButton(page, "Button18", QStringLiteral("Буфер"), QRect(398, 24, 50, 26));
-    SetTextColour(MakeLabel(page, "Label11", QStringLiteral("Действия"), QPoint(8, 60)), kGray);
+    SetTextColour(MakeLabel(page, "Label11", QStringLiteral("Действия"), QPoint(8, 60)), Colour::clGray);
     CheckBox11 = MakeCaptionlessBox(page, "CheckBox11", QPoint(280, 58));
     Label13 = MakeLabel(page, "Label13", QStringLiteral("Массив пользователя"), QPoint(300, 60));
-    SetTextColour(Label13, kMaroon);
+    SetTextColour(Label13, Colour::clMaroon);
     Button9 = MakeButton(page, "Button9", QStringLiteral("Запись"), QRect(8, 80, 144, 28));
     Button10 = MakeButton(page, "Button10", QStringLiteral("Сравнение"), QRect(156, 80, 144, 28));
     Button11 = MakeButton(page, "Button11", QStringLiteral("Чтение"), QRect(304, 80, 144, 28));
@@ -281,11 +263,11 @@ QWidget* TForm1::BuildSettingsTab()
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("TabSheet5"));
     MakeLabel(page, "Label10", QStringLiteral("Выбор микросхемы:"), QPoint(8, 12));
-    ComboBox7 = Make<QComboBox>(page, "ComboBox7", QRect(130, 8, 150, 22));
+    ComboBox7 = MakeList(page, "ComboBox7", QRect(130, 8, 150, 22));
     MakeLabel(page, "Label6", QStringLiteral("Частота ISP:"), QPoint(8, 40));
-    ComboBox8 = Make<QComboBox>(page, "ComboBox8", QRect(130, 36, 150, 22));
+    ComboBox8 = MakeList(page, "ComboBox8", QRect(130, 36, 150, 22));
     MakeLabel(page, "Label9", QStringLiteral("Частота CLK:"), QPoint(8, 68));
-    ComboBox9 = Make<QComboBox>(page, "ComboBox9", QRect(130, 64, 150, 22));
+    ComboBox9 = MakeList(page, "ComboBox9", QRect(130, 64, 150, 22));
     CheckBox9 = MakeCaptionlessBox(page, "CheckBox9", QPoint(8, 100));
     Label8 = MakeLabel(page, "Label8", QStringLiteral("Автоматический контроль после программирования"), QPoint(28, 102));
     CheckBox10 = MakeCaptionlessBox(page, "CheckBox10", QPoint(8, 124));
