@@ -23,6 +23,19 @@ void FinishCompare(StatusLog& log, bool match)
     }
 }
 
+// The model's bytes in their order: low (the configuration byte of the 1882 series), high,
+// extended.
+void ReadModelFuses(DeviceCommands& commands, ChipModel model, FuseBytes& bytes)
+{
+    bytes.low = commands.ReadFuseLow();
+    if (!Is1882(model)) {
+        bytes.high = commands.ReadFuseHigh();
+        if (HasExtendedFuse(model)) {
+            bytes.extended = commands.ReadFuseExtended();
+        }
+    }
+}
+
 }  // namespace
 
 void FuseWrite(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& host)
@@ -77,13 +90,7 @@ void FuseVerify(ProgrammerLink& link, const FuseEditorState& state, Configuratio
     FuseBytes bytes;
     const bool enabled = commands.ProgrammingEnable();
     if (enabled) {
-        bytes.low = commands.ReadFuseLow();
-        if (!Is1882(model)) {
-            bytes.high = commands.ReadFuseHigh();
-            if (HasExtendedFuse(model)) {
-                bytes.extended = commands.ReadFuseExtended();
-            }
-        }
+        ReadModelFuses(commands, model, bytes);
     }
     commands.LeaveProgrammingMode();
     if (!enabled) {
@@ -108,13 +115,7 @@ void FuseRead(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& h
     FuseBytes bytes;
     const bool enabled = commands.ProgrammingEnable();
     if (enabled) {
-        bytes.low = commands.ReadFuseLow();
-        if (!Is1882(model)) {
-            bytes.high = commands.ReadFuseHigh();
-            if (HasExtendedFuse(model)) {
-                bytes.extended = commands.ReadFuseExtended();
-            }
-        }
+        ReadModelFuses(commands, model, bytes);
     } else {
         ReportProgrammingRefused(log);
     }
