@@ -106,15 +106,13 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
 
     log_ = std::make_unique<MemoStatusLog>(Memo1);
     link_ = std::make_unique<ProgrammerLink>(backend_, *log_, *this);
-    QElapsedTimer* sincePaint = new QElapsedTimer();
-    sincePaint->start();
-    link_->SetIdleHook([this, sincePaint] {
-        if (sincePaint->elapsed() >= kPaintIntervalMs) {
+    sincePaint_.start();
+    link_->SetIdleHook([this] {
+        if (sincePaint_.elapsed() >= kPaintIntervalMs) {
             KeepPainting();
-            sincePaint->restart();
+            sincePaint_.restart();
         }
     });
-    connect(this, &QObject::destroyed, [sincePaint] { delete sincePaint; });
     flashBar_ = std::make_unique<BarIndicator>(ProgressBar1);
     eepromBar_ = std::make_unique<BarIndicator>(ProgressBar2);
 

@@ -6,6 +6,7 @@
 #include "operations/MemoryOperations.h"
 #include "operations/OperationHost.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -177,6 +178,7 @@ private:
     std::unique_ptr<MemoryOperations> operations_;
     std::unique_ptr<HexBufferForm> form2_;
     std::unique_ptr<HexBufferForm> form3_;
+    QElapsedTimer sincePaint_;
     int pictureIndex_ = 0;
     int busyDepth_ = 0;
     bool closePending_ = false;
