@@ -9,6 +9,10 @@
 
 namespace liron {
 
+namespace {
+const QString kBoxTitle = QStringLiteral("Программатор Лирон");
+}  // namespace
+
 QString ToQtFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -47,6 +51,8 @@ QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("hex"));
+    // An existing file is replaced without a question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
@@ -55,12 +61,12 @@ QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter)
 
 void PlatformDialogs::ShowError(QWidget* parent, const QString& message)
 {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
+    QMessageBox::critical(parent, kBoxTitle, message);
 }
 
 void PlatformDialogs::ShowMessage(QWidget* parent, const QString& message)
 {
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
+    QMessageBox::information(parent, kBoxTitle, message);
 }
 
 }  // namespace liron

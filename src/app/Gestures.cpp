@@ -52,4 +52,14 @@ GestureAction ActionOfGesture(const QString& name)
     return GestureAction::None;
 }
 
+bool Recognises(GestureSource source, const QString& name)
+{
+    const GestureAction action = ActionOfGesture(name);
+    if (source == GestureSource::StatusLog) {
+        return action == GestureAction::TabLeft || action == GestureAction::TabRight
+               || action == GestureAction::FirstTab || action == GestureAction::LastTab;
+    }
+    return true;
+}
+
 }  // namespace liron

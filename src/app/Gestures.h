@@ -18,6 +18,10 @@ std::optional<QString> GestureName(SwipeHorizontal horizontal, SwipeVertical ver
 enum class GestureAction { None, TabLeft, TabRight, FirstTab, LastTab, Minimise, Close };
 GestureAction ActionOfGesture(const QString& name);
 
+// The status log recognises only the four straight swipes; the window all six.
+enum class GestureSource { Window, StatusLog };
+bool Recognises(GestureSource source, const QString& name);
+
 inline const QString kUnknownGestureText = QStringLiteral("Невозможно идентифицировать жест");
 
 }  // namespace liron

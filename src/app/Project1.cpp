@@ -30,7 +30,6 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("liron"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Программатор Лирон"));
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
@@ -52,9 +51,9 @@ int main(int argc, char* argv[])
         form.show();
         return QApplication::exec();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromLocal8Bit(error.what()));
+        QMessageBox::critical(nullptr, QStringLiteral("Программатор Лирон"), QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString());
+        QMessageBox::critical(nullptr, QStringLiteral("Программатор Лирон"), QString());
     }
     return 1;
 }

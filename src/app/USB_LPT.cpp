@@ -352,27 +352,32 @@ void TForm1::RunGestureAction(GestureAction action)
     }
 }
 
+void TForm1::OnSwipe(QEvent* event, GestureSource source)
+{
+    auto* gestures = static_cast<QGestureEvent*>(event);
+    auto* swipe = static_cast<QSwipeGesture*>(gestures->gesture(Qt::SwipeGesture));
+    if (swipe == nullptr || swipe->state() != Qt::GestureFinished) {
+        return;
+    }
+    const auto horizontal = swipe->horizontalDirection() == QSwipeGesture::Left    ? SwipeHorizontal::Left
+                            : swipe->horizontalDirection() == QSwipeGesture::Right ? SwipeHorizontal::Right
+                                                                                   : SwipeHorizontal::None;
+    const auto vertical = swipe->verticalDirection() == QSwipeGesture::Up     ? SwipeVertical::Up
+                          : swipe->verticalDirection() == QSwipeGesture::Down ? SwipeVertical::Down
+                                                                              : SwipeVertical::None;
+    const std::optional<QString> name = GestureName(horizontal, vertical);
+    if (!name) {
+        dialogs_.ShowMessage(this, kUnknownGestureText);
+    } else if (Recognises(source, *name)) {
+        FormGesture(*name);
+    }
+}
+
 bool TForm1::event(QEvent* event)
 {
     if (event->type() == QEvent::Gesture) {
-        auto* gestures = static_cast<QGestureEvent*>(event);
-        if (auto* swipe = static_cast<QSwipeGesture*>(gestures->gesture(Qt::SwipeGesture))) {
-            if (swipe->state() == Qt::GestureFinished) {
-                const auto horizontal = swipe->horizontalDirection() == QSwipeGesture::Left    ? SwipeHorizontal::Left
-                                        : swipe->horizontalDirection() == QSwipeGesture::Right ? SwipeHorizontal::Right
-                                                                                               : SwipeHorizontal::None;
-                const auto vertical = swipe->verticalDirection() == QSwipeGesture::Up     ? SwipeVertical::Up
-                                      : swipe->verticalDirection() == QSwipeGesture::Down ? SwipeVertical::Down
-                                                                                          : SwipeVertical::None;
-                if (const std::optional<QString> name = GestureName(horizontal, vertical)) {
-                    FormGesture(*name);
-                } else {
-                    dialogs_.ShowMessage(this, kUnknownGestureText);
-                }
-            }
-        }
-        // Not marked as handled.
-        return false;
+        OnSwipe(event, GestureSource::Window);
+        return false;  // not marked as handled
     }
     return QWidget::event(event);
 }
@@ -380,8 +385,10 @@ bool TForm1::event(QEvent* event)
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Gesture) {
-        TForm1::event(event);
-        return false;
+        OnSwipe(event, GestureSource::StatusLog);
+        // Kept from the window, which grabs swipes too and would act on it a second time.
+        static_cast<QGestureEvent*>(event)->accept();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

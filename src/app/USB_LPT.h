@@ -30,6 +30,7 @@ class MemoStatusLog;
 class ProtectionTab;
 class UsbBackend;
 enum class GestureAction;
+enum class GestureSource;
 
 // The main window: five tabs, the chip line and the status log. It owns all state and binds
 // each control to the operations below it.
@@ -125,6 +126,7 @@ private:
     void FillLists();
     void KeepPainting();
     void RunGestureAction(GestureAction action);
+    void OnSwipe(QEvent* event, GestureSource source);
     void OpenImageFile(MemoryKind memory);
     void SaveImageFile(MemoryKind memory);
 

@@ -123,6 +123,9 @@ TEST(Gestures, SwipeDirectionsMapToTheStandardNames)
     EXPECT_FALSE(GestureName(SwipeHorizontal::None, SwipeVertical::None).has_value());
     EXPECT_EQ(ActionOfGesture(QStringLiteral("sgiDownLeft")), GestureAction::Minimise);
     EXPECT_EQ(ActionOfGesture(QStringLiteral("sgiUpLeft")), GestureAction::None);
+    EXPECT_TRUE(Recognises(GestureSource::StatusLog, QStringLiteral("sgiLeft")));
+    EXPECT_FALSE(Recognises(GestureSource::StatusLog, QStringLiteral("sgiDownRight")));
+    EXPECT_TRUE(Recognises(GestureSource::Window, QStringLiteral("sgiDownRight")));
 }
 
 TEST_F(WindowTest, ClockListsSendTheirCodesAndNeedAConnection)
