@@ -1,6 +1,7 @@
 #include "app/ConfigurationTab.h"
 
 #include "app/Controls.h"
+#include "app/OperationScope.h"
 #include "app/WidgetEvents.h"
 #include "config/FuseOperations.h"
 #include "link/ProgrammerLink.h"
@@ -215,6 +216,7 @@ void ConfigurationTab::Label7Click() { ApplyTyped(FuseByte::Extended); }
 
 void ConfigurationTab::Button12Click()
 {
+    const OperationScope running;
     Button12->setEnabled(false);
     FuseWrite(link_, state_, *this);
     Button12->setEnabled(true);
@@ -223,6 +225,7 @@ void ConfigurationTab::Button12Click()
 
 void ConfigurationTab::Button13Click()
 {
+    const OperationScope running;
     Button13->setEnabled(false);
     FuseVerify(link_, state_, *this);
     Button13->setEnabled(true);
@@ -230,6 +233,7 @@ void ConfigurationTab::Button13Click()
 
 void ConfigurationTab::Button14Click()
 {
+    const OperationScope running;
     Button14->setEnabled(false);
     FuseRead(link_, state_, *this);
     Button14->setEnabled(true);

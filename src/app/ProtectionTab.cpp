@@ -1,6 +1,7 @@
 #include "app/ProtectionTab.h"
 
 #include "app/Controls.h"
+#include "app/OperationScope.h"
 #include "app/WidgetEvents.h"
 #include "config/LockOperations.h"
 #include "link/ProgrammerLink.h"
@@ -112,6 +113,7 @@ void ProtectionTab::Label27Click()
 
 void ProtectionTab::Button15Click()
 {
+    const OperationScope running;
     Button15->setEnabled(false);
     LockWrite(link_, state_, *this);
     Render();
@@ -119,6 +121,7 @@ void ProtectionTab::Button15Click()
 
 void ProtectionTab::Button16Click()
 {
+    const OperationScope running;
     Button16->setEnabled(false);
     LockVerify(link_, state_, *this);
     Button16->setEnabled(true);
@@ -126,6 +129,7 @@ void ProtectionTab::Button16Click()
 
 void ProtectionTab::Button17Click()
 {
+    const OperationScope running;
     Button17->setEnabled(false);
     LockRead(link_, state_, *this);
     Button17->setEnabled(true);

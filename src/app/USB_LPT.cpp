@@ -7,6 +7,7 @@
 #include "app/Gestures.h"
 #include "app/HexBufferForm.h"
 #include "app/MemoStatusLog.h"
+#include "app/OperationScope.h"
 #include "app/ProtectionTab.h"
 #include "app/WidgetEvents.h"
 #include "image/HexArray.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QGestureEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,24 +81,6 @@ public:
 
 private:
     QProgressBar* bar_;
-};
-
-// Marks a handler as running: the window keeps painting but a close request waits for its end.
-class TForm1::BusyScope {
-public:
-    explicit BusyScope(TForm1& form) : form_(form) { ++form_.busyDepth_; }
-    ~BusyScope()
-    {
-        if (--form_.busyDepth_ == 0 && form_.closePending_) {
-            form_.closePending_ = false;
-            QMetaObject::invokeMethod(&form_, &QWidget::close, Qt::QueuedConnection);
-        }
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    TForm1& form_;
 };
 
 TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backend_(backend), dialogs_(dialogs)
@@ -178,7 +162,7 @@ void TForm1::BuildWindow()
     Label15 = MakeLabel(panel, "Label15", QString(), QPoint(Label5->x() + Label5->width() + 6, 229));
     Label15->setMinimumWidth(120);
     SetTextColour(Label15, Colour::clMaroon);
-    OnDoubleClick(Label5, [this] { Label5DblClick(); });
+    OnDoubleClick(Label5, [this] { Label5Click(); });
 
     Memo1 = Make<QPlainTextEdit>(panel, "Memo1", QRect(4, 246, 449, 72));
     Memo1->setReadOnly(true);
@@ -395,10 +379,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (busyDepth_ > 0) {
+    if (OperationScope::Running()) {
         // The operation finishes first; the window closes when its handler ends.
-        closePending_ = true;
         event->ignore();
+        QPointer<TForm1> self(this);
+        OperationScope::WhenFinished([self] {
+            if (self) {
+                self->close();
+            }
+        });
         return;
     }
     form2_->close();
@@ -421,7 +410,7 @@ void TForm1::ShowErrorBox(const QString& message)
 
 void TForm1::SpeedButton1Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     link_->OpenProgrammerLink(true);
     if (link_->connected()) {
         ComboBox7Change();
@@ -430,19 +419,19 @@ void TForm1::SpeedButton1Click()
 
 void TForm1::SpeedButton2Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     DeviceCommands(*link_).ResetTarget();
 }
 
 void TForm1::ComboBox7Change()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     SelectChip(ComboBox7->currentIndex(), *link_, *this);
 }
 
 void TForm1::ComboBox8Change()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     if (!link_->RequireConnected()) {
         return;
     }
@@ -454,7 +443,7 @@ void TForm1::ComboBox8Change()
 
 void TForm1::ComboBox9Change()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     if (!link_->RequireConnected()) {
         return;
     }
@@ -543,49 +532,49 @@ void TForm1::SetButtonEnabled(OperationButton button, bool enabled)
 
 void TForm1::Button3Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     operations_->FlashWrite();
 }
 
 void TForm1::Button4Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     operations_->FlashVerify();
 }
 
 void TForm1::Button5Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     operations_->FlashRead();
 }
 
 void TForm1::Button6Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     operations_->ChipErase();
 }
 
 void TForm1::Button9Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     operations_->EepromWrite();
 }
 
 void TForm1::Button10Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     operations_->EepromVerify();
 }
 
 void TForm1::Button11Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     operations_->EepromRead();
 }
 
-void TForm1::Label5DblClick()
+void TForm1::Label5Click()
 {
-    BusyScope busy(*this);
+    OperationScope running;
     operations_->SignatureRead();
 }
 
@@ -612,7 +601,7 @@ void TForm1::Button8Click() { SaveImageFile(MemoryKind::Eeprom); }
 
 void TForm1::OpenImageFile(MemoryKind memory)
 {
-    BusyScope busy(*this);
+    OperationScope running;
     const bool flash = memory == MemoryKind::Flash;
     HexBufferForm& window = flash ? *form2_ : *form3_;
     QPushButton* button = flash ? Button1 : Button7;
@@ -659,7 +648,7 @@ void TForm1::OpenImageFile(MemoryKind memory)
 
 void TForm1::SaveImageFile(MemoryKind memory)
 {
-    BusyScope busy(*this);
+    OperationScope running;
     const bool flash = memory == MemoryKind::Flash;
     QPushButton* button = flash ? Button2 : Button8;
     const ChipModel model = SelectedModel();

@@ -66,7 +66,7 @@ public:
     void Button11Click();  // EEPROM read
     void Button18Click();  // EEPROM buffer window
     void Button19Click();  // Flash buffer window
-    void Label5DblClick(); // signature read
+    void Label5Click();    // double click: signature read
     void Label8Click();
     void Label12Click();
     void Label13Click();
@@ -78,7 +78,6 @@ public:
     HexBufferForm& Form2() { return *form2_; }
     HexBufferForm& Form3() { return *form3_; }
     int ConnectionPictureIndex() const { return pictureIndex_; }
-    bool OperationRunning() const { return busyDepth_ > 0; }
 
     // ConnectionView
     void ShowConnectionPicture(bool programmerFound) override;
@@ -116,7 +115,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class BusyScope;
     class BarIndicator;
 
     void BuildWindow();
@@ -182,8 +180,6 @@ private:
     std::unique_ptr<HexBufferForm> form3_;
     QElapsedTimer sincePaint_;
     int pictureIndex_ = 0;
-    int busyDepth_ = 0;
-    bool closePending_ = false;
 };
 
 }  // namespace liron

@@ -196,12 +196,17 @@ TEST_F(WindowTest, CloseRequestDuringAnOperationWaitsForItsEnd)
     Start(true);
     Choose("ComboBox7", 3);
     programmer.SetTransferDelay(std::chrono::microseconds(200));
-    QTimer::singleShot(5, form.get(), [this] { form->close(); });
-    Find<QPushButton>("Button5")->click();  // Flash read: 2048 exchanges
-    EXPECT_EQ(LogLines().last(), QStringLiteral("Чтение выполнено"));
-    EXPECT_TRUE(form->isVisible());
-    QTest::qWait(50);
-    EXPECT_FALSE(form->isVisible());
+    // Flash read (2048 exchanges) and the fuse read of the configuration tab.
+    for (const char* button : {"Button5", "Button14"}) {
+        SCOPED_TRACE(button);
+        form->show();
+        QTimer::singleShot(0, form.get(), [this] { form->close(); });
+        Find<QPushButton>(button)->click();
+        EXPECT_EQ(LogLines().last(), QStringLiteral("Чтение выполнено"));
+        EXPECT_TRUE(form->isVisible());
+        QTest::qWait(50);
+        EXPECT_FALSE(form->isVisible());
+    }
 }
 
 }  // namespace
