@@ -1,12 +1,7 @@
 #include "app/ConfigurationTab.h"
 
-#include "emulator/EmulatedProgrammer.h"
-#include "link/ProgrammerLink.h"
-#include "support/RecordingStatusLog.h"
+#include "TabFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -17,49 +12,7 @@
 namespace liron {
 namespace {
 
-using testing::RecordingConnectionView;
-using testing::RecordingStatusLog;
-
-class ConfigurationTabTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) {
-            new QApplication(argc, argv);
-        }
-    }
-    void SetUp() override
-    {
-        link.OpenProgrammerLink(false);
-        programmer.ClearRecord();
-        log.Clear();
-        tab.show();
-    }
-    template <typename T>
-    T* Child(const char* name) const
-    {
-        T* child = tab.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-    QColor TextColour(const char* label) const { return Child<QLabel>(label)->palette().color(QPalette::WindowText); }
-    void Choose(const char* list, int index)
-    {
-        QComboBox* box = Child<QComboBox>(list);
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-    }
-
-    EmulatedProgrammer programmer;
-    RecordingStatusLog log;
-    RecordingConnectionView connectionView;
-    ProgrammerLink link{programmer, log, connectionView};
-    ChipModel model = 0;
-    ConfigurationTab tab{link, log, [this] { return model; }, [] { return false; }};
-};
+using ConfigurationTabTest = testing::TabTest<ConfigurationTab>;
 
 TEST_F(ConfigurationTabTest, StartsInTheFirstModelsLayout)
 {
