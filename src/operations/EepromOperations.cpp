@@ -214,9 +214,7 @@ void MemoryOperations::EepromRead()
     }
 
     ReadBlocks(commands_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
-        for (std::uint8_t byte : bytes) {
-            images_.eeprom.PutByte(first++, byte);
-        }
+        images_.eeprom.PutBytes(first, bytes.data(), bytes.size());
         if (target.readMovesBarPerBlock) {
             progress.SetPosition(index);
         }

@@ -77,9 +77,7 @@ void MemoryOperations::FlashRead()
     const BlockReadPlan plan = FlashReadPlan(model);
     progress.SetMaximum(plan.blockCount);
     ReadBlocks(commands_, plan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
-        for (std::uint8_t byte : bytes) {
-            images_.flash.PutByte(first++, byte);
-        }
+        images_.flash.PutBytes(first, bytes.data(), bytes.size());
         progress.SetPosition(index);
     });
 
