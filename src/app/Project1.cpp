@@ -7,16 +7,19 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr auto kEmulatedTransferTime = std::chrono::microseconds(250);
+const QString kBoxTitle = QStringLiteral("Программатор Лирон");
 
 void PrintUsage()
 {
@@ -28,17 +31,20 @@ void PrintUsage()
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("liron"));
-
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+    const std::vector<std::string_view> options(argv + 1, argv + argc);
+    const auto given = [&options](std::string_view option) {
+        return std::find(options.begin(), options.end(), option) != options.end();
+    };
+    if (given("--help") || given("-h")) {
         PrintUsage();
         return 0;
     }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("liron"));
     try {
         std::unique_ptr<liron::UsbBackend> backend;
-        if (arguments.contains(QStringLiteral("--emulate"))) {
+        if (given("--emulate")) {
             auto emulator = std::make_unique<liron::EmulatedProgrammer>();
             emulator->SetRecording(false);
             emulator->SetTransferDelay(kEmulatedTransferTime);
@@ -51,9 +57,9 @@ int main(int argc, char* argv[])
         form.show();
         return QApplication::exec();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Программатор Лирон"), QString::fromLocal8Bit(error.what()));
+        QMessageBox::critical(nullptr, kBoxTitle, QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, QStringLiteral("Программатор Лирон"), QString());
+        QMessageBox::critical(nullptr, kBoxTitle, QString());
     }
     return 1;
 }
