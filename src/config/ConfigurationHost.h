@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
+#include "link/StatusLog.h"
 
 namespace liron {
 
@@ -29,5 +30,18 @@ inline const QString lockWarning1443 = QStringLiteral(
     "В микросхемах с маркировкой 1443 (партия 8) и ранее, запись блокировочной информации возможна только в "
     "режиме тактирования от внутреннего RC генератора");
 }  // namespace ConfigText
+
+// The result of a fuse or lock compare: the log is cleared and shows the match, or the
+// mismatch with the advice to slow down.
+inline void ShowCompareResult(StatusLog& log, bool match)
+{
+    log.Clear();
+    if (match) {
+        log.Append(ConfigText::match);
+    } else {
+        log.Append(ConfigText::mismatch);
+        log.Append(ConfigText::slowDown);
+    }
+}
 
 }  // namespace liron

@@ -12,17 +12,6 @@ namespace {
 // whatever the serial-programming list shows.
 constexpr std::uint8_t kConfigByteWriteBits = 0x10;
 
-void FinishCompare(StatusLog& log, bool match)
-{
-    log.Clear();
-    if (match) {
-        log.Append(ConfigText::match);
-    } else {
-        log.Append(ConfigText::mismatch);
-        log.Append(ConfigText::slowDown);
-    }
-}
-
 // The model's bytes in their order: low (the configuration byte of the 1882 series), high,
 // extended.
 void ReadModelFuses(DeviceCommands& commands, ChipModel model, FuseBytes& bytes)
@@ -97,7 +86,7 @@ void FuseVerify(ProgrammerLink& link, const FuseEditorState& state, Configuratio
         ReportProgrammingRefused(log);
         return;
     }
-    FinishCompare(log, FuseEditorMatches(state, model, bytes));
+    ShowCompareResult(log, FuseEditorMatches(state, model, bytes));
     failures.WarnIfFailed(log);
 }
 

@@ -93,14 +93,7 @@ void LockVerify(ProgrammerLink& link, const LockEditorState& state, Configuratio
         ReportProgrammingRefused(log);
         return;
     }
-    const bool match = LockEditorMatches(state, FamilyOf(host.SelectedModel()), value);
-    log.Clear();
-    if (match) {
-        log.Append(ConfigText::match);
-    } else {
-        log.Append(ConfigText::mismatch);
-        log.Append(ConfigText::slowDown);
-    }
+    ShowCompareResult(log, LockEditorMatches(state, FamilyOf(host.SelectedModel()), value));
     failures.WarnIfFailed(log);
 }
 
