@@ -3,7 +3,6 @@
 #include "image/HexArray.h"
 #include "image/HexArrayModel.h"
 #include "image/ImageFiles.h"
-#include "link/StatusLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,13 +17,6 @@
 namespace {
 
 constexpr int kFlashSize = 131072;
-
-class SilentLog final : public liron::StatusLog {
-public:
-    void Clear() override {}
-    void Append(const QString&) override {}
-    void SetColour(liron::LogColour) override {}
-};
 
 // One HEX file of a full 128 KiB image of varied bytes, made once for all benchmarks.
 struct FlashFile {
@@ -51,10 +43,9 @@ const FlashFile& Flash()
 void ReadHexImage128K(benchmark::State& state)
 {
     const QString path = Flash().path;
-    SilentLog log;
     for (auto _ : state) {
         liron::HexArray image;
-        const auto outcome = liron::ReadHexImage(path, kFlashSize, image, log);
+        const auto outcome = liron::ReadHexImage(path, kFlashSize, liron::MemoryKind::Flash, image);
         benchmark::DoNotOptimize(outcome);
     }
     state.SetBytesProcessed(state.iterations() * kFlashSize);
@@ -64,8 +55,7 @@ BENCHMARK(ReadHexImage128K)->Unit(benchmark::kMillisecond);
 void WriteHexImage128K(benchmark::State& state)
 {
     liron::HexArray image;
-    SilentLog log;
-    liron::ReadHexImage(Flash().path, kFlashSize, image, log);
+    liron::ReadHexImage(Flash().path, kFlashSize, liron::MemoryKind::Flash, image);
     const QString out = Flash().directory.filePath("out.hex");
     for (auto _ : state) {
         const auto outcome = liron::WriteHexImage(out, kFlashSize, image);
@@ -78,7 +68,6 @@ BENCHMARK(WriteHexImage128K)->Unit(benchmark::kMillisecond);
 // An open as the window does it: label, fill, read, and let the view hear of it.
 void LoadThroughModel128K(benchmark::State& state)
 {
-    SilentLog log;
     std::int64_t notices = 0;
     for (auto _ : state) {
         liron::HexArray image;
@@ -86,7 +75,7 @@ void LoadThroughModel128K(benchmark::State& state)
         QObject::connect(&model, &QAbstractItemModel::dataChanged, [&notices] { ++notices; });
         image.LabelRows(kFlashSize / 16);
         image.FillRows(kFlashSize / 16, "FF");
-        liron::ReadHexImage(Flash().path, kFlashSize, image, log);
+        liron::ReadHexImage(Flash().path, kFlashSize, liron::MemoryKind::Flash, image);
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(model.rowCount());
     }

@@ -75,6 +75,34 @@ public:
     ShownWindow window;
 };
 
+// Calls each transfer directly and counts them.
+class CountingRunner final : public TransferRunner {
+public:
+    int Run(TransferCall transfer) override
+    {
+        ++transfers;
+        return transfer();
+    }
+    long long transfers = 0;
+};
+
+// The emulated programmer presented as a device whose transfers may block, as the real
+// libusb-0.1 backend is: the window then runs every transfer through its worker thread.
+class AnswersAtOnceButBlocks final : public UsbBackend {
+public:
+    explicit AnswersAtOnceButBlocks(EmulatedProgrammer& programmer) : programmer_(programmer) {}
+    void Rescan(int debugLevel) override { programmer_.Rescan(debugLevel); }
+    std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
+                                              FindFailure& failure) override
+    {
+        return programmer_.FindProgrammer(vendor, product, failure);
+    }
+    bool TransfersBlock() const override { return true; }
+
+private:
+    EmulatedProgrammer& programmer_;
+};
+
 void Atmega128WriteAndVerify(benchmark::State& state)
 {
     constexpr ChipModel kModel = 3;
@@ -84,8 +112,9 @@ void Atmega128WriteAndVerify(benchmark::State& state)
     SilentView view;
     ProgrammerLink link(programmer, log, view);
     link.OpenProgrammerLink(false);
-    long long transfers = 0;
-    link.SetIdleHook([&transfers] { ++transfers; });
+    CountingRunner runner;
+    link.SetTransferRunner(&runner);
+    long long& transfers = runner.transfers;
 
     MemoryImages images;
     const int size = Chip(kModel).flashSize;
@@ -145,13 +174,17 @@ public:
     void ShowMessage(QWidget*, const QString&) override {}
 };
 
+// Argument 0: the emulated path (transfers called directly); 1: the real-device path (every
+// transfer handed to the window's worker thread), with a device that answers at once.
 void Atmega128WriteAndVerifyThroughWindow(benchmark::State& state)
 {
     constexpr ChipModel kModel = 3;
     EmulatedProgrammer programmer;
     programmer.SetRecording(false);
+    AnswersAtOnceButBlocks blocking(programmer);
     NoDialogs dialogs;
-    TForm1 form(programmer, dialogs);
+    TForm1 form(state.range(0) == 0 ? static_cast<UsbBackend&>(programmer) : blocking, dialogs);
+    state.SetLabel(state.range(0) == 0 ? "emulated path" : "real-device path");
     form.show();
     auto* chips = form.findChild<QComboBox*>(QStringLiteral("ComboBox7"));
     chips->setCurrentIndex(kModel);
@@ -184,7 +217,7 @@ void Atmega128WriteAndVerifyThroughWindow(benchmark::State& state)
                                                         benchmark::Counter::kIsIterationInvariantRate
                                                             | benchmark::Counter::kInvert);
 }
-BENCHMARK(Atmega128WriteAndVerifyThroughWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(Atmega128WriteAndVerifyThroughWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

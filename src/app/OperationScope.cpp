@@ -1,7 +1,9 @@
 #include "app/OperationScope.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <utility>
 #include <vector>
@@ -15,12 +17,74 @@ std::vector<std::function<void()>>& Waiting()
     static std::vector<std::function<void()>> waiting;
     return waiting;
 }
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::Gesture:
+    case QEvent::NativeGesture:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::function<void()>& StopRequest()
+{
+    static std::function<void()> stopRequest;
+    return stopRequest;
+}
+
+class InputDuringRun final : public QObject {
+public:
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A modal box opened by the running handler must still take its answer.
+        if (depth == 0 || !IsUserInput(event->type()) || QApplication::activeModalWidget() != nullptr) {
+            return QObject::eventFilter(watched, event);
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            if (StopRequest()) {
+                StopRequest()();
+            }
+        }
+        return true;
+    }
+};
 }  // namespace
 
 OperationScope::OperationScope() { ++depth; }
 
 OperationScope::~OperationScope()
 {
+    if (depth == 1 && QCoreApplication::instance() != nullptr) {
+        // Input that reached the queue during the run is taken and dropped now, still inside it.
+        QCoreApplication::processEvents();
+    }
     if (--depth > 0) {
         return;
     }
@@ -32,5 +96,16 @@ OperationScope::~OperationScope()
 bool OperationScope::Running() { return depth > 0; }
 
 void OperationScope::WhenFinished(std::function<void()> action) { Waiting().push_back(std::move(action)); }
+
+void OperationScope::DropInputWhileRunning(std::function<void()> stopRequested)
+{
+    StopRequest() = std::move(stopRequested);
+    static QPointer<InputDuringRun> filter;
+    if (filter.isNull()) {
+        filter = new InputDuringRun;
+        filter->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+    }
+}
 
 }  // namespace liron

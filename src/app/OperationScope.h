@@ -5,8 +5,10 @@
 namespace liron {
 
 // Marks a handler that talks to the programmer as running. The window keeps painting between
-// transfers meanwhile, so a close request can arrive: it waits until the outermost handler
-// has ended instead of tearing down what the handler still uses.
+// transfers meanwhile; the user's input made during the run is dropped, not held back for
+// later (a click would otherwise start the operation again once it ends), except Esc, which
+// asks the operation to stop. A close request waits until the outermost handler has ended
+// instead of tearing down what the handler still uses.
 class OperationScope {
 public:
     OperationScope();
@@ -17,6 +19,9 @@ public:
     static bool Running();
     // Runs the action from the event loop once no handler runs any more.
     static void WhenFinished(std::function<void()> action);
+    // Installs, once for the application, the filter that drops input during a run;
+    // `stopRequested` (the latest given; empty for none) is called for Esc.
+    static void DropInputWhileRunning(std::function<void()> stopRequested);
 };
 
 }  // namespace liron

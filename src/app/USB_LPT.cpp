@@ -8,6 +8,7 @@
 #include "app/HexBufferForm.h"
 #include "app/MemoStatusLog.h"
 #include "app/OperationScope.h"
+#include "app/WindowTransferRunner.h"
 #include "app/ProtectionTab.h"
 #include "app/WidgetEvents.h"
 #include "image/HexArray.h"
@@ -37,7 +38,6 @@ namespace liron {
 
 namespace {
 
-constexpr int kPaintIntervalMs = 15;
 
 template <typename Widget>
 Widget* Make(QWidget* parent, const char* name, const QRect& geometry)
@@ -90,13 +90,9 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
 
     log_ = std::make_unique<MemoStatusLog>(Memo1);
     link_ = std::make_unique<ProgrammerLink>(backend_, *log_, *this);
-    sincePaint_.start();
-    link_->SetIdleHook([this] {
-        if (sincePaint_.elapsed() >= kPaintIntervalMs) {
-            KeepPainting();
-            sincePaint_.restart();
-        }
-    });
+    transferRunner_ = std::make_unique<WindowTransferRunner>(backend_, [this] { KeepPainting(); });
+    link_->SetTransferRunner(transferRunner_.get());
+    OperationScope::DropInputWhileRunning([this] { link_->RequestStop(); });
     flashBar_ = std::make_unique<BarIndicator>(ProgressBar1);
     eepromBar_ = std::make_unique<BarIndicator>(ProgressBar2);
 
@@ -133,7 +129,9 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
 
 TForm1::~TForm1()
 {
+    OperationScope::DropInputWhileRunning({});
     link_->CloseProgrammerLink();
+    link_->SetTransferRunner(nullptr);
 }
 
 void TForm1::BuildWindow()
@@ -287,7 +285,10 @@ void TForm1::FillLists()
 
 void TForm1::KeepPainting()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // During a run user input is taken from the queue and dropped (Esc asks for a stop);
+    // outside one, it waits for the event loop.
+    QCoreApplication::processEvents(OperationScope::Running() ? QEventLoop::AllEvents
+                                                              : QEventLoop::ExcludeUserInputEvents);
 }
 
 // --- Tabs, gestures, closing ---------------------------------------------------------------
@@ -380,7 +381,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (OperationScope::Running()) {
-        // The operation finishes first; the window closes when its handler ends.
+        // The operation stops after its current transfer; the window closes when its handler ends.
+        link_->RequestStop();
         event->ignore();
         QPointer<TForm1> self(this);
         OperationScope::WhenFinished([self] {
@@ -616,8 +618,7 @@ void TForm1::OpenImageFile(MemoryKind memory)
     button->setEnabled(false);
     const int size = flash ? Chip(model).flashSize : EepromImageSize(model, UserArraySelected());
     const QString fill = QString::fromLatin1(flash ? Chip(model).flashFill : Chip(model).eepromFill);
-    image.LabelRows(DataRows(size));
-    image.FillRows(DataRows(size), fill);
+    PrepareImage(image, size, fill);
 
     const QString name = dialogs_.OpenFileName(this, OpenFilter(memory));
     if (name.isEmpty()) {
@@ -627,7 +628,7 @@ void TForm1::OpenImageFile(MemoryKind memory)
         return;
     }
     log_->Clear();
-    const ReadOutcome outcome = ReadImageFile(FileKindForOpen(name, memory), name, size, image, *log_);
+    const ReadOutcome outcome = ReadImageFile(FileKindForOpen(name, memory), name, size, memory, image);
     if (outcome.status == ReadOutcome::Status::CannotOpen) {
         // A file that could not be read must not look like a loaded blank image.
         log_->Clear();
@@ -639,6 +640,9 @@ void TForm1::OpenImageFile(MemoryKind memory)
         ShowErrorBox(outcome.errorBoxText);
         button->setEnabled(true);
         return;
+    }
+    for (const QString& line : ReadProblemLines(outcome)) {
+        log_->Append(line);
     }
     nameField->setText(name);
     window.ShowBesideMainWindow();

@@ -6,7 +6,6 @@
 #include "operations/MemoryOperations.h"
 #include "operations/OperationHost.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -172,13 +171,13 @@ private:
     QToolButton* SpeedButton1 = nullptr;
 
     std::unique_ptr<MemoStatusLog> log_;
+    std::unique_ptr<TransferRunner> transferRunner_;
     std::unique_ptr<ProgrammerLink> link_;
     std::unique_ptr<BarIndicator> flashBar_;
     std::unique_ptr<BarIndicator> eepromBar_;
     std::unique_ptr<MemoryOperations> operations_;
     std::unique_ptr<HexBufferForm> form2_;
     std::unique_ptr<HexBufferForm> form3_;
-    QElapsedTimer sincePaint_;
     int pictureIndex_ = 0;
 };
 

@@ -104,7 +104,7 @@ std::unique_ptr<UsbDevice> EmulatedProgrammer::FindProgrammer(std::uint16_t vend
 
 bool EmulatedProgrammer::TransfersBlock() const
 {
-    return transferDelay_.count() > 0;
+    return transferDelay_.count() > 0 || stallAt_ >= 0;
 }
 
 void EmulatedProgrammer::SetPresent(bool present) { present_ = present; }
@@ -129,8 +129,15 @@ void EmulatedProgrammer::UnplugAfter(int transfers)
     unplugAt_ = transferCount_ + transfers;
 }
 
+void EmulatedProgrammer::StallAfter(int transfers, std::chrono::milliseconds longestWait)
+{
+    stallAt_ = transferCount_ + transfers;
+    longestStall_ = longestWait;
+}
+
 void EmulatedProgrammer::ClearFaults()
 {
+    stallAt_ = -1;
     present_ = true;
     openFails_ = false;
     openPermissionDenied_ = false;
@@ -170,9 +177,16 @@ std::uint32_t EmulatedProgrammer::PageAddress(std::uint8_t kind, std::uint16_t n
     return static_cast<std::uint32_t>(number) * static_cast<std::uint32_t>(PageSizeOfKind(kind));
 }
 
-bool EmulatedProgrammer::NextTransferFails(int opcode, bool isRead)
+bool EmulatedProgrammer::NextTransferFails(int opcode, bool isRead, int timeoutMs)
 {
     const long long index = transferCount_++;
+    if (transferHook_) {
+        transferHook_(index);
+    }
+    if (stallAt_ >= 0 && index >= stallAt_) {
+        std::this_thread::sleep_for(std::min(std::chrono::milliseconds(timeoutMs), longestStall_));
+        return true;
+    }
     if (unplugAt_ >= 0 && index >= unplugAt_) {
         return true;
     }
@@ -204,7 +218,7 @@ int EmulatedProgrammer::Write(const std::uint8_t* data, int size, int timeoutMs)
     CommandPacket packet{};
     std::memcpy(packet.data(), data, static_cast<std::size_t>(std::clamp(size, 0, kPacketSize)));
     const bool isPageData = dataPacketsExpected_ > 0;
-    const bool failed = NextTransferFails(isPageData ? -1 : packet[0], false);
+    const bool failed = NextTransferFails(isPageData ? -1 : packet[0], false, timeoutMs);
     if (transferDelay_.count() > 0) {
         std::this_thread::sleep_for(transferDelay_);
     }
@@ -224,7 +238,7 @@ int EmulatedProgrammer::Write(const std::uint8_t* data, int size, int timeoutMs)
 
 int EmulatedProgrammer::Read(std::uint8_t* data, int size, int timeoutMs)
 {
-    const bool failed = NextTransferFails(replyOpcode_, true);
+    const bool failed = NextTransferFails(replyOpcode_, true, timeoutMs);
     if (transferDelay_.count() > 0) {
         std::this_thread::sleep_for(transferDelay_);
     }

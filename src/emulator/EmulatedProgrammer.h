@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,11 @@ public:
     void FailOpcode(std::uint8_t opcode, bool failReply = false);
     // After this many further transfers the programmer is gone: every transfer fails.
     void UnplugAfter(int transfers);
+    // After this many further transfers the programmer stops answering: every transfer
+    // waits out its time-out (at most `longestWait`, so tests stay short) and fails.
+    void StallAfter(int transfers, std::chrono::milliseconds longestWait);
+    // Called with the index of each transfer before it runs (on the thread that runs it).
+    void SetTransferHook(std::function<void(long long index)> hook) { transferHook_ = std::move(hook); }
     // Clears every fault above: present, opens, configures and claims, no transfer fails.
     void ClearFaults();
     // Time each transfer takes (zero by default); with a delay the link treats transfers as
@@ -96,7 +102,7 @@ private:
     int Write(const std::uint8_t* data, int size, int timeoutMs);
     int Read(std::uint8_t* data, int size, int timeoutMs);
     // opcode: byte 0 of a command packet, or -1 for page data and replies of no command.
-    bool NextTransferFails(int opcode, bool isRead);
+    bool NextTransferFails(int opcode, bool isRead, int timeoutMs);
     void Execute(const CommandPacket& packet);
     void TakePageData(const CommandPacket& packet);
     void Erase(std::uint8_t chipCode);
@@ -119,6 +125,9 @@ private:
     std::array<std::uint8_t, 256> opcodeFaults_{};
     std::vector<long long> failingTransfers_;
     long long unplugAt_ = -1;
+    long long stallAt_ = -1;
+    std::chrono::milliseconds longestStall_{0};
+    std::function<void(long long)> transferHook_;
     long long transferCount_ = 0;
     std::chrono::microseconds transferDelay_{0};
 

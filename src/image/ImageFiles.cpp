@@ -2,12 +2,13 @@
 
 #include "image/CellText.h"
 #include "image/HexArray.h"
-#include "link/StatusLog.h"
 
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace liron {
@@ -37,41 +38,12 @@ int HexDigit(char c)
     return kHexDigits[static_cast<unsigned char>(c)];
 }
 
-bool IsCSpace(char c)
+// Two hex digits at `at`, or -1.
+int HexByte(const char* at)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// A field of `width` characters read as a C library base-16 conversion reads it: white space,
-// a sign and a 0x prefix accepted, stopping at the first other character, 0 when nothing is read.
-long HexField(const char* field, int width)
-{
-    if (width == 2) {
-        const int high = HexDigit(field[0]);
-        const int low = HexDigit(field[1]);
-        if (high >= 0 && low >= 0) {
-            return high * 16 + low;
-        }
-    }
-    int at = 0;
-    while (at < width && IsCSpace(field[at])) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < width && (field[at] == '+' || field[at] == '-')) {
-        negative = field[at] == '-';
-        ++at;
-    }
-    if (at + 2 < width && field[at] == '0' && (field[at + 1] == 'x' || field[at + 1] == 'X') &&
-        HexDigit(field[at + 2]) >= 0) {
-        at += 2;
-    }
-    long value = 0;
-    while (at < width && HexDigit(field[at]) >= 0) {
-        value = value * 16 + HexDigit(field[at]);
-        ++at;
-    }
-    return negative ? -value : value;
+    const int high = HexDigit(at[0]);
+    const int low = HexDigit(at[1]);
+    return high >= 0 && low >= 0 ? high * 16 + low : -1;
 }
 
 // The record type is a decimal integer in the file's own eyes; anything else is refused.
@@ -99,58 +71,101 @@ std::optional<long> DecimalField(const char* field, int width)
     return negative ? -value : value;
 }
 
-void ReportBadLine(StatusLog& log)
-{
-    // One line remains however many lines were bad.
-    log.Clear();
-    log.Append(kHexReadErrorLine);
-}
-
 constexpr int kHeaderLength = 9;  // ':', count, address, type
 
-enum class LineResult { Placed, Bad, StopReading };
+// Places bytes that fall inside the image and counts those that do not.
+class Placement {
+public:
+    Placement(HexArray& target, int imageSize, ReadOutcome& outcome)
+        : target_(target), size_(imageSize > 0 ? static_cast<std::uint64_t>(imageSize) : 0), outcome_(outcome)
+    {
+    }
 
-LineResult ReadRecord(const char* line, qsizetype length, std::uint32_t& base, HexArray& target,
-                      std::vector<std::uint8_t>& bytes, ReadOutcome& outcome)
+    void Put(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
+    {
+        const std::uint64_t inside = address < size_ ? std::min<std::uint64_t>(count, size_ - address) : 0;
+        if (inside > 0) {
+            target_.PutBytes(static_cast<std::uint32_t>(address), bytes, static_cast<std::size_t>(inside));
+        }
+        if (inside < count) {
+            if (outcome_.bytesOutside == 0) {
+                outcome_.firstOutside = address + inside;
+            }
+            outcome_.bytesOutside += count - inside;
+        }
+    }
+
+private:
+    HexArray& target_;
+    std::uint64_t size_;
+    ReadOutcome& outcome_;
+};
+
+enum class LineResult { Placed, Bad, End, StopReading };
+
+// A record is read only whole: every field in hex digits and its checksum right, so a
+// damaged or cut-off line is never taken for data.
+LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, std::uint64_t sectionBase,
+                      Placement& placement, std::vector<std::uint8_t>& bytes, ReadOutcome& outcome)
 {
-    if (length == 0 || line[0] != ':') {
+    while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) {
+        --length;
+    }
+    if (length < kHeaderLength || line[0] != ':') {
         return LineResult::Bad;
     }
-    if (length < kHeaderLength) {
-        return LineResult::Bad;
-    }
-    const auto count = static_cast<std::uint16_t>(HexField(line + 1, 2));
-    const auto address = static_cast<std::uint16_t>(HexField(line + 3, 4));
     const auto type = DecimalField(line + 7, 2);
     if (!type) {
         outcome.status = ReadOutcome::Status::BadTypeField;
         outcome.errorBoxText = QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(line + 7, 2));
         return LineResult::StopReading;
     }
-    switch (*type) {
-    case 0: {
-        if (length < kHeaderLength + 2 * qsizetype{count}) {
+    const int count = HexByte(line + 1);
+    // Header bytes, data, checksum: all of them and nothing after.
+    if (count < 0 || length != kHeaderLength + 2 * qsizetype{count} + 2) {
+        return LineResult::Bad;
+    }
+    bytes.resize(static_cast<std::size_t>(count) + 4);
+    unsigned sum = 0;
+    for (qsizetype at = 1, index = 0; at < length; at += 2, ++index) {
+        const int value = HexByte(line + at);
+        if (value < 0) {
             return LineResult::Bad;
         }
-        bytes.resize(count);
-        for (qsizetype j = 0; j < count; ++j) {
-            bytes[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(HexField(line + kHeaderLength + 2 * j, 2));
+        sum += static_cast<unsigned>(value);
+        if (index < static_cast<qsizetype>(bytes.size())) {
+            bytes[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value);
         }
-        target.PutBytes(base + address, bytes.data(), bytes.size());
+    }
+    if ((sum & 0xFF) != 0) {
+        return LineResult::Bad;
+    }
+    const std::uint64_t address = (std::uint64_t{bytes[1]} << 8) | bytes[2];
+    const std::uint8_t* data = bytes.data() + 4;
+    switch (*type) {
+    case 0: {
+        std::uint64_t at = base + address;
+        if (at >= sectionBase) {
+            at -= sectionBase;
+        }
+        placement.Put(at, data, static_cast<std::size_t>(count));
         return LineResult::Placed;
     }
     case 2:
     case 4: {
-        if (length < kHeaderLength + 4) {
+        if (count != 2) {
             return LineResult::Bad;
         }
-        const auto value = static_cast<std::uint16_t>(HexField(line + kHeaderLength, 4));
-        // Extended segment address (paragraphs) or extended linear address (64 KiB pages).
-        base = *type == 2 ? std::uint32_t{value} << 4 : std::uint32_t{value} << 16;
+        const std::uint64_t value = (std::uint64_t{data[0]} << 8) | data[1];
+        // Honoured for both kinds: without the linear base, the upper half of a 128 KiB image
+        // written by the AVR tool chain would land on its lower half.
+        base = *type == 2 ? value << 4 : value << 16;
         return LineResult::Placed;
     }
+    case 1:
+        return LineResult::End;
     default:
-        // End of file and start addresses say nothing about the image; reading goes on.
+        // Start addresses say nothing about the image.
         return LineResult::Placed;
     }
 }
@@ -200,38 +215,72 @@ QString InvalidCellLine(std::uint32_t address)
     return QStringLiteral("Ошибка в HEX-массиве по адресу: ") + AddressText(address) + QStringLiteral("h");
 }
 
-ReadOutcome ReadHexText(QByteArrayView text, int imageSize, HexArray& target, StatusLog& log)
+QStringList ReadProblemLines(const ReadOutcome& outcome)
+{
+    QStringList lines;
+    if (outcome.firstBadLine > 0 || outcome.endRecordMissing) {
+        lines << kHexReadErrorLine;
+    }
+    if (outcome.firstBadLine > 0) {
+        lines << QStringLiteral("Первая ошибочная строка файла: %1").arg(outcome.firstBadLine);
+    }
+    if (outcome.endRecordMissing) {
+        lines << QStringLiteral("Нет записи конца файла: файл оборван");
+    }
+    if (outcome.bytesOutside > 0) {
+        lines << QStringLiteral("Данные за пределами памяти микросхемы: %1 байт, первый адрес: %2h")
+                     .arg(outcome.bytesOutside)
+                     .arg(outcome.firstOutside, 0, 16);
+    }
+    return lines;
+}
+
+ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, HexArray& target)
 {
     target.SetRowCount(imageSize / 16 + 1);
     ReadOutcome outcome;
-    std::uint32_t base = 0;
+    Placement placement(target, imageSize, outcome);
+    const std::uint64_t sectionBase =
+        memory == MemoryKind::Eeprom ? kEepromSectionAddress : std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t base = 0;
+    bool endSeen = false;
     std::vector<std::uint8_t> bytes;
     const char* const data = text.data();
     const qsizetype size = text.size();
     qsizetype start = 0;
+    int lineNumber = 0;
     while (start < size) {
+        ++lineNumber;
+        // CR alone, LF and CR LF each end a line.
         qsizetype end = start;
-        while (end < size && data[end] != '\n') {
+        while (end < size && data[end] != '\n' && data[end] != '\r') {
             ++end;
         }
-        const qsizetype next = end < size ? end + 1 : end;
-        // CR LF and LF both end a line (and a CR before the end of the file).
-        if (end > start && data[end - 1] == '\r') {
-            --end;
+        qsizetype next = end;
+        if (next < size) {
+            next += data[next] == '\r' && next + 1 < size && data[next + 1] == '\n' ? 2 : 1;
         }
-        const LineResult result = ReadRecord(data + start, end - start, base, target, bytes, outcome);
-        if (result == LineResult::StopReading) {
+        switch (ReadRecord(data + start, end - start, base, sectionBase, placement, bytes, outcome)) {
+        case LineResult::StopReading:
             return outcome;
-        }
-        if (result == LineResult::Bad) {
-            ReportBadLine(log);
+        case LineResult::Bad:
+            if (outcome.firstBadLine == 0) {
+                outcome.firstBadLine = lineNumber;
+            }
+            break;
+        case LineResult::End:
+            endSeen = true;
+            break;
+        case LineResult::Placed:
+            break;
         }
         start = next;
     }
+    outcome.endRecordMissing = !endSeen;
     return outcome;
 }
 
-ReadOutcome ReadHexImage(const QString& fileName, int imageSize, HexArray& target, StatusLog& log)
+ReadOutcome ReadHexImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
 {
     target.SetRowCount(imageSize / 16 + 1);
     QFile file(fileName);
@@ -240,7 +289,7 @@ ReadOutcome ReadHexImage(const QString& fileName, int imageSize, HexArray& targe
     }
     const QByteArray text = file.readAll();
     file.close();
-    return ReadHexText(text, imageSize, target, log);
+    return ReadHexText(text, imageSize, memory, target);
 }
 
 ReadOutcome ReadBinaryImage(const QString& fileName, int imageSize, HexArray& target)
@@ -250,23 +299,37 @@ ReadOutcome ReadBinaryImage(const QString& fileName, int imageSize, HexArray& ta
     if (!file.open(QIODevice::ReadOnly)) {
         return {ReadOutcome::Status::CannotOpen, {}};
     }
-    const QByteArray bytes = file.readAll();
+    ReadOutcome outcome;
+    const auto limit = static_cast<qint64>(std::max(imageSize, 0));
+    // A huge file picked by mistake is never read whole.
+    const QByteArray bytes = file.read(limit);
     target.PutBytes(0, reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-    return {};
+    const qint64 fileSize = file.size();
+    if (fileSize > limit) {
+        outcome.firstOutside = static_cast<std::uint64_t>(limit);
+        outcome.bytesOutside = static_cast<std::uint64_t>(fileSize - limit);
+    }
+    return outcome;
 }
 
-ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, HexArray& target,
-                          StatusLog& log)
+ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, MemoryKind memory,
+                          HexArray& target)
 {
     switch (kind) {
     case ImageFileKind::IntelHex:
-        return ReadHexImage(fileName, imageSize, target, log);
+        return ReadHexImage(fileName, imageSize, memory, target);
     case ImageFileKind::RawBinary:
         return ReadBinaryImage(fileName, imageSize, target);
     case ImageFileKind::Unrecognised:
         break;
     }
     return {};
+}
+
+void PrepareImage(HexArray& image, int imageSize, const QString& fillText)
+{
+    image.LabelRows(imageSize / 16);
+    image.FillRows(imageSize / 16, fillText);
 }
 
 WriteOutcome WriteHexImage(const QString& fileName, int imageSize, const HexArray& source)

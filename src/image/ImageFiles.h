@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +10,6 @@
 namespace liron {
 
 class HexArray;
-class StatusLog;
 
 enum class MemoryKind { Flash, Eeprom };
 enum class ImageFileKind { IntelHex, RawBinary, Unrecognised };
@@ -25,6 +25,8 @@ QString OpenFilter(MemoryKind memory);
 inline const QString kSaveFilter = QStringLiteral("HEX Files|*.hex");
 
 inline const QString kHexReadErrorLine = QStringLiteral("Ошибка в читаемом HEX-файле");
+// The AVR tool chain links EEPROM contents at this address; EEPROM files may keep it.
+inline constexpr std::uint32_t kEepromSectionAddress = 0x810000;
 inline const QString kNoFileChosenLine = QStringLiteral("Файл не выбран");
 // Log line for a file that could not be opened for reading or writing.
 QString CannotOpenFileLine(const QString& fileName);
@@ -33,25 +35,43 @@ QString InvalidCellLine(std::uint32_t address);
 
 struct ReadOutcome {
     enum class Status {
-        Ok,
+        Ok,            // read to the end; see the damage fields below
         CannotOpen,    // nothing was read
         BadTypeField,  // reading stopped at a record type that is no decimal number
     };
     Status status = Status::Ok;
     // For BadTypeField: the text of the message box naming the two characters.
     QString errorBoxText;
+    // Damage found while reading: the records around a bad line were still placed.
+    int firstBadLine = 0;           // 1-based; 0 when every line was a good record
+    bool endRecordMissing = false;  // a HEX file cut off before its end-of-file record
+    // Data the file holds beyond the image: counted, never stored.
+    std::uint64_t bytesOutside = 0;
+    std::uint64_t firstOutside = 0;
+
     bool ok() const { return status == Status::Ok; }
+    // True when the image holds exactly what the file holds: the only state a write may send.
+    bool Whole() const { return ok() && firstBadLine == 0 && !endRecordMissing && bytesOutside == 0; }
 };
 
-// Both readers first set the target's row count to size/16 + 1; they neither label nor fill.
-// A malformed line clears the log and appends kHexReadErrorLine; reading goes on.
-ReadOutcome ReadHexImage(const QString& fileName, int imageSize, HexArray& target, StatusLog& log);
+// The status-log lines that tell the user what was wrong with a file read to its end;
+// empty for a whole file.
+QStringList ReadProblemLines(const ReadOutcome& outcome);
+
+// Both readers first set the target's row count to size/16 + 1; they neither label nor fill,
+// and store nothing at or beyond the image size. For EEPROM, HEX records at
+// kEepromSectionAddress and above are placed at their address minus it.
+ReadOutcome ReadHexImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target);
 // ReadHexImage on the whole text of a file already in memory.
-ReadOutcome ReadHexText(QByteArrayView text, int imageSize, HexArray& target, StatusLog& log);
+ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, HexArray& target);
+// Reads at most the image size; a longer file counts its remaining bytes as outside.
 ReadOutcome ReadBinaryImage(const QString& fileName, int imageSize, HexArray& target);
 // Dispatches by kind; Unrecognised reads nothing and is Ok.
-ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, HexArray& target,
-                          StatusLog& log);
+ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, MemoryKind memory,
+                          HexArray& target);
+
+// Prepares an image for a file as an open does: row labels and the blank fill of its size.
+void PrepareImage(HexArray& image, int imageSize, const QString& fillText);
 
 struct WriteOutcome {
     bool ok = true;

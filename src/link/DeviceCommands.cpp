@@ -42,6 +42,14 @@ void DeviceCommands::Report(FailureReport report)
     if (report == FailureReport::ProgrammingRefused) {
         ReportProgrammingRefused(link_.Log());
     } else {
+        ReportTransferFailure();
+    }
+}
+
+void DeviceCommands::ReportTransferFailure()
+{
+    // A halted operation sends nothing; its end says why, once.
+    if (link_.HaltReason() == Halt::None) {
         link_.Log().Append(LogText::transferFailure);
     }
 }
@@ -49,7 +57,7 @@ void DeviceCommands::Report(FailureReport report)
 bool DeviceCommands::Send(const CommandPacket& packet, int timeoutMs)
 {
     if (link_.SendPacket(packet, timeoutMs) < 0) {
-        link_.Log().Append(LogText::transferFailure);
+        ReportTransferFailure();
         return false;
     }
     return true;
@@ -59,7 +67,7 @@ ReplyPacket DeviceCommands::ReadReply(int timeoutMs)
 {
     ReplyPacket reply{};
     if (link_.ReceivePacket(reply, timeoutMs) < 0) {
-        link_.Log().Append(LogText::transferFailure);
+        ReportTransferFailure();
     }
     return reply;
 }
@@ -93,7 +101,10 @@ bool DeviceCommands::ProgrammingEnable()
 
 void DeviceCommands::LeaveProgrammingMode()
 {
+    // A chip stopped by the user is still let out of programming mode.
+    link_.AllowClosingExchange(true);
     Exchange(MakePacket(0xAA, 0xAA), Timeout::kNormal, FailureReport::TransferFailureLine);
+    link_.AllowClosingExchange(false);
 }
 
 void DeviceCommands::ResetTarget()
@@ -121,14 +132,14 @@ void DeviceCommands::SelectAvrMode()
     Exchange(MakePacket(0xEE, 0xEE, 0xEE, 0xEE), Timeout::kShort, FailureReport::ProgrammingRefused);
 }
 
-void DeviceCommands::RequestFlashRead(std::uint16_t address, bool highByte)
+bool DeviceCommands::RequestFlashRead(std::uint16_t address, bool highByte)
 {
-    Send(MakePacket(highByte ? 0x28 : 0x20, High(address), Low(address)), Timeout::kNormal);
+    return Send(MakePacket(highByte ? 0x28 : 0x20, High(address), Low(address)), Timeout::kNormal);
 }
 
-void DeviceCommands::RequestEepromRead(std::uint16_t address)
+bool DeviceCommands::RequestEepromRead(std::uint16_t address)
 {
-    Send(MakePacket(0xA0, High(address), Low(address)), Timeout::kNormal);
+    return Send(MakePacket(0xA0, High(address), Low(address)), Timeout::kNormal);
 }
 
 std::uint8_t DeviceCommands::ReadFuseLow()
@@ -193,6 +204,8 @@ void DeviceCommands::WriteFlashPage(std::uint16_t pageNumber)
 
 void DeviceCommands::LoadFlashPage(std::uint8_t kind, std::span<const std::uint8_t> pageBytes)
 {
+    // The programmer takes the packets after the header as page data: a stop waits for all.
+    link_.KeepCommandWhole(true);
     Exchange(MakePacket(0x48, 0x40, kind), Timeout::kShort, FailureReport::TransferFailureLine);
     const int size = PageSizeOfKind(kind);
     for (int offset = 0; offset < size; offset += kPacketSize) {
@@ -202,11 +215,14 @@ void DeviceCommands::LoadFlashPage(std::uint8_t kind, std::span<const std::uint8
         std::copy_n(pageBytes.begin() + offset, count, data.begin());
         Exchange(data, Timeout::kShort, FailureReport::TransferFailureLine);
     }
+    link_.KeepCommandWhole(false);
 }
 
 ReplyPacket DeviceCommands::ReadFlashBlock(std::uint16_t address, bool highByte)
 {
-    RequestFlashRead(address, highByte);
+    if (!RequestFlashRead(address, highByte)) {
+        return {};
+    }
     return ReadReply(Timeout::kNormal);
 }
 
@@ -219,7 +235,9 @@ void DeviceCommands::ExtendedErase(std::uint8_t chipCode)
 
 ReplyPacket DeviceCommands::ReadEepromBlock(std::uint16_t address)
 {
-    RequestEepromRead(address);
+    if (!RequestEepromRead(address)) {
+        return {};
+    }
     return ReadReply(Timeout::kNormal);
 }
 

@@ -31,8 +31,9 @@ public:
     void SelectSeries1882Mode();
     void SelectAvrMode();
     // Send-only: the caller reads the reply itself (ReadFlashBlock, ReadEepromBlock).
-    void RequestFlashRead(std::uint16_t address, bool highByte);
-    void RequestEepromRead(std::uint16_t address);
+    // False when the request did not go out: there is then no reply to wait for.
+    bool RequestFlashRead(std::uint16_t address, bool highByte);
+    bool RequestEepromRead(std::uint16_t address);
     std::uint8_t ReadFuseLow();
     std::uint8_t ReadFuseHigh();
     std::uint8_t ReadFuseExtended();
@@ -63,6 +64,7 @@ private:
     ReplyPacket ReadReply(int timeoutMs);
     bool Send(const CommandPacket& packet, int timeoutMs);
     void Report(FailureReport report);
+    void ReportTransferFailure();
 
     ProgrammerLink& link_;
 };

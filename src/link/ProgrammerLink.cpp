@@ -1,6 +1,5 @@
 #include "link/ProgrammerLink.h"
 
-#include "link/BlockingCall.h"
 #include "link/DeviceCommands.h"
 
 #include <exception>
@@ -92,21 +91,61 @@ LinkState ProgrammerLink::State() const
     return deviceHandle_ ? LinkState::Connected : LinkState::ConnectedButUnusable;
 }
 
-template <typename Transfer>
-int ProgrammerLink::RunTransfer(Transfer&& transfer)
+void ProgrammerLink::BeginOperation()
 {
+    if (operationDepth_++ == 0) {
+        halt_ = Halt::None;
+        stopRequested_ = false;
+        failuresInARow_ = 0;
+    }
+}
+
+void ProgrammerLink::EndOperation()
+{
+    if (operationDepth_ > 0) {
+        --operationDepth_;
+    }
+}
+
+void ProgrammerLink::RequestStop()
+{
+    if (operationDepth_ > 0) {
+        stopRequested_ = true;
+    }
+}
+
+bool ProgrammerLink::TransferBlocked(bool startsExchange)
+{
+    if (operationDepth_ == 0) {
+        return false;
+    }
+    if (halt_ == Halt::None && stopRequested_ && startsExchange && !commandWhole_) {
+        halt_ = Halt::ByUser;
+    }
+    return halt_ != Halt::None && !(halt_ == Halt::ByUser && closingExchange_);
+}
+
+template <typename Transfer>
+int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange)
+{
+    if (TransferBlocked(startsExchange)) {
+        lastTransferResult_ = -1;
+        return lastTransferResult_;
+    }
     int result = -1;
     try {
-        result = backend_.TransfersBlock() ? RunKeepingWindowPainted(std::function<int()>(transfer)) : transfer();
+        result = runner_ != nullptr ? runner_->Run(TransferCall(transfer)) : transfer();
     } catch (const std::exception&) {
         result = -1;
     }
     lastTransferResult_ = result;
     if (result < 0) {
         ++failedTransfers_;
-    }
-    if (idleHook_) {
-        idleHook_();
+        if (++failuresInARow_ >= kFailuresInARowForNoAnswer && operationDepth_ > 0 && halt_ == Halt::None) {
+            halt_ = Halt::NoAnswer;
+        }
+    } else {
+        failuresInARow_ = 0;
     }
     return result;
 }
@@ -119,7 +158,8 @@ int ProgrammerLink::SendPacket(const CommandPacket& packet, int timeoutMs)
         return lastTransferResult_;
     }
     UsbDevice* device = deviceHandle_.get();
-    return RunTransfer([&] { return device->BulkWrite(Usb::kEndpointOut, packet.data(), kPacketSize, timeoutMs); });
+    auto transfer = [&] { return device->BulkWrite(Usb::kEndpointOut, packet.data(), kPacketSize, timeoutMs); };
+    return RunTransfer(transfer, true);
 }
 
 int ProgrammerLink::ReceivePacket(ReplyPacket& buffer, int timeoutMs)
@@ -130,7 +170,8 @@ int ProgrammerLink::ReceivePacket(ReplyPacket& buffer, int timeoutMs)
         return lastTransferResult_;
     }
     UsbDevice* device = deviceHandle_.get();
-    return RunTransfer([&] { return device->BulkRead(Usb::kEndpointIn, buffer.data(), kPacketSize, timeoutMs); });
+    auto transfer = [&] { return device->BulkRead(Usb::kEndpointIn, buffer.data(), kPacketSize, timeoutMs); };
+    return RunTransfer(transfer, false);
 }
 
 }  // namespace liron

@@ -2,9 +2,9 @@
 
 #include "link/Packets.h"
 #include "link/StatusLog.h"
+#include "link/TransferRunner.h"
 #include "link/UsbBackend.h"
 
-#include <functional>
 #include <memory>
 
 namespace liron {
@@ -19,6 +19,13 @@ public:
 };
 
 enum class LinkState { NotConnected, Connected, ConnectedButUnusable };
+
+// Why the running operation sends nothing more.
+enum class Halt {
+    None,
+    NoAnswer,  // several transfers in a row failed: the programmer does not answer
+    ByUser,    // the user asked the operation to stop
+};
 
 // The single link to the USB programmer for the whole run.
 class ProgrammerLink {
@@ -49,13 +56,33 @@ public:
     LinkState State() const;
     StatusLog& Log() { return log_; }
 
-    // Runs after every transfer: the window processes paint events there (never user input).
-    void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    // Null: transfers are called directly.
+    void SetTransferRunner(TransferRunner* runner) { runner_ = runner; }
+
+    // Operations nest (a write runs an erase and a verify); the outermost one starts with a
+    // clean halt state, and the halt lasts until it ends.
+    void BeginOperation();
+    void EndOperation();
+    bool OperationRunning() const { return operationDepth_ > 0; }
+    // Asks the running operation to stop after the current exchange; ignored when none runs.
+    // The stop is taken before a send, never between a send and its reply, nor inside a
+    // command of several packets (see KeepCommandWhole), so the programmer is never left
+    // in the middle of one.
+    void RequestStop();
+    void KeepCommandWhole(bool whole) { commandWhole_ = whole; }
+    // While halted, transfers fail at once without reaching the device, so an operation
+    // runs out in moments; only the closing LeaveProgrammingMode of a user stop goes out.
+    Halt HaltReason() const { return halt_; }
+    void AllowClosingExchange(bool allowed) { closingExchange_ = allowed; }
+
+    // Failed transfers in a row after which the programmer counts as not answering.
+    static constexpr int kFailuresInARowForNoAnswer = 3;
 
 private:
-    // Runs one bulk transfer, stores its result and lets the window paint.
+    // Runs one bulk transfer through the runner and stores its result.
     template <typename Transfer>
-    int RunTransfer(Transfer&& transfer);
+    int RunTransfer(Transfer&& transfer, bool startsExchange);
+    bool TransferBlocked(bool startsExchange);
 
     UsbBackend& backend_;
     StatusLog& log_;
@@ -64,7 +91,13 @@ private:
     std::unique_ptr<UsbDevice> deviceHandle_;
     int lastTransferResult_ = 0;
     long long failedTransfers_ = 0;
-    std::function<void()> idleHook_;
+    TransferRunner* runner_ = nullptr;
+    int operationDepth_ = 0;
+    int failuresInARow_ = 0;
+    bool stopRequested_ = false;
+    bool closingExchange_ = false;
+    bool commandWhole_ = false;
+    Halt halt_ = Halt::None;
 };
 
 }  // namespace liron

@@ -36,9 +36,10 @@ struct EepromTarget {
 };
 
 namespace {
-EepromTarget EepromTargetFor(ChipModel model, bool userArray)
+EepromTarget EepromTargetFor(ChipModel model, bool userArraySelected)
 {
-    if (userArray) {
+    // The box keeps its state while hidden; its commands exist on the 1882 series alone.
+    if (userArraySelected && Is1882(model)) {
         return {true, kUserArraySize, DataRows(kUserArraySize), EepromReadPlan(model, true),
                 EepromWriteMethod::UserArrayHalves, 1, false};
     }
@@ -68,8 +69,9 @@ void MemoryOperations::EepromWrite()
     const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
 
     if (!target.userArray && !host_.EepromWindow().IsShown()) {
-        const WriteSource source{MemoryKind::Eeprom, images_.eeprom, target.imageSize, images_.eepromArrayEmpty,
-                                 images_.flashArrayEmpty};
+        const WriteSource source{MemoryKind::Eeprom, images_.eeprom, target.imageSize,
+                                 QString::fromLatin1(Chip(host_.SelectedModel()).eepromFill),
+                                 images_.eepromArrayEmpty, images_.flashArrayEmpty};
         if (!RefreshFromFile(source, host_.EepromFileName(), log_, host_)) {
             return;
         }

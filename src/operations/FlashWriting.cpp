@@ -23,7 +23,8 @@ void MemoryOperations::FlashWrite()
     const int flashSize = Chip(model).flashSize;
 
     if (!host_.FlashWindow().IsShown()) {
-        const WriteSource source{MemoryKind::Flash, images_.flash, flashSize, images_.flashArrayEmpty,
+        const WriteSource source{MemoryKind::Flash, images_.flash, flashSize,
+                                 QString::fromLatin1(Chip(model).flashFill), images_.flashArrayEmpty,
                                  images_.eepromArrayEmpty};
         if (!RefreshFromFile(source, host_.FlashFileName(), log_, host_)) {
             return;
@@ -42,6 +43,11 @@ void MemoryOperations::FlashWrite()
 
     if (host_.EraseBeforeWrite()) {
         host_.RunChipErase();
+        // Pages written over contents that were not erased are not the image.
+        if (lastEraseSkipped_) {
+            log_.Append(QStringLiteral("Программирование отменено: микросхема не стерта"));
+            return;
+        }
     }
     if (!commands_.ProgrammingEnable()) {
         commands_.LeaveProgrammingMode();

@@ -6,6 +6,8 @@
 #include "operations/OperationFrame.h"
 #include "operations/OperationHost.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace liron {
@@ -20,8 +22,12 @@ bool RefreshFromFile(const WriteSource& source, const QString& fileName, StatusL
         source.otherImageEmpty = true;
         return true;
     }
-    const ReadOutcome outcome = ReadImageFile(FileKindForRefresh(fileName, source.memory), fileName,
-                                              source.imageSize, source.image, log);
+    const ImageFileKind kind = FileKindForRefresh(fileName, source.memory);
+    // A file that cannot be read leaves the image as it was.
+    if (kind != ImageFileKind::Unrecognised && QFileInfo(fileName).isReadable()) {
+        PrepareImage(source.image, source.imageSize, source.fillText);
+    }
+    const ReadOutcome outcome = ReadImageFile(kind, fileName, source.imageSize, source.memory, source.image);
     switch (outcome.status) {
     case ReadOutcome::Status::CannotOpen:
         log.Clear();
@@ -32,6 +38,13 @@ bool RefreshFromFile(const WriteSource& source, const QString& fileName, StatusL
         return false;
     case ReadOutcome::Status::Ok:
         break;
+    }
+    if (!outcome.Whole()) {
+        log.Clear();
+        for (const QString& line : ReadProblemLines(outcome)) {
+            log.Append(line);
+        }
+        return false;
     }
     source.imageEmpty = false;
     source.otherImageEmpty = true;

@@ -69,7 +69,7 @@ TEST_F(BufferWindowTest, TwoTypedCharactersMoveTheSelectionToTheNextCell)
 TEST_F(BufferWindowTest, OpeningAHexFileFillsTheImageShowsItAndClearsTheFlag)
 {
     Start(false);
-    const QString path = WriteFile(QStringLiteral("image.HEX"), ":020000020000FC\r\n:040010000C942A00F2\r\n:00000001FF\r\n");
+    const QString path = WriteFile(QStringLiteral("image.HEX"), ":020000020000FC\r\n:040010000C942A0022\r\n:00000001FF\r\n");
     dialogs.answers.enqueue(path);
     Find<QPushButton>("Button1")->click();
     EXPECT_EQ(dialogs.openFilters, QStringList{QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN")});

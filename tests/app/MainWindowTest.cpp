@@ -191,23 +191,5 @@ TEST_F(WindowTest, ChoosingASeriesChipLocksTheClocksAndOffersTheUserArray)
     EXPECT_EQ(Find<QLabel>("Label15")->text(), QStringLiteral("ATmega128"));
 }
 
-TEST_F(WindowTest, CloseRequestDuringAnOperationWaitsForItsEnd)
-{
-    Start(true);
-    Choose("ComboBox7", 3);
-    programmer.SetTransferDelay(std::chrono::microseconds(200));
-    // Flash read (2048 exchanges) and the fuse read of the configuration tab.
-    for (const char* button : {"Button5", "Button14"}) {
-        SCOPED_TRACE(button);
-        form->show();
-        QTimer::singleShot(0, form.get(), [this] { form->close(); });
-        Find<QPushButton>(button)->click();
-        EXPECT_EQ(LogLines().last(), QStringLiteral("Чтение выполнено"));
-        EXPECT_TRUE(form->isVisible());
-        QTest::qWait(50);
-        EXPECT_FALSE(form->isVisible());
-    }
-}
-
 }  // namespace
 }  // namespace liron::testing

@@ -4,6 +4,7 @@
 #include "app/MemoStatusLog.h"
 #include "app/USB_LPT.h"
 #include "emulator/EmulatedProgrammer.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,20 @@
 #include "image/CellText.h"
 #include "image/HexArray.h"
 #include "image/ImageFiles.h"
-#include "support/RecordingStatusLog.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <map>
 #include <sys/resource.h>
 
 namespace liron {
 namespace {
-
-using testing::RecordingStatusLog;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -34,48 +33,74 @@ struct HexCase {
     const char* name;
     const char* text;
     std::map<std::uint32_t, const char*> cells;  // address -> text; cells not named stay unset
-    bool errorLine = false;
+    QStringList lines;                           // what the log is told
     ReadOutcome::Status status = ReadOutcome::Status::Ok;
     int placed = -1;  // cells set in all, when more than those named
+    int imageSize = 0x30000;
+    MemoryKind memory = MemoryKind::Flash;
 };
 
-// Each text is read into an empty image of 64 bytes; the log holds one old line beforehand.
+const QStringList kWhole;
+const QStringList kFirstBadLine(int line)
+{
+    return {"Ошибка в читаемом HEX-файле", QStringLiteral("Первая ошибочная строка файла: %1").arg(line)};
+}
+
+// Each text is read into an empty image.
 const HexCase kHexCases[] = {
     {"data records fill from address 0",
      ":0400000001020304F2\r\n:02000400AABB95\r\n:00000001FF\r\n",
-     {{0, "01"}, {1, "02"}, {2, "03"}, {3, "04"}, {4, "AA"}, {5, "BB"}}},
-    {"LF alone ends a line too", ":0100000011EE\n:0100010022DC\n", {{0, "11"}, {1, "22"}}},
+     {{0, "01"}, {1, "02"}, {2, "03"}, {3, "04"}, {4, "AA"}, {5, "BB"}}, kWhole},
+    {"LF alone ends a line too", ":0100000011EE\n:0100010022DC\n:00000001FF\n", {{0, "11"}, {1, "22"}}, kWhole},
+    {"CR alone ends a line too", ":0100000011EE\r:0100010022DC\r:00000001FF\r", {{0, "11"}, {1, "22"}}, kWhole},
+    {"the last line needs no line end", ":0100000011EE\r\n:00000001FF", {{0, "11"}}, kWhole},
     {"segment record moves later records",
-     ":020000021000EC\r\n:04000000AABBCCDDEE\r\n",
-     {{0x10000, "AA"}, {0x10001, "BB"}, {0x10002, "CC"}, {0x10003, "DD"}}},
+     ":020000021000EC\r\n:04000000AABBCCDDEE\r\n:00000001FF\r\n",
+     {{0x10000, "AA"}, {0x10001, "BB"}, {0x10002, "CC"}, {0x10003, "DD"}}, kWhole},
     {"a second segment record replaces the first",
-     ":020000021000EC\r\n:020000020020DC\r\n:0100000055AA\r\n", {{0x200, "55"}}},
+     ":020000021000EC\r\n:020000020020DC\r\n:0100000055AA\r\n:00000001FF\r\n", {{0x200, "55"}}, kWhole},
     {"linear address record counts in 64 KiB",
-     ":020000040002F8\r\n:0100100055AA\r\n", {{0x20010, "55"}}},
+     ":020000040002F8\r\n:01001000559A\r\n:00000001FF\r\n", {{0x20010, "55"}}, kWhole},
     {"linear and segment records replace each other",
-     ":020000040002F8\r\n:020000020001FB\r\n:0100000055AA\r\n:020000040001F9\r\n:0100000066AA\r\n",
-     {{0x10, "55"}, {0x10000, "66"}}},
+     ":020000040002F8\r\n:020000020001FB\r\n:0100000055AA\r\n:020000040001F9\r\n:010000006699\r\n:00000001FF\r\n",
+     {{0x10, "55"}, {0x10000, "66"}}, kWhole},
     {"records of 32 bytes are read whole",
-     ":20001000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FD8\r\n",
-     {{0x10, "00"}, {0x11, "01"}, {0x1a, "0A"}, {0x2e, "1E"}, {0x2f, "1F"}}, false, ReadOutcome::Status::Ok, 32},
-    {"a blank line is reported and reading goes on",
-     ":0100000011EE\r\n\r\n:0100010022DC\r\n", {{0, "11"}, {1, "22"}}, true},
-    {"several bad lines leave one log line",
-     "garbage\r\n:0100000011EE\r\nmore\r\n", {{0, "11"}}, true},
+     ":20001000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FE0\r\n:00000001FF\r\n",
+     {{0x10, "00"}, {0x11, "01"}, {0x1a, "0A"}, {0x2e, "1E"}, {0x2f, "1F"}}, kWhole, ReadOutcome::Status::Ok, 32},
+    {"records after the end record are read", ":00000001FF\r\n:0100000011EE\r\n", {{0, "11"}}, kWhole},
+    {"start address records are ignored",
+     ":0400000300001234B3\r\n:0400000500001234B1\r\n:0100000011EE\r\n:00000001FF\r\n", {{0, "11"}}, kWhole},
+    {"a blank line is named and reading goes on",
+     ":0100000011EE\r\n\r\n:0100010022DC\r\n:00000001FF\r\n", {{0, "11"}, {1, "22"}}, kFirstBadLine(2)},
+    {"the first of several bad lines is named",
+     ":0100000011EE\r\ngarbage\r\nmore\r\n:00000001FF\r\n", {{0, "11"}}, kFirstBadLine(2)},
+    {"a wrong checksum places nothing of its record",
+     ":0100000011FF\r\n:0100010022DC\r\n:00000001FF\r\n", {{1, "22"}}, kFirstBadLine(1)},
     {"a record shorter than its byte count places nothing",
-     ":1000000001020304\r\n:0100010022DC\r\n", {{1, "22"}}, true},
-    {"a record without a whole header is reported", ":10000\r\n:0100010022DC\r\n", {{1, "22"}}, true},
-    {"the checksum is not examined", ":0100000011FF\r\n", {{0, "11"}}},
-    {"records after the end record are read", ":00000001FF\r\n:0100000011EE\r\n", {{0, "11"}}},
-    {"start address and unknown records are ignored",
-     ":0400000300001234B3\r\n:04000005000012347F\r\n:0100000011EE\r\n", {{0, "11"}}},
-    {"bytes past the image land in hidden rows", ":02003F00AABBCA\r\n", {{0x3f, "AA"}, {0x40, "BB"}}},
-    {"hex fields read as the C library reads them",
-     ":01-00100AB\r\n:01 010 0 7\r\n:010020000xG\r\n",
-     {{0xffff, "AB"}, {0x10, "07"}, {0x20, "00"}}},
+     ":1000000001020304\r\n:0100010022DC\r\n:00000001FF\r\n", {{1, "22"}}, kFirstBadLine(1)},
+    {"a record longer than its byte count places nothing",
+     ":0100000011EE00\r\n:00000001FF\r\n", {}, kFirstBadLine(1)},
+    {"a record without a whole header is named", ":10000\r\n:0100010022DC\r\n:00000001FF\r\n", {{1, "22"}},
+     kFirstBadLine(1)},
+    {"characters that are no hex digits make a bad record", ":01 0000011EE\r\n:00000001FF\r\n", {},
+     kFirstBadLine(1)},
+    {"line numbers count CR alone", ":0100000011EE\r\r:00000001FF\r", {{0, "11"}}, kFirstBadLine(2)},
+    {"a file cut off before its end record is incomplete", ":0100000011EE\r\n:01000100",
+     {{0, "11"}}, {"Ошибка в читаемом HEX-файле", "Первая ошибочная строка файла: 2",
+                   "Нет записи конца файла: файл оборван"}},
+    {"a file without an end record is incomplete", ":0100000011EE\r\n", {{0, "11"}},
+     {"Ошибка в читаемом HEX-файле", "Нет записи конца файла: файл оборван"}},
+    {"bytes past the image are counted, not kept", ":02003F00AABB5A\r\n:00000001FF\r\n", {{0x3f, "AA"}},
+     {"Данные за пределами памяти микросхемы: 1 байт, первый адрес: 40h"}, ReadOutcome::Status::Ok, -1, 64},
+    {"an EEPROM file at the tool chain's section address lands at 0",
+     ":02000004008179\r\n:0100010022DC\r\n:00000001FF\r\n", {{1, "22"}}, kWhole, ReadOutcome::Status::Ok, -1,
+     4096, MemoryKind::Eeprom},
+    {"the same file for Flash lies outside the image",
+     ":02000004008179\r\n:0100010022DC\r\n:00000001FF\r\n", {},
+     {"Данные за пределами памяти микросхемы: 1 байт, первый адрес: 810001h"}, ReadOutcome::Status::Ok, -1,
+     0x20000},
     {"a type field that is no number stops the reading",
-     ":0100000011EE\r\n:010001 G22DC\r\n:0100020033AA\r\n", {{0, "11"}}, false,
-     ReadOutcome::Status::BadTypeField},
+     ":0100000011EE\r\n:010001 G22DC\r\n:0100020033CA\r\n", {{0, "11"}}, kWhole, ReadOutcome::Status::BadTypeField},
 };
 
 class HexReading : public ::testing::TestWithParam<HexCase> {};
@@ -84,21 +109,23 @@ TEST_P(HexReading, PlacesTheCellsAndReports)
 {
     const HexCase& c = GetParam();
     HexArray image;
-    RecordingStatusLog log;
-    log.Append("old");
-    const ReadOutcome outcome = ReadHexText(QByteArrayView(c.text), 64, image, log);
+    const ReadOutcome outcome = ReadHexText(QByteArrayView(c.text), c.imageSize, c.memory, image);
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(image.RowCount(), 5);
+    EXPECT_EQ(image.RowCount(), c.imageSize / 16 + 1);
     for (const auto& [address, text] : c.cells) {
         EXPECT_EQ(image.CellText(address), text) << address;
     }
-    // Nothing else was placed.
+    // Nothing else was placed, inside the image or beyond it.
     int placed = 0;
-    for (std::uint32_t block = 0; block < 0x30000; ++block) {
-        placed += image.CellText(block).isEmpty() ? 0 : 1;
+    for (std::uint32_t address = 0; address < 0x30000; ++address) {
+        placed += image.CellText(address).isEmpty() ? 0 : 1;
     }
+    placed += image.CellText(0x810001).isEmpty() ? 0 : 1;
     EXPECT_EQ(placed, c.placed >= 0 ? c.placed : static_cast<int>(c.cells.size()));
-    EXPECT_EQ(log.lines, c.errorLine ? QStringList{kHexReadErrorLine} : QStringList{"old"});
+    if (outcome.ok()) {
+        EXPECT_EQ(ReadProblemLines(outcome), c.lines);
+        EXPECT_EQ(outcome.Whole(), c.lines.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, HexReading, ::testing::ValuesIn(kHexCases),
@@ -113,11 +140,34 @@ INSTANTIATE_TEST_SUITE_P(Records, HexReading, ::testing::ValuesIn(kHexCases),
 TEST(HexReadingStop, NamesTheTypeCharactersAndKeepsWhatWasPlaced)
 {
     HexArray image;
-    RecordingStatusLog log;
-    const ReadOutcome outcome = ReadHexText(":0100000011EE\r\n:0100010G22DC\r\n", 64, image, log);
+    const ReadOutcome outcome = ReadHexText(":0100000011EE\r\n:0100010G22DC\r\n", 64, MemoryKind::Flash, image);
     EXPECT_EQ(outcome.status, ReadOutcome::Status::BadTypeField);
     EXPECT_EQ(outcome.errorBoxText, "'0G' is not a valid integer value");
     EXPECT_EQ(image.CellText(0), "11");
+}
+
+TEST(HexReadingBounds, ManyFarRecordsStoreNothingBeyondTheImage)
+{
+    // Alternating linear-address and one-byte records spread over the whole 32-bit space.
+    QByteArray text;
+    for (int page = 0; page < 4096; ++page) {
+        std::array<std::uint8_t, 6> base{2, 0, 0, 4, static_cast<std::uint8_t>(page >> 8), static_cast<std::uint8_t>(page)};
+        unsigned sum = 0;
+        for (const std::uint8_t byte : base) {
+            sum += byte;
+        }
+        text += QStringLiteral(":02000004%1%2\r\n:0100000011EE\r\n")
+                    .arg(page, 4, 16, QLatin1Char('0'))
+                    .arg((0x100 - sum) & 0xFF, 2, 16, QLatin1Char('0'))
+                    .toLatin1();
+    }
+    text += ":00000001FF\r\n";
+    HexArray image;
+    const ReadOutcome outcome = ReadHexText(text, 4096, MemoryKind::Flash, image);
+    EXPECT_EQ(ReadProblemLines(outcome),
+              QStringList{"Данные за пределами памяти микросхемы: 4095 байт, первый адрес: 10000h"});
+    EXPECT_EQ(image.CellText(0), "11");
+    EXPECT_LT(image.StorageBytes(), 64u * 1024);
 }
 
 class ImageFileTest : public ::testing::Test {
@@ -125,14 +175,13 @@ protected:
     QString PathOf(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     QTemporaryDir dir;
     HexArray image;
-    RecordingStatusLog log;
 };
 
 TEST_F(ImageFileTest, HexFileIsReadWithTheRowCountOfTheImage)
 {
-    WriteAll(PathOf("a.hex"), ":0400000001020304F2\r\n");
+    WriteAll(PathOf("a.hex"), ":0400000001020304F2\r\n:00000001FF\r\n");
     image.FillRows(8, "FF");
-    EXPECT_TRUE(ReadHexImage(PathOf("a.hex"), 128, image, log).ok());
+    EXPECT_TRUE(ReadHexImage(PathOf("a.hex"), 128, MemoryKind::Flash, image).Whole());
     EXPECT_EQ(image.RowCount(), 9);
     EXPECT_EQ(image.CellText(3), "04");
     EXPECT_EQ(image.CellText(4), "FF");  // the prepared image shows through
@@ -141,15 +190,14 @@ TEST_F(ImageFileTest, HexFileIsReadWithTheRowCountOfTheImage)
 TEST_F(ImageFileTest, MissingFileReadsNothing)
 {
     image.PutByte(0, 0x12);
-    EXPECT_EQ(ReadHexImage(PathOf("none.hex"), 256, image, log).status, ReadOutcome::Status::CannotOpen);
+    EXPECT_EQ(ReadHexImage(PathOf("none.hex"), 256, MemoryKind::Flash, image).status, ReadOutcome::Status::CannotOpen);
     EXPECT_EQ(ReadBinaryImage(PathOf("none.bin"), 256, image).status, ReadOutcome::Status::CannotOpen);
     EXPECT_EQ(image.RowCount(), 17);
     EXPECT_EQ(image.CellText(0), "12");
-    EXPECT_TRUE(log.lines.isEmpty());
     EXPECT_EQ(CannotOpenFileLine("c:/x.hex"), "Невозможно открыть файл: \"c:/x.hex\"");
 }
 
-TEST_F(ImageFileTest, BinaryBytesGoToTheirOffsets)
+TEST_F(ImageFileTest, BinaryBytesGoToTheirOffsetsUpToTheImageSize)
 {
     QByteArray bytes;
     for (int k = 0; k < 100; ++k) {
@@ -157,11 +205,14 @@ TEST_F(ImageFileTest, BinaryBytesGoToTheirOffsets)
     }
     WriteAll(PathOf("a.bin"), bytes);
     image.FillRows(16, "00");
-    EXPECT_TRUE(ReadImageFile(ImageFileKind::RawBinary, PathOf("a.bin"), 64, image, log).ok());
+    const ReadOutcome outcome = ReadImageFile(ImageFileKind::RawBinary, PathOf("a.bin"), 64, MemoryKind::Flash, image);
     EXPECT_EQ(image.RowCount(), 5);
     EXPECT_EQ(image.CellText(0), "01");
-    EXPECT_EQ(image.CellText(99), "64");  // beyond the image, kept in a hidden row
-    EXPECT_EQ(image.CellText(100), "00");
+    EXPECT_EQ(image.CellText(63), "40");
+    EXPECT_EQ(image.CellText(64), "00");  // the file's byte 64 is not kept
+    EXPECT_EQ(ReadProblemLines(outcome),
+              QStringList{"Данные за пределами памяти микросхемы: 36 байт, первый адрес: 40h"});
+    EXPECT_TRUE(ReadImageFile(ImageFileKind::RawBinary, PathOf("a.bin"), 128, MemoryKind::Flash, image).Whole());
 }
 
 TEST(ImageFileKinds, DecidedByTheLastThreeCharacters)
@@ -233,7 +284,7 @@ TEST_F(ImageFileTest, WholeFlashImageCrossesIntoTheSecondSegmentAndReadsBack)
     EXPECT_EQ(lines[8195], "");
 
     HexArray back;
-    ASSERT_TRUE(ReadHexImage(PathOf("flash.hex"), 131072, back, log).ok());
+    ASSERT_TRUE(ReadHexImage(PathOf("flash.hex"), 131072, MemoryKind::Flash, back).Whole());
     for (std::uint32_t address = 0; address < 131072; ++address) {
         ASSERT_EQ(back.ByteAt(address), image.ByteAt(address)) << address;
     }

@@ -3,7 +3,6 @@
 #include "image/CellText.h"
 #include "image/HexArray.h"
 #include "image/ImageFiles.h"
-#include "support/RecordingStatusLog.h"
 
 #include <QFile>
 #include <QProcess>
@@ -31,6 +30,7 @@ struct RealFile {
     std::string hex;     // read with ReadHexImage
     std::string binary;  // avr-objcopy's raw bytes of the same sections
     int imageSize;
+    MemoryKind memory = MemoryKind::Flash;
 };
 
 // Every cell below the binary's length holds its byte (gaps in the HEX file only where the
@@ -65,9 +65,8 @@ TEST_P(RealFiles, ReadAsTheToolChainWroteThem)
     ASSERT_FALSE(binary.isEmpty());
 
     HexArray image;
-    testing::RecordingStatusLog log;
-    ASSERT_TRUE(ReadHexImage(AvrFile(file.hex), file.imageSize, image, log).ok());
-    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('|').toStdString();
+    const ReadOutcome outcome = ReadHexImage(AvrFile(file.hex), file.imageSize, file.memory, image);
+    ASSERT_TRUE(outcome.Whole()) << ReadProblemLines(outcome).join('|').toStdString();
     EXPECT_EQ(image.RowCount(), file.imageSize / 16 + 1);
     ExpectSameBytes(image, binary);
 
@@ -87,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RealFile{"atmega128.hex", "atmega128.bin", 131072},
                       RealFile{"atmega128-32.hex", "atmega128.bin", 131072},
                       RealFile{"atmega128-linear.hex", "atmega128.bin", 131072},
-                      RealFile{"atmega128-eeprom.hex", "atmega128-eeprom.bin", 4096}),
+                      RealFile{"atmega128-eeprom.hex", "atmega128-eeprom.bin", 4096},
+                      // Left at the tool chain's EEPROM section address.
+                      RealFile{"atmega128-eeprom-section.hex", "atmega128-eeprom.bin", 4096, MemoryKind::Eeprom}),
     [](const auto& info) {
         std::string name = info.param.hex;
         for (char& c : name) {

@@ -199,15 +199,14 @@ TEST_F(CommandTest, AFailedExchangeReportsOnceWhetherTheSendOrTheReadFailed)
     }
 }
 
-TEST_F(CommandTest, BlockReadsReceiveEvenAfterAFailedRequest)
+TEST_F(CommandTest, BlockReadsWaitForNoReplyAfterAFailedRequest)
 {
-    // The request is send-only; the block read that follows is a receive of its own.
     programmer.FailOpcode(0x20);
     programmer.FailOpcode(0xA0);
     EXPECT_EQ(commands.ReadFlashBlock(0, false), ReplyPacket{});
     EXPECT_EQ(commands.ReadEepromBlock(0), ReplyPacket{});
-    EXPECT_EQ(CountRecorded(Direction::In), 2);
-    EXPECT_EQ(log.lines, Repeated({LogText::transferFailure}, 2));
+    EXPECT_EQ(CountRecorded(Direction::In), 0);
+    EXPECT_EQ(log.lines, QStringList({"ERR\n", "ERR\n"}));
 }
 
 TEST_F(CommandTest, AFailedReadGivesZeros)

@@ -12,6 +12,7 @@ struct EraseCase {
     std::uint8_t fuseLow;
     QStringList commands;
     std::vector<int> barPositions;
+    QString notErased;  // the line under the result when nothing was erased
 };
 
 TEST_F(OperationsTest, ChipEraseDecidesBySignatureAndClockSourceOnlyFor1887VE4U)
@@ -24,8 +25,12 @@ TEST_F(OperationsTest, ChipEraseDecidesBySignatureAndClockSourceOnlyFor1887VE4U)
         {"internal RC: erase, then extended erase", 0, other, 0xE1,
          {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
         {"internal RC 4", 0, other, 0xF4, {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
-        {"external clock: no erase", 0, other, 0xEF, {"AC53", "3000", "5000", "AAAA"}, {0}},
-        {"clock source 0: no erase", 0, other, 0xE0, {"AC53", "3000", "5000", "AAAA"}, {0}},
+        {"external clock: no erase", 0, other, 0xEF, {"AC53", "3000", "5000", "AAAA"}, {0},
+         "Микросхема не стерта: сигнатура 1E 95 0F (не 1E 93 08), источник тактирования CKSEL=15 "
+         "(не калиброванный RC-генератор 1..4)"},
+        {"clock source 0: no erase", 0, other, 0xE0, {"AC53", "3000", "5000", "AAAA"}, {0},
+         "Микросхема не стерта: сигнатура 1E 95 0F (не 1E 93 08), источник тактирования CKSEL=0 "
+         "(не калиброванный RC-генератор 1..4)"},
     };
     for (const EraseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,9 +63,31 @@ TEST_F(OperationsTest, ChipEraseDecidesBySignatureAndClockSourceOnlyFor1887VE4U)
         EXPECT_EQ(host.flashBar.minimum, 0);
         EXPECT_EQ(host.flashBar.maximum, 128);
         EXPECT_EQ(host.flashBar.positions, c.barPositions);
-        EXPECT_EQ(log.appended, (QStringList{"Стирание...", "Стирание выполнено"}));
-        EXPECT_EQ(log.lines, QStringList{"Стирание выполнено"});
+        QStringList result{"Стирание выполнено"};
+        if (!c.notErased.isEmpty()) {
+            result << c.notErased;
+        }
+        EXPECT_EQ(log.appended, QStringList{"Стирание..."} + result);
+        EXPECT_EQ(log.lines, result);
     }
+}
+
+TEST_F(OperationsTest, WriteAfterAnEraseThatErasedNothingStopsBeforeProgramming)
+{
+    Select(0);
+    programmer.chip().signature = {0x1E, 0x95, 0x0F};
+    programmer.chip().fuseLow = 0xEF;
+    PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 64 ? 0x11 : 0x00; });
+    host.eraseBeforeWrite = true;
+    host.verifyAfterWrite = true;
+
+    operations.FlashWrite();
+
+    EXPECT_EQ(CommandHeads(Sent()), (QStringList{"AC53", "3000", "5000", "AAAA"}));
+    EXPECT_EQ(log.lines, (QStringList{"Стирание выполнено",
+                                      "Микросхема не стерта: сигнатура 1E 95 0F (не 1E 93 08), источник тактирования "
+                                      "CKSEL=15 (не калиброванный RC-генератор 1..4)",
+                                      "Программирование отменено: микросхема не стерта"}));
 }
 
 }  // namespace

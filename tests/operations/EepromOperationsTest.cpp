@@ -123,11 +123,29 @@ TEST_F(OperationsTest, EepromVerifyReportsTheFirstDifferenceAndReadCopiesTheChip
                                       "Рекомендация: уменьшите скорость работы SPI \"Установки\""}));
 }
 
-TEST_F(OperationsTest, UserArrayWriteVerifyAndReadWorkWhateverTheModel)
+TEST_F(OperationsTest, UserArrayCheckedWhileHiddenLeavesAnAvrChipOnItsEeprom)
 {
-    Select(1);  // an AVR model: the box still selects the user array
+    Select(1);  // the box is hidden for an AVR model but keeps its state
     host.userArray = true;
-    PrepareEeprom(512, Pattern);
+    PrepareEeprom(512, [](std::uint32_t a) { return a == 3 ? std::uint8_t{0x42} : std::uint8_t{0xFF}; });
+
+    operations.EepromWrite();
+    operations.EepromVerify();
+    operations.EepromRead();
+
+    for (const CommandPacket& packet : Sent()) {
+        EXPECT_NE(packet[0], 0x52);
+        EXPECT_NE(packet[0], 0x32);
+    }
+    EXPECT_EQ(programmer.chip().eeprom[3], 0x42);
+    EXPECT_EQ(images.eeprom.RowCount(), 33);
+}
+
+TEST_F(OperationsTest, UserArrayWriteVerifyAndReadOnThe1882Series)
+{
+    Select(5);
+    host.userArray = true;
+    PrepareEeprom(2048, Pattern);
     host.eepromWindow.shown = false;
     host.eepromFileName = "never-read.hex";
 

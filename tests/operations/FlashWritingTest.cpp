@@ -167,19 +167,21 @@ TEST_F(OperationsTest, FailedTransfersAreLoggedAndTheWriteGoesOn)
     EXPECT_EQ(CommandHeads(Sent()).back(), "AAAA");
 }
 
-TEST_F(OperationsTest, UnpluggingDuringAWriteRunsToTheEndAndTheVerifyTellsOfIt)
+TEST_F(OperationsTest, UnpluggingDuringAWriteStopsItAfterThreeFailedTransfersInARow)
 {
     Select(3);
     PrepareFlash([](std::uint32_t a) { return static_cast<std::uint8_t>(a & 0x7F); });
     host.verifyAfterWrite = true;
     programmer.UnplugAfter(40);
+    const long long start = programmer.TransferCount();
 
     operations.FlashWrite();
 
-    // Every page after the unplug fails; the verify then finds no programmer to enable.
-    EXPECT_GT(log.appended.count("ERR\n"), 100);
-    EXPECT_TRUE(log.appended.contains("Программирование выполнено"));
-    EXPECT_EQ(log.lines, QStringList({"ERR\n", "ERR\n"}) + RefusalLines());
+    // Nothing more reaches the device, the nested verify included, and no success is claimed.
+    EXPECT_EQ(programmer.TransferCount() - start, 43);
+    EXPECT_EQ(log.lines, (QStringList{"Программатор не отвечает: операция остановлена",
+                                      "Внимание: ошибок обмена с программатором - 3. Результат не подтвержден, "
+                                      "повторите операцию"}));
     EXPECT_EQ(host.buttonChanges.back(), std::make_pair(OperationButton::FlashWrite, true));
 }
 

@@ -60,11 +60,12 @@ struct RefreshCase {
     std::uint8_t byteAt0;            // the value the image holds at address 0 afterwards
     bool cannotOpen;
     bool errorBox;
+    QStringList lines = {};  // the log afterwards, where the case names it
 };
 
 TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
 {
-    const char* kHex = ":0100000012ED\r\n";
+    const char* kHex = ":0100000012ED\r\n:00000001FF\r\n";
     const RefreshCase cases[] = {
         {"lower-case hex is read", "image.hex", kHex, false, true, false, true, 0x12, false, false},
         {"upper-case HEX is not read, flags as after a read", "image.HEX", kHex, false, true, false, true, 0x5A,
@@ -74,8 +75,19 @@ TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
         {"no name: empty array", "", nullptr, false, false, true, true, 0x5A, false, false},
         {"missing hex file", "gone.hex", nullptr, false, false, std::nullopt, std::nullopt, 0x5A, true, false},
         {"missing bin file", "gone.bin", nullptr, false, false, std::nullopt, std::nullopt, 0x5A, true, false},
-        {"record type no number", "bad.hex", ":01000AG1AA00\r\n", false, false, std::nullopt, std::nullopt, 0x5A,
+        {"record type no number", "bad.hex", ":01000AG1AA00\r\n", false, false, std::nullopt, std::nullopt, 0xFF,
          false, true},
+        {"wrong checksum", "bad.hex", ":0100000012ED\r\n:0100010034FF\r\n:00000001FF\r\n", false, false,
+         std::nullopt, std::nullopt, 0x12, false, false,
+         {"Ошибка в читаемом HEX-файле", "Первая ошибочная строка файла: 2"}},
+        {"cut off before the end record", "cut.hex", ":0100000012ED\r\n:01000100", false, false, std::nullopt,
+         std::nullopt, 0x12, false, false,
+         {"Ошибка в читаемом HEX-файле", "Первая ошибочная строка файла: 2", "Нет записи конца файла: файл оборван"}},
+        {"data beyond the image", "big.hex", ":020000021000EC\r\n:0100000012ED\r\n:00000001FF\r\n", false, false,
+         std::nullopt, std::nullopt, 0xFF, false, false,
+         {"Данные за пределами памяти микросхемы: 1 байт, первый адрес: 10000h"}},
+        {"binary longer than the image", "big.bin", nullptr, false, false, std::nullopt, std::nullopt, 0x00, false,
+         false},
     };
     for (const Write& write : kWrites) {
         for (const RefreshCase& c : cases) {
@@ -83,10 +95,10 @@ TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
             Prepare(write.memory);
             QTemporaryDir directory;
             const QString path = *c.fileName ? directory.filePath(c.fileName) : QString();
-            if (c.contents != nullptr) {
+            if (c.contents != nullptr || QString(c.fileName) == "big.bin") {
                 QFile file(path);
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write(c.contents);
+                file.write(c.contents != nullptr ? QByteArray(c.contents) : QByteArray(0x10000, '\0'));
             }
             *fileName_ = path;
             window_->shown = c.windowShown;
@@ -103,6 +115,9 @@ TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
             EXPECT_EQ(image_->ByteAt(0), c.byteAt0);
             if (c.cannotOpen) {
                 EXPECT_EQ(log.lines, QStringList{CannotOpenFileLine(path)});
+            }
+            if (!c.lines.isEmpty()) {
+                EXPECT_EQ(log.lines, c.lines);
             }
             if (!*c.fileName) {
                 EXPECT_EQ(log.appended.front(), "HEX-файл не выбран");
@@ -122,7 +137,7 @@ TEST_F(WritePreparationTest, EepromRefreshReadsLowerCaseEepOnly)
         QTemporaryDir directory;
         QFile file(directory.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(":0100000012ED\r\n");
+        file.write(":0100000012ED\r\n:00000001FF\r\n");
         file.close();
         host.eepromFileName = file.fileName();
         host.eepromWindow.shown = false;
@@ -132,6 +147,38 @@ TEST_F(WritePreparationTest, EepromRefreshReadsLowerCaseEepOnly)
         EXPECT_EQ(images.eeprom.ByteAt(0), QString(name).endsWith("eep") ? 0x12 : 0x5A);
         EXPECT_FALSE(images.eepromArrayEmpty);
         EXPECT_TRUE(images.flashArrayEmpty);
+    }
+}
+
+TEST_F(WritePreparationTest, RefreshPreparesTheImageForTheChipNowChosen)
+{
+    // Opened as an Atmega16 (16 KiB of 5A from an earlier read), written as an Atmega128.
+    for (const Write& write : kWrites) {
+        SCOPED_TRACE(write.name);
+        Prepare(write.memory);
+        Select(3);
+        QTemporaryDir directory;
+        QFile file(directory.filePath("image.hex"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(":0100000012ED\r\n:00000001FF\r\n");
+        file.close();
+        *fileName_ = file.fileName();
+        window_->shown = false;
+
+        Run();
+
+        EXPECT_EQ(image_->CellText(1), "FF");
+        if (write.memory == MemoryKind::Flash) {
+            EXPECT_EQ(image_->CellText(0x1FFFF), "FF");
+            EXPECT_EQ(image_->RowLabel(8192), "0x1fff0");
+            // One page holds the file's byte; every other page is blank and skipped.
+            EXPECT_EQ(CommandHeads(Sent()), (QStringList{"AC53", "4840", "4C40", "AAAA"}));
+        } else {
+            EXPECT_EQ(image_->CellText(0xFFF), "FF");
+            EXPECT_EQ(programmer.chip().eeprom[0], 0x12);
+            EXPECT_EQ(programmer.chip().eeprom[1], 0xFF);
+        }
+        EXPECT_EQ(log.lines.back(), "Программирование выполнено");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/ProgrammerLink.h"
 #include "link/StatusLog.h"
+#include "support/QtPrinters.h"
 
 #include <QString>
 #include <QStringList>
