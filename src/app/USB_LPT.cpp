@@ -13,6 +13,8 @@
 #include "image/HexArray.h"
 #include "link/DeviceCommands.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QGestureEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -138,7 +141,8 @@ TForm1::~TForm1()
 
 void TForm1::BuildWindow()
 {
-    setWindowTitle(QStringLiteral("Программатор Лирон (версия 1.7)"));
+    setWindowTitle(QStringLiteral("Программатор Лирон (версия %1)").arg(QLatin1String(kVersion)));
+    setWindowIcon(QIcon(QStringLiteral(":/liron/liron.png")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(457, 321);
