@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   gcc-avr avr-libc binutils-avr srecord
   fonts-dejavu-core
+  dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
 )
 
 missing=()

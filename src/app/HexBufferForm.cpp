@@ -52,6 +52,10 @@ HexBufferForm::HexBufferForm(const QString& objectName, HexArray& array, QWidget
 {
     setObjectName(objectName);
     setWindowTitle(QStringLiteral("Hex-файл"));
+    // A window of its own in the task bar: it shows the program's icon.
+    if (mainWindow != nullptr) {
+        setWindowIcon(mainWindow->windowIcon());
+    }
     setFixedSize(kClientWidth, kClientHeight);
 
     model_ = new HexArrayModel(array, this);

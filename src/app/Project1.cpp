@@ -5,6 +5,8 @@
 #include "emulator/EmulatedProgrammer.h"
 #include "link/LibUsbBackend.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -24,7 +26,9 @@ const QString kBoxTitle = QStringLiteral("Программатор Лирон");
 void PrintUsage()
 {
     std::puts("usage: liron [--emulate]\n"
-              "  --emulate  work with an emulated programmer and chip instead of the USB device");
+              "  --emulate  work with an emulated programmer and chip instead of the USB device\n"
+              "  --version  print the version and exit\n"
+              "  --help     print this text and exit");
 }
 
 }  // namespace
@@ -39,9 +43,16 @@ int main(int argc, char* argv[])
         PrintUsage();
         return 0;
     }
+    if (given("--version")) {
+        std::printf("liron %s\n", liron::kVersion);
+        return 0;
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("liron"));
+    QApplication::setApplicationVersion(QLatin1String(liron::kVersion));
+    // Lets the task bar match the window to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("liron"));
     try {
         std::unique_ptr<liron::UsbBackend> backend;
         if (given("--emulate")) {

@@ -14,6 +14,8 @@
 #include "image/HexArray.h"
 #include "link/DeviceCommands.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QGestureEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -136,7 +139,8 @@ TForm1::~TForm1()
 
 void TForm1::BuildWindow()
 {
-    setWindowTitle(QStringLiteral("Программатор Лирон (версия 1.7)"));
+    setWindowTitle(QStringLiteral("Программатор Лирон (версия %1)").arg(QLatin1String(kVersion)));
+    setWindowIcon(QIcon(QStringLiteral(":/liron/liron.png")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(457, 321);

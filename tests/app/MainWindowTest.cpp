@@ -21,6 +21,11 @@ TEST_F(WindowTest, StartsWithoutProgrammerWithOneRedLineAndTheStartStates)
     EXPECT_EQ(form->Log().Colour(), LogColour::Red);
     EXPECT_EQ(form->ConnectionPictureIndex(), 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Программатор Лирон (версия 1.7)"));
+    // The program's icon, from the 128 px picture the menu shows, on every window.
+    for (const QWidget* window : std::initializer_list<const QWidget*>{form.get(), &form->Form2(), &form->Form3()}) {
+        EXPECT_EQ(window->windowIcon().availableSizes(), QList<QSize>{QSize(128, 128)})
+            << window->objectName().toStdString();
+    }
     EXPECT_EQ(Find<QLabel>("Label15")->text(), QStringLiteral("1887ВЕ4У"));
     EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentIndex(), 0);
     EXPECT_EQ(Find<QTabWidget>("PageControl1")->count(), 5);
