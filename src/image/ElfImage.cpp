@@ -29,9 +29,11 @@ ElfRead Refused(const QString& reason)
     return result;
 }
 
+// libelf's own words, in English; a cut file where it found nothing to say.
 ElfRead RefusedByLibelf()
 {
-    return Refused(QString::fromUtf8(elf_errmsg(-1)));
+    const int error = elf_errno();
+    return Refused(error != 0 ? QString::fromUtf8(elf_errmsg(error)) : kElfTruncatedLine);
 }
 
 // Whether [offset, offset + size) lies inside a file of `fileSize` bytes.
@@ -166,15 +168,18 @@ ElfRead ReadElfImage(QByteArrayView file)
 
     // Every table and every contents the headers point to must lie in the file: a cut file
     // is refused whole rather than loaded in part. libelf quietly shortens tables cut off, so
-    // its counts are held against the file header's.
+    // its counts are held against the file header's. Beyond 0xFFFF program headers or sections, the header defers to the first section header.
+    const bool segmentsCounted = header.e_phnum != PN_XNUM;
+    const bool sectionsCounted = header.e_shnum != 0 || header.e_shoff == 0;
+    if ((segmentsCounted && !InsideFile(header.e_phoff, std::uint64_t{header.e_phnum} * header.e_phentsize, fileSize)) ||
+        (sectionsCounted && !InsideFile(header.e_shoff, std::uint64_t{header.e_shnum} * header.e_shentsize, fileSize))) {
+        return Refused(kElfTruncatedLine);
+    }
     std::size_t segmentCount = 0;
     std::size_t sectionCount = 0;
     if (elf_getphdrnum(elf.get(), &segmentCount) != 0 || elf_getshdrnum(elf.get(), &sectionCount) != 0) {
-        return Refused(kElfTruncatedLine);
+        return RefusedByLibelf();
     }
-    // Beyond 0xFFFF program headers or sections, the header defers to the first section header.
-    const bool segmentsCounted = header.e_phnum != PN_XNUM;
-    const bool sectionsCounted = header.e_shnum != 0 || header.e_shoff == 0;
     if ((segmentsCounted && segmentCount != header.e_phnum) || (sectionsCounted && sectionCount != header.e_shnum) ||
         (!sectionsCounted && sectionCount == 0) ||
         !InsideFile(header.e_phoff, std::uint64_t{segmentCount} * header.e_phentsize, fileSize) ||
