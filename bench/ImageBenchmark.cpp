@@ -1,11 +1,15 @@
 // The memory image at Flash size: reading a 128 KiB HEX file, writing it, and loading it
-// through the grid model; avr-objcopy converting the same file gives a yardstick.
+// through the grid model; avr-objcopy converting the same file gives a yardstick. The same
+// image read as S-records and as an ELF executable compares the readers.
+#include "image/ElfImage.h"
 #include "image/HexArray.h"
 #include "image/HexArrayModel.h"
 #include "image/ImageFiles.h"
+#include "image/SRecordFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -29,9 +34,45 @@ struct FlashFile {
         }
         path = directory.filePath("flash.hex");
         liron::WriteHexImage(path, kFlashSize, image);
+
+        std::vector<std::uint8_t> bytes(kFlashSize);
+        image.ReadBytes(0, bytes.data(), bytes.size());
+        srecordPath = directory.filePath("flash.srec");
+        liron::WriteSRecordFile(srecordPath, bytes);
+        MakeElf(bytes);
     }
+
+    // The bytes as the .text of an executable, as avr-objcopy and avr-ld link it.
+    void MakeElf(const std::vector<std::uint8_t>& bytes)
+    {
+        const QString objcopy = QStandardPaths::findExecutable("avr-objcopy");
+        const QString linker = QStandardPaths::findExecutable("avr-ld");
+        QFile binary(directory.filePath("flash.bin"));
+        if (objcopy.isEmpty() || linker.isEmpty() || !binary.open(QIODevice::WriteOnly)) {
+            return;
+        }
+        binary.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        binary.close();
+        const QString object = directory.filePath("flash.o");
+        const QString elf = directory.filePath("flash.elf");
+        QProcess process;
+        process.start(objcopy, {"-I", "binary", "-O", "elf32-avr", "-B", "avr:51", "--rename-section",
+                                ".data=.text,contents,alloc,load,readonly,code", binary.fileName(), object});
+        process.waitForFinished(60000);
+        if (process.exitCode() != 0) {
+            return;
+        }
+        process.start(linker, {"-mavr51", "-o", elf, object});
+        process.waitForFinished(60000);
+        if (process.exitCode() == 0) {
+            elfPath = elf;
+        }
+    }
+
     QTemporaryDir directory;
     QString path;
+    QString srecordPath;
+    QString elfPath;  // empty without the AVR binutils
 };
 
 const FlashFile& Flash()
@@ -51,6 +92,62 @@ void ReadHexImage128K(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kFlashSize);
 }
 BENCHMARK(ReadHexImage128K)->Unit(benchmark::kMillisecond);
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Reading as an open does it: the file's segments placed into an image of Flash size.
+void Place(const std::vector<liron::ImageSegment>& segments, liron::HexArray& image)
+{
+    image.SetRowCount(kFlashSize / 16 + 1);
+    for (const liron::ImageSegment& segment : segments) {
+        image.PutBytes(segment.address, reinterpret_cast<const std::uint8_t*>(segment.bytes.constData()),
+                       static_cast<std::size_t>(segment.bytes.size()));
+    }
+}
+
+void ReadSRecordImage128K(benchmark::State& state)
+{
+    const QString path = Flash().srecordPath;
+    const liron::SRecordRead check = liron::ReadSRecordText(ReadAll(path));
+    if (!check.ok() || check.segments.size() != 1 || check.segments[0].bytes.size() != kFlashSize) {
+        state.SkipWithError("the S-record file does not read back whole");
+        return;
+    }
+    for (auto _ : state) {
+        liron::HexArray image;
+        const liron::SRecordRead read = liron::ReadSRecordText(ReadAll(path));
+        Place(read.segments, image);
+        benchmark::DoNotOptimize(image.ByteAt(kFlashSize - 1));
+    }
+    state.SetBytesProcessed(state.iterations() * kFlashSize);
+}
+BENCHMARK(ReadSRecordImage128K)->Unit(benchmark::kMillisecond);
+
+void ReadElfImage128K(benchmark::State& state)
+{
+    const QString path = Flash().elfPath;
+    if (path.isEmpty()) {
+        state.SkipWithError("avr-objcopy or avr-ld not found");
+        return;
+    }
+    const liron::ElfRead check = liron::ReadElfImage(ReadAll(path));
+    if (!check.ok() || check.flash.size() != 1 || check.flash[0].bytes.size() != kFlashSize) {
+        state.SkipWithError("the ELF file does not read back whole");
+        return;
+    }
+    for (auto _ : state) {
+        liron::HexArray image;
+        const liron::ElfRead read = liron::ReadElfImage(ReadAll(path));
+        Place(read.flash, image);
+        benchmark::DoNotOptimize(image.ByteAt(kFlashSize - 1));
+    }
+    state.SetBytesProcessed(state.iterations() * kFlashSize);
+}
+BENCHMARK(ReadElfImage128K)->Unit(benchmark::kMillisecond);
 
 void WriteHexImage128K(benchmark::State& state)
 {

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev libusb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libelf-dev
   gcc-avr avr-libc binutils-avr srecord
   fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream man-db bash-completion

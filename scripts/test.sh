@@ -17,7 +17,7 @@ ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j2
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DLIRON_BUILD_FUZZERS=ON -DLIRON_BUILD_TESTS=OFF -DLIRON_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz --target fuzz_hex_reader fuzz_cell_text
+cmake --build build-fuzz --target fuzz_hex_reader fuzz_cell_text fuzz_srecord_reader fuzz_elf_reader
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
   corpus=$(mktemp -d)

@@ -1,0 +1,259 @@
+#include "image/ElfImage.h"
+
+#include <gelf.h>
+#include <libelf.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace liron {
+
+namespace {
+
+constexpr std::uint32_t kEepromStart = 0x810000;
+constexpr std::uint32_t kFuseStart = 0x820000;
+constexpr std::uint32_t kLockStart = 0x830000;
+constexpr std::uint32_t kOtherStart = 0x840000;
+constexpr std::uint64_t kAddressEnd = 0x100000000;
+constexpr unsigned kMachineAvr = 83;  // EM_AVR
+
+struct ElfEnd {
+    void operator()(Elf* elf) const { elf_end(elf); }
+};
+using ElfHandle = std::unique_ptr<Elf, ElfEnd>;
+
+ElfRead Refused(const QString& reason)
+{
+    ElfRead result;
+    result.damage = FileDamage{{kElfReadErrorLine, reason}, 0};
+    return result;
+}
+
+// libelf's own words, in English; a cut file where it found nothing to say.
+ElfRead RefusedByLibelf()
+{
+    const int error = elf_errno();
+    return Refused(error != 0 ? QString::fromUtf8(elf_errmsg(error)) : kElfTruncatedLine);
+}
+
+// Whether [offset, offset + size) lies inside a file of `fileSize` bytes.
+bool InsideFile(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize)
+{
+    return offset <= fileSize && size <= fileSize - offset;
+}
+
+void Append(std::vector<ImageSegment>& segments, std::uint32_t address, const char* bytes, std::size_t length)
+{
+    if (!segments.empty() &&
+        std::uint64_t{segments.back().address} + static_cast<std::uint64_t>(segments.back().bytes.size()) == address) {
+        segments.back().bytes.append(bytes, static_cast<qsizetype>(length));
+    } else {
+        segments.push_back({address, QByteArray(bytes, static_cast<qsizetype>(length))});
+    }
+}
+
+std::uint64_t MemoryEnd(ElfMemory memory)
+{
+    switch (memory) {
+    case ElfMemory::Flash:
+        return kEepromStart;
+    case ElfMemory::Eeprom:
+        return kFuseStart;
+    case ElfMemory::Fuse:
+        return kLockStart;
+    case ElfMemory::Lock:
+        return kOtherStart;
+    case ElfMemory::Other:
+        break;
+    }
+    return kAddressEnd;
+}
+
+// Puts the bytes of one loadable segment into the memories they fall in.
+void Place(ElfRead& result, std::uint32_t address, const char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        const ElfMemory memory = ElfMemoryOf(address);
+        const std::size_t piece = std::min<std::uint64_t>(length, MemoryEnd(memory) - address);
+        const std::uint32_t offset = ElfMemoryOffset(address);
+        switch (memory) {
+        case ElfMemory::Flash:
+            Append(result.flash, offset, bytes, piece);
+            break;
+        case ElfMemory::Eeprom:
+            Append(result.eeprom, offset, bytes, piece);
+            break;
+        case ElfMemory::Fuse:
+        case ElfMemory::Lock:
+            for (std::size_t k = 0; k < piece; ++k) {
+                const std::uint32_t at = offset + static_cast<std::uint32_t>(k);
+                const auto value = static_cast<std::uint8_t>(bytes[k]);
+                if (memory == ElfMemory::Fuse && at < result.fuses.size()) {
+                    result.fuses[at] = value;
+                } else if (memory == ElfMemory::Lock && at == 0) {
+                    result.lock = value;
+                } else {
+                    Append(result.other, address + static_cast<std::uint32_t>(k), bytes + k, 1);
+                }
+            }
+            break;
+        case ElfMemory::Other:
+            Append(result.other, address, bytes, piece);
+            break;
+        }
+        address += static_cast<std::uint32_t>(piece);
+        bytes += piece;
+        length -= piece;
+    }
+}
+
+}  // namespace
+
+ElfMemory ElfMemoryOf(std::uint32_t address)
+{
+    if (address < kEepromStart) {
+        return ElfMemory::Flash;
+    }
+    if (address < kFuseStart) {
+        return ElfMemory::Eeprom;
+    }
+    if (address < kLockStart) {
+        return ElfMemory::Fuse;
+    }
+    if (address < kOtherStart) {
+        return ElfMemory::Lock;
+    }
+    return ElfMemory::Other;
+}
+
+std::uint32_t ElfMemoryOffset(std::uint32_t address)
+{
+    switch (ElfMemoryOf(address)) {
+    case ElfMemory::Flash:
+    case ElfMemory::Other:
+        return address;
+    case ElfMemory::Eeprom:
+        return address - kEepromStart;
+    case ElfMemory::Fuse:
+        return address - kFuseStart;
+    case ElfMemory::Lock:
+        return address - kLockStart;
+    }
+    return address;
+}
+
+ElfRead ReadElfImage(QByteArrayView file)
+{
+    static const bool libelfReady = elf_version(EV_CURRENT) != EV_NONE;
+    if (!libelfReady) {
+        return RefusedByLibelf();
+    }
+    // libelf may convert the image in place, so it reads a copy.
+    QByteArray image(file.data(), file.size());
+    const auto fileSize = static_cast<std::uint64_t>(image.size());
+    const ElfHandle elf(elf_memory(image.data(), image.size()));
+    if (!elf || elf_kind(elf.get()) != ELF_K_ELF) {
+        return image.startsWith("\x7f" "ELF") ? Refused(kElfTruncatedLine) : Refused(kElfNotElfLine);
+    }
+    if (gelf_getclass(elf.get()) != ELFCLASS32) {
+        return Refused(kElfNot32BitLine);
+    }
+    GElf_Ehdr header;
+    if (gelf_getehdr(elf.get(), &header) == nullptr) {
+        return Refused(kElfTruncatedLine);
+    }
+    if (header.e_machine != kMachineAvr) {
+        return Refused(ElfNotAvrLine(header.e_machine));
+    }
+
+    // Every table and every contents the headers point to must lie in the file: a cut file
+    // is refused whole rather than loaded in part. libelf quietly shortens tables cut off, so
+    // its counts are held against the file header's. Beyond 0xFFFF program headers or sections, the header defers to the first section header.
+    const bool segmentsCounted = header.e_phnum != PN_XNUM;
+    const bool sectionsCounted = header.e_shnum != 0 || header.e_shoff == 0;
+    if ((segmentsCounted && !InsideFile(header.e_phoff, std::uint64_t{header.e_phnum} * header.e_phentsize, fileSize)) ||
+        (sectionsCounted && !InsideFile(header.e_shoff, std::uint64_t{header.e_shnum} * header.e_shentsize, fileSize))) {
+        return Refused(kElfTruncatedLine);
+    }
+    std::size_t segmentCount = 0;
+    std::size_t sectionCount = 0;
+    if (elf_getphdrnum(elf.get(), &segmentCount) != 0 || elf_getshdrnum(elf.get(), &sectionCount) != 0) {
+        return RefusedByLibelf();
+    }
+    if ((segmentsCounted && segmentCount != header.e_phnum) || (sectionsCounted && sectionCount != header.e_shnum) ||
+        (!sectionsCounted && sectionCount == 0) ||
+        !InsideFile(header.e_phoff, std::uint64_t{segmentCount} * header.e_phentsize, fileSize) ||
+        !InsideFile(header.e_shoff, std::uint64_t{sectionCount} * header.e_shentsize, fileSize)) {
+        return Refused(kElfTruncatedLine);
+    }
+    std::vector<GElf_Phdr> loadable;
+    for (std::size_t k = 0; k < segmentCount; ++k) {
+        GElf_Phdr segment;
+        if (gelf_getphdr(elf.get(), static_cast<int>(k), &segment) == nullptr) {
+            return RefusedByLibelf();
+        }
+        if (segment.p_type != PT_LOAD || segment.p_filesz == 0) {
+            continue;
+        }
+        if (!InsideFile(segment.p_offset, segment.p_filesz, fileSize)) {
+            return Refused(kElfTruncatedLine);
+        }
+        if (segment.p_paddr + segment.p_filesz > kAddressEnd) {
+            return Refused(kElfBeyondAddressesLine);
+        }
+        loadable.push_back(segment);
+    }
+    std::vector<GElf_Shdr> sections;
+    std::vector<QByteArray> names;
+    std::size_t namesIndex = 0;
+    const bool named = elf_getshdrstrndx(elf.get(), &namesIndex) == 0;
+    for (Elf_Scn* section = elf_nextscn(elf.get(), nullptr); section != nullptr;
+         section = elf_nextscn(elf.get(), section)) {
+        GElf_Shdr sectionHeader;
+        if (gelf_getshdr(section, &sectionHeader) == nullptr) {
+            return RefusedByLibelf();
+        }
+        if (sectionHeader.sh_type != SHT_NOBITS && !InsideFile(sectionHeader.sh_offset, sectionHeader.sh_size, fileSize)) {
+            return Refused(kElfTruncatedLine);
+        }
+        if ((sectionHeader.sh_flags & SHF_ALLOC) == 0 || sectionHeader.sh_type == SHT_NOBITS ||
+            sectionHeader.sh_size == 0) {
+            continue;
+        }
+        const char* name = named ? elf_strptr(elf.get(), namesIndex, sectionHeader.sh_name) : nullptr;
+        sections.push_back(sectionHeader);
+        names.emplace_back(name != nullptr ? name : "");
+    }
+    if (loadable.empty()) {
+        return Refused(kElfNoLoadableLine);
+    }
+
+    ElfRead result;
+    for (const GElf_Phdr& segment : loadable) {
+        const Elf_Data* contents = elf_getdata_rawchunk(elf.get(), static_cast<std::int64_t>(segment.p_offset),
+                                                        segment.p_filesz, ELF_T_BYTE);
+        if (contents == nullptr || contents->d_size != segment.p_filesz) {
+            return RefusedByLibelf();
+        }
+        Place(result, static_cast<std::uint32_t>(segment.p_paddr), static_cast<const char*>(contents->d_buf),
+              segment.p_filesz);
+    }
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        const GElf_Shdr& section = sections[k];
+        for (const GElf_Phdr& segment : loadable) {
+            if (section.sh_offset >= segment.p_offset &&
+                section.sh_offset + section.sh_size <= segment.p_offset + segment.p_filesz) {
+                const auto address = static_cast<std::uint32_t>(segment.p_paddr + (section.sh_offset - segment.p_offset));
+                result.sections.push_back({names[k], ElfMemoryOf(address), ElfMemoryOffset(address),
+                                           static_cast<std::uint32_t>(section.sh_size)});
+                break;
+            }
+        }
+    }
+    std::stable_sort(result.sections.begin(), result.sections.end(), [](const ElfSection& a, const ElfSection& b) {
+        return std::pair(a.memory, a.address) < std::pair(b.memory, b.address);
+    });
+    return result;
+}
+
+}  // namespace liron

@@ -1,0 +1,240 @@
+#include "image/SRecordFile.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+
+namespace liron {
+
+namespace {
+
+constexpr std::array<std::int8_t, 256> MakeHexDigits()
+{
+    std::array<std::int8_t, 256> digits{};
+    for (auto& digit : digits) {
+        digit = -1;
+    }
+    for (int c = '0'; c <= '9'; ++c) {
+        digits[c] = static_cast<std::int8_t>(c - '0');
+    }
+    for (int c = 'a'; c <= 'f'; ++c) {
+        digits[c] = static_cast<std::int8_t>(c - 'a' + 10);
+        digits[c - 'a' + 'A'] = static_cast<std::int8_t>(c - 'a' + 10);
+    }
+    return digits;
+}
+
+constexpr std::array<std::int8_t, 256> kHexDigits = MakeHexDigits();
+
+// Address bytes of each record type; 0 for S4, which has no meaning.
+constexpr std::array<int, 10> kAddressBytes = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
+
+constexpr std::size_t kMaxRecordBytes = 255;
+
+struct RecordReader {
+    SRecordRead result;
+    std::uint32_t dataRecords = 0;
+    bool ended = false;
+    std::array<std::uint8_t, kMaxRecordBytes + 1> bytes{};
+
+    // Reads one non-empty line; a fault leaves its kind in `result.fault`.
+    void Read(const char* line, qsizetype length)
+    {
+        if (length < 2 || line[0] != 'S' || line[1] < '0' || line[1] > '9') {
+            result.fault = SRecordFault::BadCharacter;
+            return;
+        }
+        const int type = line[1] - '0';
+        const qsizetype digits = length - 2;
+        for (qsizetype k = 0; k < digits; ++k) {
+            if (kHexDigits[static_cast<unsigned char>(line[2 + k])] < 0) {
+                result.fault = SRecordFault::BadCharacter;
+                return;
+            }
+        }
+        if (digits < 2 || digits % 2 != 0) {
+            result.fault = SRecordFault::BadLength;
+            return;
+        }
+        const qsizetype byteCount = digits / 2;
+        const auto byteAt = [line](qsizetype k) {
+            return static_cast<std::uint8_t>(kHexDigits[static_cast<unsigned char>(line[2 + 2 * k])] * 16 +
+                                              kHexDigits[static_cast<unsigned char>(line[3 + 2 * k])]);
+        };
+        const std::uint8_t count = byteAt(0);
+        if (byteCount != qsizetype{count} + 1) {
+            result.fault = SRecordFault::BadLength;
+            return;
+        }
+        unsigned sum = 0;
+        for (qsizetype k = 0; k < byteCount; ++k) {
+            bytes[static_cast<std::size_t>(k)] = byteAt(k);
+            sum += bytes[static_cast<std::size_t>(k)];
+        }
+        if (type == 4) {
+            result.fault = SRecordFault::UnknownType;
+            return;
+        }
+        const int addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
+        // Count, address and checksum; the count records and the end records carry no data.
+        const bool carriesData = type <= 3;
+        if (count < addressBytes + 1 || (!carriesData && count != addressBytes + 1)) {
+            result.fault = SRecordFault::BadLength;
+            return;
+        }
+        if ((sum & 0xFF) != 0xFF) {
+            result.fault = SRecordFault::BadChecksum;
+            return;
+        }
+        if (ended) {
+            result.fault = SRecordFault::AfterEnd;
+            return;
+        }
+        std::uint32_t address = 0;
+        for (int k = 1; k <= addressBytes; ++k) {
+            address = address << 8 | bytes[static_cast<std::size_t>(k)];
+        }
+        const std::uint8_t* data = bytes.data() + 1 + addressBytes;
+        const std::size_t dataLength = count - addressBytes - 1;
+        switch (type) {
+        case 0:
+            return;
+        case 1:
+        case 2:
+        case 3:
+            Place(address, data, dataLength);
+            return;
+        case 5:
+        case 6:
+            if (address != dataRecords) {
+                result.fault = SRecordFault::BadRecordCount;
+            }
+            return;
+        default:
+            ended = true;
+            return;
+        }
+    }
+
+    void Place(std::uint32_t address, const std::uint8_t* data, std::size_t length)
+    {
+        ++dataRecords;
+        if (std::uint64_t{address} + length > 0x100000000u) {
+            result.fault = SRecordFault::BeyondAddresses;
+            return;
+        }
+        if (length == 0) {
+            return;
+        }
+        auto& segments = result.segments;
+        if (!segments.empty() &&
+            std::uint64_t{segments.back().address} + static_cast<std::uint64_t>(segments.back().bytes.size()) ==
+                address) {
+            segments.back().bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+        } else {
+            segments.push_back({address, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length))});
+        }
+    }
+};
+
+SRecordRead Damaged(SRecordFault fault, int lineNumber)
+{
+    SRecordRead result;
+    result.fault = fault;
+    result.damage = FileDamage{{kSRecordReadErrorLine, FileLineNumberLine(lineNumber)}, lineNumber};
+    return result;
+}
+
+}  // namespace
+
+SRecordRead ReadSRecordText(QByteArrayView text)
+{
+    RecordReader reader;
+    const char* const data = text.data();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    int lineNumber = 0;
+    int lastRecordLine = 0;
+    bool lastWasCount = false;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\n' && data[end] != '\r') {
+            ++end;
+        }
+        ++lineNumber;
+        if (end > start) {
+            reader.Read(data + start, end - start);
+            if (reader.result.fault != SRecordFault::None) {
+                return Damaged(reader.result.fault, lineNumber);
+            }
+            lastWasCount = data[start + 1] == '5' || data[start + 1] == '6';
+            lastRecordLine = lineNumber;
+        }
+        start = end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
+    }
+    if (!reader.ended && !lastWasCount) {
+        return Damaged(SRecordFault::NoEndRecord, lastRecordLine + 1);
+    }
+    return std::move(reader.result);
+}
+
+QByteArray SRecordText(std::span<const std::uint8_t> image)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    constexpr std::size_t kDataBytes = 16;
+    const std::size_t size = image.size();
+    const int addressBytes = size <= 0x10000 ? 2 : size <= 0x1000000 ? 3 : 4;
+    const char dataType = static_cast<char>('0' + addressBytes - 1);
+    const std::size_t records = (size + kDataBytes - 1) / kDataBytes;
+
+    QByteArray text;
+    const std::size_t capacity = records * (4 + 2 * (addressBytes + kDataBytes + 1) + 2) + 64;
+    text.reserve(static_cast<qsizetype>(capacity));
+    const auto put = [&text](char type, int addressBytes, std::uint32_t address, std::span<const std::uint8_t> data) {
+        const auto count = static_cast<unsigned>(addressBytes + data.size() + 1);
+        unsigned sum = count;
+        text.append('S');
+        text.append(type);
+        const auto putByte = [&text, &sum](unsigned value) {
+            sum += value;
+            text.append(digits[(value >> 4) & 0x0F]);
+            text.append(digits[value & 0x0F]);
+        };
+        text.append(digits[count >> 4]);
+        text.append(digits[count & 0x0F]);
+        for (int k = addressBytes - 1; k >= 0; --k) {
+            putByte((address >> (8 * k)) & 0xFF);
+        }
+        for (const std::uint8_t value : data) {
+            putByte(value);
+        }
+        const unsigned checksum = ~sum & 0xFF;
+        text.append(digits[checksum >> 4]);
+        text.append(digits[checksum & 0x0F]);
+        text.append("\r\n");
+    };
+
+    static constexpr std::uint8_t header[] = {'L', 'i', 'r', 'o', 'n'};
+    put('0', 2, 0, header);
+    for (std::size_t address = 0; address < size; address += kDataBytes) {
+        put(dataType, addressBytes, static_cast<std::uint32_t>(address),
+            image.subspan(address, std::min(kDataBytes, size - address)));
+    }
+    if (records <= 0xFFFF) {
+        put('5', 2, static_cast<std::uint32_t>(records), {});
+    } else if (records <= 0xFFFFFF) {
+        put('6', 3, static_cast<std::uint32_t>(records), {});
+    }
+    put(static_cast<char>('0' + 11 - addressBytes), addressBytes, 0, {});
+    return text;
+}
+
+bool WriteSRecordFile(const QString& fileName, std::span<const std::uint8_t> image)
+{
+    const QByteArray text = SRecordText(image);
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+}  // namespace liron
