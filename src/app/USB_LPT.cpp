@@ -9,6 +9,7 @@
 #include "app/MemoStatusLog.h"
 #include "app/OperationScope.h"
 #include "app/WindowTransferRunner.h"
+#include "operations/ImageFileOperations.h"
 #include "app/ProtectionTab.h"
 #include "app/WidgetEvents.h"
 #include "image/HexArray.h"
@@ -612,66 +613,43 @@ void TForm1::OpenImageFile(MemoryKind memory)
     HexBufferForm& window = flash ? *form2_ : *form3_;
     QPushButton* button = flash ? Button1 : Button7;
     QLineEdit* nameField = flash ? Edit1 : Edit2;
-    HexArray& image = flash ? images_.flash : images_.eeprom;
     const ChipModel model = SelectedModel();
     if (!IsValidModel(model)) {
         return;
     }
-
     window.hide();
     button->setEnabled(false);
-    const int size = flash ? Chip(model).flashSize : EepromImageSize(model, UserArraySelected());
-    const QString fill = QString::fromLatin1(flash ? Chip(model).flashFill : Chip(model).eepromFill);
-    PrepareImage(image, size, fill);
+    const ImageFileTarget target = FileTargetFor(memory, model, UserArraySelected(), images_);
+    PrepareForOpen(target);
 
     const QString name = dialogs_.OpenFileName(this, OpenFilter(memory));
     if (name.isEmpty()) {
         log_->Clear();
         log_->Append(kNoFileChosenLine);
-        button->setEnabled(true);
-        return;
+    } else if (ReadChosenFile(target, name, *log_, [this](const QString& message) { ShowErrorBox(message); })
+               == OpenResult::Loaded) {
+        nameField->setText(name);
+        window.ShowBesideMainWindow();
+        (flash ? images_.flashArrayEmpty : images_.eepromArrayEmpty) = false;
     }
-    log_->Clear();
-    const ReadOutcome outcome = ReadImageFile(FileKindForOpen(name, memory), name, size, memory, image);
-    if (outcome.status == ReadOutcome::Status::CannotOpen) {
-        // A file that could not be read must not look like a loaded blank image.
-        log_->Clear();
-        log_->Append(CannotOpenFileLine(name));
-        button->setEnabled(true);
-        return;
-    }
-    if (outcome.status == ReadOutcome::Status::BadTypeField) {
-        ShowErrorBox(outcome.errorBoxText);
-        button->setEnabled(true);
-        return;
-    }
-    for (const QString& line : ReadProblemLines(outcome)) {
-        log_->Append(line);
-    }
-    nameField->setText(name);
-    window.ShowBesideMainWindow();
-    (flash ? images_.flashArrayEmpty : images_.eepromArrayEmpty) = false;
     button->setEnabled(true);
 }
 
 void TForm1::SaveImageFile(MemoryKind memory)
 {
     OperationScope running;
-    const bool flash = memory == MemoryKind::Flash;
-    QPushButton* button = flash ? Button2 : Button8;
+    QPushButton* button = memory == MemoryKind::Flash ? Button2 : Button8;
     const ChipModel model = SelectedModel();
     if (!IsValidModel(model)) {
         return;
     }
     button->setEnabled(false);
-    const int size = flash ? Chip(model).flashSize : EepromImageSize(model, UserArraySelected());
     const QString name = dialogs_.SaveFileName(this, kSaveFilter);
     log_->Clear();
     if (name.isEmpty()) {
         log_->Append(kNoFileChosenLine);
     } else {
-        const WriteOutcome outcome = WriteHexImage(name, size, flash ? images_.flash : images_.eeprom);
-        log_->Append(outcome.ok ? QStringLiteral("Информация сохранена в файл: \"%1\"").arg(name) : outcome.errorLine);
+        liron::SaveImageFile(FileTargetFor(memory, model, UserArraySelected(), images_), name, *log_);
     }
     button->setEnabled(true);
 }

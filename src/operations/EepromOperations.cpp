@@ -69,8 +69,7 @@ void MemoryOperations::EepromWrite()
     const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
 
     if (!target.userArray && !host_.EepromWindow().IsShown()) {
-        const WriteSource source{MemoryKind::Eeprom, images_.eeprom, target.imageSize,
-                                 QString::fromLatin1(Chip(host_.SelectedModel()).eepromFill),
+        const WriteSource source{FileTargetFor(MemoryKind::Eeprom, host_.SelectedModel(), false, images_),
                                  images_.eepromArrayEmpty, images_.flashArrayEmpty};
         if (!RefreshFromFile(source, host_.EepromFileName(), log_, host_)) {
             return;

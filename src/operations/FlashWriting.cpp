@@ -23,8 +23,7 @@ void MemoryOperations::FlashWrite()
     const int flashSize = Chip(model).flashSize;
 
     if (!host_.FlashWindow().IsShown()) {
-        const WriteSource source{MemoryKind::Flash, images_.flash, flashSize,
-                                 QString::fromLatin1(Chip(model).flashFill), images_.flashArrayEmpty,
+        const WriteSource source{FileTargetFor(MemoryKind::Flash, model, false, images_), images_.flashArrayEmpty,
                                  images_.eepromArrayEmpty};
         if (!RefreshFromFile(source, host_.FlashFileName(), log_, host_)) {
             return;

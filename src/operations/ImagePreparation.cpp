@@ -6,8 +6,6 @@
 #include "operations/OperationFrame.h"
 #include "operations/OperationHost.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace liron {
@@ -22,28 +20,8 @@ bool RefreshFromFile(const WriteSource& source, const QString& fileName, StatusL
         source.otherImageEmpty = true;
         return true;
     }
-    const ImageFileKind kind = FileKindForRefresh(fileName, source.memory);
-    // A file that cannot be read leaves the image as it was.
-    if (kind != ImageFileKind::Unrecognised && QFileInfo(fileName).isReadable()) {
-        PrepareImage(source.image, source.imageSize, source.fillText);
-    }
-    const ReadOutcome outcome = ReadImageFile(kind, fileName, source.imageSize, source.memory, source.image);
-    switch (outcome.status) {
-    case ReadOutcome::Status::CannotOpen:
-        log.Clear();
-        log.Append(CannotOpenFileLine(fileName));
-        return false;
-    case ReadOutcome::Status::BadTypeField:
-        host.ShowErrorBox(outcome.errorBoxText);
-        return false;
-    case ReadOutcome::Status::Ok:
-        break;
-    }
-    if (!outcome.Whole()) {
-        log.Clear();
-        for (const QString& line : ReadProblemLines(outcome)) {
-            log.Append(line);
-        }
+    if (!RereadForWrite(source.target, fileName, log,
+                        [&host](const QString& message) { host.ShowErrorBox(message); })) {
         return false;
     }
     source.imageEmpty = false;

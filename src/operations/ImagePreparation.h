@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/ImageFiles.h"
+#include "operations/ImageFileOperations.h"
 
 #include <QString>
 
@@ -13,19 +13,13 @@ class StatusLog;
 // The image a write sends, with the flags a file refresh sets: the refreshed image counts as
 // filled and the other one as empty, because the window no longer shows what was loaded.
 struct WriteSource {
-    MemoryKind memory;
-    HexArray& image;
-    int imageSize;
-    QString fillText;  // the chip's blank cell text
+    ImageFileTarget target;
     bool& imageEmpty;
     bool& otherImageEmpty;
 };
 
-// Reads the named file again (the buffer window is hidden, so the user may have changed it)
-// into an image prepared as an open prepares it, so nothing of an earlier chip, read or file
-// survives. False when the write must stop: the file could not be opened, is damaged or
-// holds data beyond the image (the lines stay in the log), or its HEX text could not be read
-// (error box); the flags are then left as they were.
+// Reads the named file again (the buffer window is hidden, so the user may have changed it);
+// see RereadForWrite. False when the write must stop; the flags are then left as they were.
 bool RefreshFromFile(const WriteSource& source, const QString& fileName, StatusLog& log,
                      MemoryOperationsHost& host);
 

@@ -1,0 +1,95 @@
+#include "operations/ImageFileOperations.h"
+
+#include "image/HexArray.h"
+#include "link/StatusLog.h"
+#include "operations/OperationHost.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace liron {
+
+namespace {
+// Reads by kind; nothing when the caller must stop.
+std::optional<ReadOutcome> ReadFile(const ImageFileTarget& target, ImageFileKind kind, const QString& fileName,
+                                    StatusLog& log, const ErrorBox& errorBox)
+{
+    const ReadOutcome outcome = ReadImageFile(kind, fileName, target.size, target.memory, target.image);
+    switch (outcome.status) {
+    case ReadOutcome::Status::CannotOpen:
+        // A file that could not be read must not look like a loaded blank image.
+        log.Clear();
+        log.Append(CannotOpenFileLine(fileName));
+        return std::nullopt;
+    case ReadOutcome::Status::BadTypeField:
+        errorBox(outcome.errorBoxText);
+        return std::nullopt;
+    case ReadOutcome::Status::Ok:
+        break;
+    }
+    return outcome;
+}
+
+void AppendProblems(const ReadOutcome& outcome, StatusLog& log)
+{
+    for (const QString& line : ReadProblemLines(outcome)) {
+        log.Append(line);
+    }
+}
+}  // namespace
+
+ImageFileTarget FileTargetFor(MemoryKind memory, ChipModel model, bool userArraySelected, MemoryImages& images)
+{
+    if (memory == MemoryKind::Flash) {
+        return {memory, images.flash, Chip(model).flashSize, QString::fromLatin1(Chip(model).flashFill)};
+    }
+    return {memory, images.eeprom, EepromImageSize(model, userArraySelected),
+            QString::fromLatin1(Chip(model).eepromFill)};
+}
+
+void PrepareForOpen(const ImageFileTarget& target)
+{
+    PrepareImage(target.image, target.size, target.fillText);
+}
+
+OpenResult ReadChosenFile(const ImageFileTarget& target, const QString& fileName, StatusLog& log,
+                          const ErrorBox& errorBox)
+{
+    log.Clear();
+    const std::optional<ReadOutcome> outcome =
+        ReadFile(target, FileKindForOpen(fileName, target.memory), fileName, log, errorBox);
+    if (!outcome) {
+        return OpenResult::Stopped;
+    }
+    AppendProblems(*outcome, log);
+    return OpenResult::Loaded;
+}
+
+bool RereadForWrite(const ImageFileTarget& target, const QString& fileName, StatusLog& log, const ErrorBox& errorBox)
+{
+    const ImageFileKind kind = FileKindForRefresh(fileName, target.memory);
+    // A file that cannot be read leaves the image as it was.
+    if (kind != ImageFileKind::Unrecognised && QFileInfo(fileName).isReadable()) {
+        PrepareImage(target.image, target.size, target.fillText);
+    }
+    const std::optional<ReadOutcome> outcome = ReadFile(target, kind, fileName, log, errorBox);
+    if (!outcome) {
+        return false;
+    }
+    if (!outcome->Whole()) {
+        log.Clear();
+        AppendProblems(*outcome, log);
+        return false;
+    }
+    return true;
+}
+
+bool SaveImageFile(const ImageFileTarget& target, const QString& fileName, StatusLog& log)
+{
+    const WriteOutcome outcome = WriteHexImage(fileName, target.size, target.image);
+    log.Append(outcome.ok ? QStringLiteral("Информация сохранена в файл: \"%1\"").arg(fileName) : outcome.errorLine);
+    return outcome.ok;
+}
+
+}  // namespace liron
