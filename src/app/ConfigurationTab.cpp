@@ -179,6 +179,11 @@ void ConfigurationTab::LayoutConfigurationTab(ChipModel model)
     }
     Label3->setText(layout.label3Caption);
     Label3->move(layout.label3Left, Label3->y());
+    // The start-up layout keeps the fields' start texts; every later one shows what a write sends.
+    if (laidOut_) {
+        ShowComposedFuses(model, state_);
+    }
+    laidOut_ = true;
     Render();
 }
 
@@ -217,8 +222,14 @@ void ConfigurationTab::Label7Click() { ApplyTyped(FuseByte::Extended); }
 void ConfigurationTab::Button12Click()
 {
     const OperationScope running;
+    if (const std::optional<QString> pending = PendingFuseLine(model_(), state_)) {
+        log_.Clear();
+        log_.Append(*pending);
+        return;
+    }
     Button12->setEnabled(false);
     FuseWrite(link_, state_, *this);
+    ShowComposedFuses(model_(), state_);
     Button12->setEnabled(true);
     Render();
 }

@@ -74,6 +74,7 @@ private:
     QPalette labelPalette_;
     // The entries each list holds now, so that a list is refilled only when its contents change.
     std::array<const void*, 5> loadedLists_{};
+    bool laidOut_ = false;
 };
 
 }  // namespace liron

@@ -89,6 +89,8 @@ ProtectionTab::ProtectionTab(ProgrammerLink& link, StatusLog&, std::function<Chi
 void ProtectionTab::LayoutProtectionTab(Family family)
 {
     liron::LayoutProtectionTab(family, state_);
+    // The field shows the byte the lists now compose, not one read for another layout.
+    liron::ComboBox4Change(state_);
     Render();
 }
 
@@ -116,6 +118,7 @@ void ProtectionTab::Button15Click()
     const OperationScope running;
     Button15->setEnabled(false);
     LockWrite(link_, state_, *this);
+    liron::ComboBox4Change(state_);  // the field shows the byte the write composed
     Render();
 }
 

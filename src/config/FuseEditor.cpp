@@ -4,6 +4,7 @@
 #include "link/StatusLog.h"
 
 #include <optional>
+#include <vector>
 
 namespace liron {
 
@@ -321,6 +322,69 @@ bool FuseEditorMatches(const FuseEditorState& state, ChipModel model, const Fuse
         match = match && CheckBoxesMatch(state, FuseByte::Extended, bytes.extended);
     }
     return match;
+}
+
+}  // namespace liron
+
+namespace liron {
+
+namespace {
+std::vector<FuseByte> FieldsOf(ChipModel model)
+{
+    if (Is1882(model)) {
+        return {FuseByte::Low};
+    }
+    if (HasExtendedFuse(model)) {
+        return {FuseByte::Low, FuseByte::High, FuseByte::Extended};
+    }
+    return {FuseByte::Low, FuseByte::High};
+}
+
+QString PendingName(FuseByte byte)
+{
+    switch (byte) {
+    case FuseByte::Low:
+        return QStringLiteral("младшего");
+    case FuseByte::High:
+        return QStringLiteral("старшего");
+    case FuseByte::Extended:
+        break;
+    }
+    return QStringLiteral("расширенного");
+}
+}  // namespace
+
+void ShowComposedFuses(ChipModel model, FuseEditorState& state)
+{
+    const Family family = FamilyOf(model);
+    for (const FuseByte byte : FieldsOf(model)) {
+        switch (byte) {
+        case FuseByte::Low:
+            CheckBox5Click(family, state);
+            break;
+        case FuseByte::High:
+            CheckBox1Click(state);
+            break;
+        case FuseByte::Extended:
+            CheckBox12Click(state);
+            break;
+        }
+        if (state.Mark(byte) == LabelMark::Pending) {
+            state.Mark(byte) = LabelMark::Cleared;
+        }
+    }
+}
+
+std::optional<QString> PendingFuseLine(ChipModel model, const FuseEditorState& state)
+{
+    for (const FuseByte byte : FieldsOf(model)) {
+        if (state.Mark(byte) == LabelMark::Pending) {
+            return QStringLiteral("Значение в поле %1 конфигурационного байта не применено: щелкните по надписи "
+                                  "поля, чтобы применить его, и повторите запись")
+                .arg(PendingName(byte));
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace liron

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace liron {
 
@@ -111,6 +112,14 @@ struct FuseBytes {
     std::uint8_t extended = 0xFF;
 };
 bool FuseEditorMatches(const FuseEditorState& state, ChipModel model, const FuseBytes& bytes);
+
+// What the program shows when it lays the controls out afresh, and after a write: each field of
+// the model holds the byte its controls compose (the bytes a write sends); a typed value that
+// was never applied gives way.
+void ShowComposedFuses(ChipModel model, FuseEditorState& state);
+// A write while a typed value waits to be applied would send other bytes than the field shows:
+// the line that refuses it, or nothing.
+std::optional<QString> PendingFuseLine(ChipModel model, const FuseEditorState& state);
 
 namespace FuseText {
 inline const QString lowRefused = QStringLiteral("Некорректное значение в поле младшего конфигурационного байта");

@@ -1,6 +1,7 @@
 #include "app/ConfigurationTab.h"
 
 #include "TabFixture.h"
+#include "emulator/EmulatedProgrammer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +103,7 @@ TEST_F(ConfigurationTabTest, SeriesLayoutShowsItsListsAndComposesTwoDigits)
     EXPECT_EQ(Child<QLabel>("Label3")->text(), "Значение байта:");
     EXPECT_EQ(Child<QLabel>("Label3")->x(), 294);
     EXPECT_EQ(Child<QComboBox>("ComboBox2")->itemText(0), "Страница пользователя запрещена");
-    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0xFF");  // kept until a change
+    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0x04");  // what the controls of the new layout compose
     Choose("ComboBox12", 1);
     EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0x06");
 }
@@ -119,6 +120,49 @@ TEST_F(ConfigurationTabTest, ReadButtonFillsTheFieldsAndControls)
     EXPECT_TRUE(Child<QCheckBox>("CheckBox5")->isChecked());
     EXPECT_TRUE(Child<QPushButton>("Button14")->isEnabled());
     EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
+}
+
+// The bytes a write sends, as the fields show them: "0x" and the low, high (and extended) byte.
+QStringList SentFuses(const EmulatedProgrammer& programmer)
+{
+    QStringList sent;
+    for (const CommandPacket& packet : programmer.SentPackets()) {
+        if (packet[0] == 0xAC && (packet[1] == 0xA0 || packet[1] == 0xA8 || packet[1] == 0xA4)) {
+            sent << QStringLiteral("0x%1").arg(packet[3], 2, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
+        }
+    }
+    return sent;
+}
+
+TEST_F(ConfigurationTabTest, AWriteSendsWhatTheFieldsShowOrRefuses)
+{
+    // A read, then the layout laid out afresh (a reconnect, or the same chip picked again).
+    programmer.chip().fuseLow = 0x0E;
+    programmer.chip().fuseHigh = 0x99;
+    QTest::mouseClick(Child<QPushButton>("Button14"), Qt::LeftButton);
+    tab.LayoutConfigurationTab(0);
+    const QStringList shown{Child<QLineEdit>("Edit3")->text(), Child<QLineEdit>("Edit4")->text()};
+    programmer.ClearRecord();
+    QTest::mouseClick(Child<QPushButton>("Button12"), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringList({"0x21", "0x99"}));
+    EXPECT_EQ(SentFuses(programmer), shown);
+    EXPECT_EQ(log.lines.first(), "Программирование выполнено");
+
+    // A typed value not applied: the write is refused and names the byte.
+    QLineEdit* edit3 = Child<QLineEdit>("Edit3");
+    edit3->selectAll();
+    QTest::keyClicks(edit3, "0xE4");
+    programmer.ClearRecord();
+    QTest::mouseClick(Child<QPushButton>("Button12"), Qt::LeftButton);
+    EXPECT_TRUE(programmer.SentPackets().empty());
+    EXPECT_EQ(log.lines, QStringList{"Значение в поле младшего конфигурационного байта не применено: щелкните по "
+                                     "надписи поля, чтобы применить его, и повторите запись"});
+
+    // Applied, it is what the write sends, and the field shows the bytes sent.
+    QTest::mouseClick(Child<QLabel>("Label3"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>("Button12"), Qt::LeftButton);
+    EXPECT_EQ(SentFuses(programmer), QStringList({"0xE4", "0x99"}));
+    EXPECT_EQ(edit3->text(), "0xE4");
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(ProtectionTabTest, SeriesLayoutAndRead)
     model = 1;
     tab.LayoutProtectionTab(Family::Avr);
     EXPECT_FALSE(Child<QWidget>("ComboBox5")->isHidden());
-    EXPECT_EQ(Child<QLineEdit>("Edit6")->text(), "0x6");  // kept until a list changes
+    EXPECT_EQ(Child<QLineEdit>("Edit6")->text(), "0xFF");  // what the lists of the new layout compose
 }
 
 }  // namespace
