@@ -8,7 +8,6 @@ namespace liron {
 
 namespace {
 constexpr int kEraseBarMaximum = 128;
-constexpr Signature kSignatureErasedByChipEraseAlone{0x1E, 0x93, 0x08};
 
 // Bits 3..0 of the low fuse byte: the values 1 to 4 select the calibrated internal RC
 // oscillator, the only clock with which the 1887ВЕ4У takes the extended erase.
@@ -21,7 +20,9 @@ bool RunsOnInternalOscillator(std::uint8_t lowFuse)
 
 void MemoryOperations::ChipErase()
 {
+    OutcomeReport outcome(host_, OperationButton::ChipErase);
     if (!link_.RequireConnected()) {
+        outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::ChipErase);
@@ -34,6 +35,7 @@ void MemoryOperations::ChipErase()
     if (!commands_.ProgrammingEnable()) {
         commands_.LeaveProgrammingMode();
         ReportProgrammingRefused(log_);
+        outcome.Set(OperationOutcome::Status::Refused);
         return;
     }
 
@@ -43,7 +45,7 @@ void MemoryOperations::ChipErase()
         progress.SetPosition(0);
         commands_.ChipErase(chipCode);
         progress.SetPosition(kEraseBarMaximum);
-    } else if (commands_.ReadSignature() == kSignatureErasedByChipEraseAlone) {
+    } else if (commands_.ReadSignature() == kAtmega8535Signature) {
         commands_.ChipErase(chipCode);
     } else if (RunsOnInternalOscillator(commands_.ReadFuseLow())) {
         commands_.ChipErase(chipCode);
@@ -54,6 +56,7 @@ void MemoryOperations::ChipErase()
     commands_.LeaveProgrammingMode();
     log_.Clear();
     log_.Append(OperationText::erasingDone);
+    outcome.Set(OperationOutcome::Status::Done);
     failures.WarnIfFailed(log_);
 }
 
