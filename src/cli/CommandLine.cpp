@@ -56,7 +56,7 @@ void TakeFlag(char letter, CommandLine& line)
     }
 }
 
-// False when the value is not one this option takes.
+// The reason when the value is not one this option takes; empty otherwise.
 QString TakeValue(char letter, const QString& value, CommandLine& line)
 {
     switch (letter) {

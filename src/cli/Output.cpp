@@ -11,6 +11,12 @@ const char* const kRed = "\033[31m";
 const char* const kPlain = "\033[0m";
 }  // namespace
 
+QString DurationText(double seconds)
+{
+    return seconds < 1 ? QStringLiteral("%1 ms").arg(seconds * 1e3, 0, 'f', 1)
+                       : QStringLiteral("%1 s").arg(seconds, 0, 'f', 2);
+}
+
 Output::Output(const Settings& settings, std::FILE* out, std::FILE* err) : settings_(settings), out_(out), err_(err) {}
 
 void Output::Emit(QJsonObject event)
@@ -173,7 +179,9 @@ void Output::Result(const OperationResult& result)
         }
         Emit(event);
     } else if (!result.ok || settings_.quiet < 2) {
-        PrintLine(QStringLiteral("liron-cli: %1: %2").arg(result.operation, result.text), !result.ok);
+        const QString duration = result.ok && result.seconds > 0 ? QStringLiteral(" (%1)").arg(DurationText(result.seconds))
+                                                                 : QString();
+        PrintLine(QStringLiteral("liron-cli: %1: %2%3").arg(result.operation, result.text, duration), !result.ok);
     }
     operation_.clear();
 }

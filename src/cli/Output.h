@@ -20,6 +20,9 @@ struct Mismatch {
     std::uint8_t expected = 0;  // the file's (or the argument's) byte
 };
 
+// "12.3 ms" below a second, "1.25 s" above.
+QString DurationText(double seconds);
+
 // How one operation of the command line ended.
 struct OperationResult {
     explicit OperationResult(QString name = {}) : operation(std::move(name)) {}

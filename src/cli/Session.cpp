@@ -118,6 +118,10 @@ int Session::Run()
     if (plan_.noWrite) {
         output_.Note(QStringLiteral("-n: nothing is written to the chip"));
     }
+    output_.Note(QStringLiteral("part %1 (%2), port %3, %4 operation(s)")
+                     .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place))
+                     .arg(plan_.updates.size()),
+                 1);
     int held = 0;
     std::optional<OperationResult> failed;
     std::vector<Input> inputs(plan_.updates.size());
@@ -168,7 +172,9 @@ int Session::Run()
         return 1;
     }
     output_.Summary(true, 0, seconds,
-                    QStringLiteral("%1 operation%2 held (%3 s)").arg(held).arg(held == 1 ? QString() : QStringLiteral("s")).arg(seconds, 0, 'f', 2));
+                    QStringLiteral("%1 operation%2 held (%3)")
+                        .arg(held)
+                        .arg(held == 1 ? QString() : QStringLiteral("s"), DurationText(seconds)));
     return 0;
 }
 

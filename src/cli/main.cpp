@@ -19,6 +19,29 @@ using namespace liron::cli;
 
 constexpr int kUsageError = 2;
 
+// The real programmer, with libusb's own debugging lines only from -vv on: a script's
+// standard error carries nothing but the program's lines.
+class CommandLineUsb final : public UsbBackend {
+public:
+    explicit CommandLineUsb(int verbose) : verbose_(verbose) {}
+    void Rescan(int debugLevel) override { usb_.Rescan(verbose_ >= 2 ? debugLevel : 0); }
+    std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
+                                              FindFailure& failure) override
+    {
+        return usb_.FindProgrammer(vendor, product, failure);
+    }
+    std::vector<UsbPlace> ListProgrammers(std::uint16_t vendor, std::uint16_t product) override
+    {
+        return usb_.ListProgrammers(vendor, product);
+    }
+    void ChooseProgrammer(std::optional<UsbPlace> place) override { usb_.ChooseProgrammer(std::move(place)); }
+    bool TransfersBlock() const override { return usb_.TransfersBlock(); }
+
+private:
+    LibUsbBackend usb_;
+    int verbose_;
+};
+
 int List(UsbBackend& backend, Output& output)
 {
     backend.Rescan(Usb::kDebugLevel);
@@ -66,7 +89,7 @@ int Run(const QStringList& arguments)
         return usageError(planned.error);
     }
     Emulation emulation;
-    LibUsbBackend usb;
+    CommandLineUsb usb(line.verbose);
     UsbBackend* backend = &usb;
     if (line.emulate) {
         if (const QString reason = emulation.Set(planned.plan.model, line.emulateFile); !reason.isEmpty()) {
