@@ -122,15 +122,12 @@ int Session::Run()
                      .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place))
                      .arg(plan_.updates.size()),
                  1);
-    int held = 0;
     std::optional<OperationResult> failed;
     std::vector<Input> inputs(plan_.updates.size());
     const auto step = [&](const OperationResult& result) {
         output_.Result(result);
         if (!result.ok) {
             failed = result;
-        } else {
-            ++held;
         }
         return result.ok;
     };
@@ -158,23 +155,26 @@ int Session::Run()
     if (ok && (plan_.erase || (plan_.autoErase && writesFlash))) {
         ok = step(Erase());
     }
-    for (std::size_t index = 0; index < inputs.size() && ok; ++index) {
-        ok = step(RunUpdate(plan_.updates[index], inputs[index]));
+    std::size_t held = 0;
+    for (; held < inputs.size() && ok; ++held) {
+        ok = step(RunUpdate(plan_.updates[held], inputs[held]));
+    }
+    if (!ok && held > 0) {
+        --held;  // the one that failed
     }
 
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const QString count = QStringLiteral("%1 of %2 operation%3 held")
+                              .arg(held)
+                              .arg(plan_.updates.size())
+                              .arg(plan_.updates.size() == 1 ? QString() : QStringLiteral("s"));
     if (failed) {
-        output_.Summary(false, 1, seconds,
-                        QStringLiteral("stopped at %1 (%2 operation%3 held before)")
-                            .arg(failed->operation)
-                            .arg(held)
-                            .arg(held == 1 ? QString() : QStringLiteral("s")));
+        output_.Summary(false, 1, seconds, QStringLiteral("stopped at %1; %2").arg(failed->operation, count));
         return 1;
     }
     output_.Summary(true, 0, seconds,
-                    QStringLiteral("%1 operation%2 held (%3)")
-                        .arg(held)
-                        .arg(held == 1 ? QString() : QStringLiteral("s"), DurationText(seconds)));
+                    plan_.updates.empty() ? QStringLiteral("done (%1)").arg(DurationText(seconds))
+                                          : QStringLiteral("done: %1 (%2)").arg(count, DurationText(seconds)));
     return 0;
 }
 

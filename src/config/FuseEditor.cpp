@@ -116,7 +116,25 @@ constexpr std::uint8_t BitsInUse(ChipModel model, FuseByte byte)
 static_assert(BitsInUse(1, FuseByte::High) == 0xFF && BitsInUse(1, FuseByte::Low) == 0xFF);
 static_assert(BitsInUse(3, FuseByte::Extended) == 0x03 && BitsInUse(5, FuseByte::Low) == 0x0F);
 
-void DecodeFuseByte(ChipModel model, FuseByte byte, std::uint8_t value, FuseEditorState& state);
+// A byte decoded into the tab as a read or a typed value decodes it.
+void DecodeFuseByte(ChipModel model, FuseByte byte, std::uint8_t value, FuseEditorState& state)
+{
+    if (Is1882(model)) {
+        DecodeConfigByte(value, state);
+        return;
+    }
+    switch (byte) {
+    case FuseByte::High:
+        DecodeHighFuse(value, state);
+        break;
+    case FuseByte::Low:
+        DecodeLowFuse(value, state);
+        break;
+    case FuseByte::Extended:
+        DecodeExtendedFuse(value, state);
+        break;
+    }
+}
 
 const QString& RefusalLine(FuseByte byte)
 {
@@ -233,27 +251,6 @@ void DecodeConfigByte(std::uint8_t value, FuseEditorState& state)
     state.startupEntry = EntryFor(kUserPages, value, kUserPageMask);
     state.clockEntry = EntryFor(kSeries1882Clocks, value, kSeries1882ClockMask);
 }
-
-namespace {
-void DecodeFuseByte(ChipModel model, FuseByte byte, std::uint8_t value, FuseEditorState& state)
-{
-    if (Is1882(model)) {
-        DecodeConfigByte(value, state);
-        return;
-    }
-    switch (byte) {
-    case FuseByte::High:
-        DecodeHighFuse(value, state);
-        break;
-    case FuseByte::Low:
-        DecodeLowFuse(value, state);
-        break;
-    case FuseByte::Extended:
-        DecodeExtendedFuse(value, state);
-        break;
-    }
-}
-}  // namespace
 
 void RefillStartupList(ClockGroup group, FuseEditorState& state)
 {
