@@ -70,7 +70,7 @@ std::optional<ImageFileKind> InputKind(const Update& update, QString& reason)
     }
     case Format::SRecord:
     case Format::Elf:
-        reason = QStringLiteral("format not supported yet");
+        reason = FormatNotSupported(update.format);
         return std::nullopt;
     case Format::Immediate:
     case Format::HexValues:
@@ -151,6 +151,19 @@ QByteArray ValuesText(Format format, const std::vector<std::uint8_t>& values)
 }
 
 }  // namespace
+
+QString FormatNotSupported(Format format)
+{
+    switch (format) {
+    case Format::SRecord:
+        return QStringLiteral("format 's' not supported yet");
+    case Format::Elf:
+        return QStringLiteral("format 'e' not supported yet");
+    default:
+        break;
+    }
+    return {};
+}
 
 QString LoadImage(const Update& update, MemoryKind /*memory*/, int size, const QString& fill, HexArray& image,
                   StatusLog& log)

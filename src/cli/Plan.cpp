@@ -1,5 +1,7 @@
 #include "cli/Plan.h"
 
+#include "cli/ImageIo.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -165,10 +167,13 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
     }
 
     const bool reading = update.op == MemoryOp::Read;
+    if (const QString reason = FormatNotSupported(update.format); !reason.isEmpty()) {
+        return wrong(reason);
+    }
     switch (update.format) {
     case Format::SRecord:
     case Format::Elf:
-        return wrong(QStringLiteral("format '%1' not supported yet").arg(update.format == Format::SRecord ? 's' : 'e'));
+        break;
     case Format::Immediate:
         if (reading) {
             return wrong(QStringLiteral("immediate values (m) are for writing and verifying"));
