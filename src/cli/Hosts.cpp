@@ -1,5 +1,7 @@
 #include "cli/Hosts.h"
 
+#include <algorithm>
+
 namespace liron::cli {
 
 void PhaseProgress::Begin(const QString& memory, const QString& phase)
