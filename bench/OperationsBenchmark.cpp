@@ -97,6 +97,11 @@ public:
     {
         return programmer_.FindProgrammer(vendor, product, failure);
     }
+    std::vector<UsbPlace> ListProgrammers(std::uint16_t vendor, std::uint16_t product) override
+    {
+        return programmer_.ListProgrammers(vendor, product);
+    }
+    void ChooseProgrammer(std::optional<UsbPlace> place) override { programmer_.ChooseProgrammer(std::move(place)); }
     bool TransfersBlock() const override { return true; }
 
 private:

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringView>
 
 namespace liron {
 
@@ -17,6 +18,9 @@ enum class Family { Avr, Series1882 };
 // How the chip's Flash is read back: word pairs (low bytes, then high bytes of 64 words)
 // or plain bytes.
 enum class FlashReadMode { WordPairs, Bytes };
+
+// The three bytes a chip answers to ReadSignature.
+using ChipSignature = std::array<std::uint8_t, 3>;
 
 struct ChipInfo {
     const char* listText;   // UTF-8, the text of the chip list
@@ -32,6 +36,8 @@ struct ChipInfo {
     std::uint8_t pageKind;  // model 4: application pages (boot pages: kBootPageKind)
     bool skipBlankPages;
     std::uint8_t eraseCode;  // chip code of ChipErase
+    const char* partId;      // the command line's -p: avrdude's id where the chip has one
+    std::optional<ChipSignature> signature;  // none where no signature is known
 };
 
 inline constexpr int kUserArraySize = 64;
@@ -41,13 +47,17 @@ inline constexpr int kBootPageSize = 64;
 inline constexpr int kApplicationPageSize = 256;
 
 inline constexpr std::array<ChipInfo, kChipModelCount> kChips = {{
-    {"1887ВЕ4У", "1887ВЕ4У", Family::Avr, 0x2000, "00", 1024, "00", 0x00, 64, 128, 0, true, 0},
-    {"Atmega16", "ATmega16", Family::Avr, 0x4000, "FF", 512, "FF", 0xFF, 128, 128, 1, true, 1},
-    {"Atmega8535", "ATmega8535", Family::Avr, 0x2000, "FF", 512, "FF", 0xFF, 64, 128, 2, true, 2},
-    {"Atmega128", "ATmega128", Family::Avr, 0x20000, "FF", 4096, "FF", 0xFF, 256, 512, 3, true, 3},
-    {"1887ВЕ7Т", "1887ВЕ7Т", Family::Avr, 0x20000, "00", 4096, "00", 0x00, 256, 512, 7, true, 4},
-    {"1882ВЕ53У", "1882ВЕ53У", Family::Series1882, 0x3000, "FF", 2048, "FF", 0xFF, 64, 192, 5, false, 5},
-    {"1882ВМ1Т", "1882ВМ1Т", Family::Series1882, 0x8000, "FF", 4096, "FF", 0xFF, 64, 512, 5, false, 5},
+    {"1887ВЕ4У", "1887ВЕ4У", Family::Avr, 0x2000, "00", 1024, "00", 0x00, 64, 128, 0, true, 0, "1887ve4u", {}},
+    {"Atmega16", "ATmega16", Family::Avr, 0x4000, "FF", 512, "FF", 0xFF, 128, 128, 1, true, 1, "m16",
+     ChipSignature{0x1E, 0x94, 0x03}},
+    {"Atmega8535", "ATmega8535", Family::Avr, 0x2000, "FF", 512, "FF", 0xFF, 64, 128, 2, true, 2, "m8535",
+     ChipSignature{0x1E, 0x93, 0x08}},
+    {"Atmega128", "ATmega128", Family::Avr, 0x20000, "FF", 4096, "FF", 0xFF, 256, 512, 3, true, 3, "m128",
+     ChipSignature{0x1E, 0x97, 0x02}},
+    {"1887ВЕ7Т", "1887ВЕ7Т", Family::Avr, 0x20000, "00", 4096, "00", 0x00, 256, 512, 7, true, 4, "1887ve7t", {}},
+    {"1882ВЕ53У", "1882ВЕ53У", Family::Series1882, 0x3000, "FF", 2048, "FF", 0xFF, 64, 192, 5, false, 5, "1882ve53u",
+     {}},
+    {"1882ВМ1Т", "1882ВМ1Т", Family::Series1882, 0x8000, "FF", 4096, "FF", 0xFF, 64, 512, 5, false, 5, "1882vm1t", {}},
 }};
 
 constexpr bool PagesCoverFlash()
@@ -79,6 +89,9 @@ static_assert(BootSplitFor(0x06).applicationPages * kApplicationPageSize + BootS
 
 inline constexpr int kBootSplitModel = 4;
 inline constexpr int kSignatureModel = 0;
+// Later 1887ВЕ4У chips answer with the Atmega8535's signature; they take a plain chip erase
+// and a lock write at any clock.
+inline constexpr ChipSignature kAtmega8535Signature = *kChips[2].signature;
 
 constexpr bool IsValidModel(ChipModel model) { return model >= 0 && model < kChipModelCount; }
 constexpr const ChipInfo& Chip(ChipModel model) { return kChips[static_cast<std::size_t>(model)]; }
@@ -99,6 +112,10 @@ constexpr int DataRows(int imageSize) { return imageSize / kBytesPerRow; }
 
 inline QString ListText(ChipModel model) { return QString::fromUtf8(Chip(model).listText); }
 inline QString ChipLabel(ChipModel model) { return QString::fromUtf8(Chip(model).label); }
+inline QString PartId(ChipModel model) { return QString::fromLatin1(Chip(model).partId); }
+
+// The model a name stands for: its part id, list text or label, case ignored.
+std::optional<ChipModel> ChipModelNamed(QStringView name);
 
 // ISP clock list and target clock list: item text and the code that choosing it sends.
 struct ClockEntry {

@@ -31,6 +31,23 @@ inline const QString lockWarning1443 = QStringLiteral(
     "режиме тактирования от внутреннего RC генератора");
 }  // namespace ConfigText
 
+// How a fuse or lock operation given values ended, for a caller that acts on it (the window
+// shows only the log).
+struct ConfigOutcome {
+    enum class Status {
+        Done,
+        NotConnected,
+        ProgrammingRefused,  // ProgrammingEnable was refused
+        ValueRefused,        // the value given is not written (ValueRefusal)
+        WriteDenied,         // the chip takes no lock write at its present clock
+        TransfersFailed,     // reading the bytes to keep failed, so nothing was written
+        Mismatch,
+    };
+    Status status = Status::Done;
+    std::uint8_t chipValue = 0xFF;  // the byte a read or a compare took from the chip
+    std::uint8_t written = 0xFF;    // the byte a write sent
+};
+
 // The result of a fuse or lock compare: the log is cleared and shows the match, or the
 // mismatch with the advice to slow down.
 inline void ShowCompareResult(StatusLog& log, bool match)

@@ -79,6 +79,64 @@ std::optional<int> IntegerValue(const QString& text)
     return value;
 }
 
+// The 1882-series byte always goes out with bit 4 set and bit 0 (serial programming) as 0,
+// whatever the serial-programming list shows.
+constexpr std::uint8_t kConfigByteWriteBits = 0x10;
+// Bit 5 of the AVR high byte, programmed (0) while serial programming is enabled; no control
+// sets it, so every composed high byte keeps it 0.
+constexpr std::uint8_t kSerialProgrammingEnableBit = 0x20;
+
+constexpr std::uint8_t CheckBoxMask(FuseByte byte)
+{
+    std::uint8_t mask = 0;
+    for (const CheckBoxBit& bit : kCheckBoxBits) {
+        if (bit.byte == byte) {
+            mask |= bit.mask;
+        }
+    }
+    return mask;
+}
+
+// The bits of a byte that the chip uses: those some control of the tab stands for, and the
+// serial programming bit.
+constexpr std::uint8_t BitsInUse(ChipModel model, FuseByte byte)
+{
+    if (Is1882(model)) {
+        return kSeries1882ClockMask | kUserPageMask | kFrequencyDoublingMask | kSerialProgrammingMask;
+    }
+    switch (byte) {
+    case FuseByte::High:
+        return CheckBoxMask(FuseByte::High) | kBootSizeMask | kSerialProgrammingEnableBit;
+    case FuseByte::Low:
+        return CheckBoxMask(FuseByte::Low) | kClockSourceMask | kStartupMask | kCrystalStartupMask;
+    case FuseByte::Extended:
+        break;
+    }
+    return CheckBoxMask(FuseByte::Extended);
+}
+static_assert(BitsInUse(1, FuseByte::High) == 0xFF && BitsInUse(1, FuseByte::Low) == 0xFF);
+static_assert(BitsInUse(3, FuseByte::Extended) == 0x03 && BitsInUse(5, FuseByte::Low) == 0x0F);
+
+// A byte decoded into the tab as a read or a typed value decodes it.
+void DecodeFuseByte(ChipModel model, FuseByte byte, std::uint8_t value, FuseEditorState& state)
+{
+    if (Is1882(model)) {
+        DecodeConfigByte(value, state);
+        return;
+    }
+    switch (byte) {
+    case FuseByte::High:
+        DecodeHighFuse(value, state);
+        break;
+    case FuseByte::Low:
+        DecodeLowFuse(value, state);
+        break;
+    case FuseByte::Extended:
+        DecodeExtendedFuse(value, state);
+        break;
+    }
+}
+
 const QString& RefusalLine(FuseByte byte)
 {
     switch (byte) {
@@ -302,26 +360,82 @@ void ApplyTypedFuse(FuseByte byte, Family family, FuseEditorState& state, Status
     }
 }
 
-bool FuseEditorMatches(const FuseEditorState& state, ChipModel model, const FuseBytes& bytes)
+bool FuseByteMatches(const FuseEditorState& state, ChipModel model, FuseByte byte, std::uint8_t value)
 {
     if (Is1882(model)) {
-        const std::uint8_t value = bytes.low;
         return state.serialProgrammingEntry == EntryFor(kSerialProgrammings, value, kSerialProgrammingMask)
                && state.frequencyDoublingEntry == EntryFor(kFrequencyDoublings, value, kFrequencyDoublingMask)
                && state.startupEntry == EntryFor(kUserPages, value, kUserPageMask)
                && state.clockEntry == EntryFor(kSeries1882Clocks, value, kSeries1882ClockMask);
     }
-    bool match = CheckBoxesMatch(state, FuseByte::High, bytes.high)
-                 && state.bootEntry == (bytes.high & kBootSizeMask) >> 1;
-    match = match && CheckBoxesMatch(state, FuseByte::Low, bytes.low)
-            && state.clockEntry == ClockSourceEntryFor(bytes.low);
-    if (const int startup = StartupEntryFor(bytes.low); startup >= 0) {
-        match = match && state.startupEntry == startup;
+    switch (byte) {
+    case FuseByte::High:
+        return CheckBoxesMatch(state, FuseByte::High, value) && state.bootEntry == (value & kBootSizeMask) >> 1;
+    case FuseByte::Low: {
+        bool match = CheckBoxesMatch(state, FuseByte::Low, value) && state.clockEntry == ClockSourceEntryFor(value);
+        if (const int startup = StartupEntryFor(value); startup >= 0) {
+            match = match && state.startupEntry == startup;
+        }
+        return match;
     }
-    if (HasExtendedFuse(model)) {
-        match = match && CheckBoxesMatch(state, FuseByte::Extended, bytes.extended);
+    case FuseByte::Extended:
+        break;
     }
-    return match;
+    return CheckBoxesMatch(state, FuseByte::Extended, value);
+}
+
+bool FuseEditorMatches(const FuseEditorState& state, ChipModel model, const FuseBytes& bytes)
+{
+    for (FuseByte byte : {FuseByte::High, FuseByte::Low, FuseByte::Extended}) {
+        if (ModelHasFuseByte(model, byte) && !FuseByteMatches(state, model, byte, bytes.Of(byte))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+FuseBytes FuseBytesToWrite(ChipModel model, const FuseEditorState& state)
+{
+    const std::uint8_t low = Is1882(model) ? static_cast<std::uint8_t>(ComposeConfigByte(state) | kConfigByteWriteBits)
+                                           : ComposeLowFuse(state);
+    return {low, ComposeHighFuse(state), ComposeExtendedFuse(state)};
+}
+
+bool ModelHasFuseByte(ChipModel model, FuseByte byte)
+{
+    switch (byte) {
+    case FuseByte::Low:
+        return true;
+    case FuseByte::High:
+        return !Is1882(model);
+    case FuseByte::Extended:
+        break;
+    }
+    return HasExtendedFuse(model);
+}
+
+ValueToWrite FuseValueToWrite(ChipModel model, FuseByte byte, std::uint8_t value)
+{
+    FuseEditorState state;
+    LayoutConfigurationTab(model, state);
+    DecodeFuseByte(model, byte, value, state);
+    ValueToWrite check{FuseBytesToWrite(model, state).Of(byte), ValueRefusal::None};
+    const bool series1882 = Is1882(model);
+    const std::uint8_t serialBit = series1882 ? kSerialProgrammingMask : kSerialProgrammingEnableBit;
+    if ((series1882 || byte == FuseByte::High) && (value & serialBit) != 0) {
+        check.refusal = ValueRefusal::DisablesSerialProgramming;
+    } else if (((check.written ^ value) & BitsInUse(model, byte)) != 0) {
+        check.refusal = ValueRefusal::NotSettable;
+    }
+    return check;
+}
+
+bool FuseValueMatches(ChipModel model, FuseByte byte, std::uint8_t expected, std::uint8_t chipValue)
+{
+    FuseEditorState state;
+    LayoutConfigurationTab(model, state);
+    DecodeFuseByte(model, byte, expected, state);
+    return FuseByteMatches(state, model, byte, chipValue);
 }
 
 }  // namespace liron

@@ -2,6 +2,7 @@
 
 #include "chips/ChipCatalogue.h"
 #include "config/FuseFields.h"
+#include "config/ValueToWrite.h"
 
 #include <QPoint>
 #include <QString>
@@ -110,8 +111,27 @@ struct FuseBytes {
     std::uint8_t low = 0xFF;  // the configuration byte for the 1882 series
     std::uint8_t high = 0xFF;
     std::uint8_t extended = 0xFF;
+
+    std::uint8_t& Of(FuseByte byte) { return byte == FuseByte::Low ? low : byte == FuseByte::High ? high : extended; }
+    std::uint8_t Of(FuseByte byte) const { return byte == FuseByte::Low ? low : byte == FuseByte::High ? high : extended; }
 };
 bool FuseEditorMatches(const FuseEditorState& state, ChipModel model, const FuseBytes& bytes);
+// The same compare for one of the model's bytes.
+bool FuseByteMatches(const FuseEditorState& state, ChipModel model, FuseByte byte, std::uint8_t value);
+
+// The bytes a write sends for the controls: composed, and for the 1882 series with bit 4 set
+// and bit 0 (serial programming) as 0.
+FuseBytes FuseBytesToWrite(ChipModel model, const FuseEditorState& state);
+
+// The model has this byte (the 1882 series only the low one, its configuration byte).
+bool ModelHasFuseByte(ChipModel model, FuseByte byte);
+
+// A byte given as a value goes through the tab of the model: decoded into a fresh tab and
+// composed again. Refused when it would disable serial programming (bit 5 of the AVR high
+// byte, bit 0 of the 1882 byte set), or when a bit the chip uses would be written otherwise.
+ValueToWrite FuseValueToWrite(ChipModel model, FuseByte byte, std::uint8_t value);
+// The chip's byte matches a value as the compare matches it with the tab set from the value.
+bool FuseValueMatches(ChipModel model, FuseByte byte, std::uint8_t expected, std::uint8_t chipValue);
 
 // What the program shows when it lays the controls out afresh, and after a write: each field of
 // the model holds the byte its controls compose (the bytes a write sends); a typed value that

@@ -4,13 +4,13 @@
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 
+#include <functional>
+
 namespace liron {
 
 namespace {
 
-// The 1882-series byte always goes out with bit 4 set and bit 0 (serial programming) as 0,
-// whatever the serial-programming list shows.
-constexpr std::uint8_t kConfigByteWriteBits = 0x10;
+using Status = ConfigOutcome::Status;
 
 // The model's bytes in their order: low (the configuration byte of the 1882 series), high,
 // extended.
@@ -25,30 +25,21 @@ void ReadModelFuses(DeviceCommands& commands, ChipModel model, FuseBytes& bytes)
     }
 }
 
-}  // namespace
-
-void FuseWrite(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& host)
+// Writes the model's bytes as given, then runs the host's compare when it asks for one.
+Status WriteBytes(ProgrammerLink& link, ChipModel model, const FuseBytes& bytes, ConfigurationHost& host)
 {
-    if (!link.RequireConnected()) {
-        return;
-    }
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
     log.Append(ConfigText::writing);
-    const ChipModel model = host.SelectedModel();
     DeviceCommands commands(link);
-    const std::uint8_t low =
-        Is1882(model) ? static_cast<std::uint8_t>(ComposeConfigByte(state) | kConfigByteWriteBits) : ComposeLowFuse(state);
-    const std::uint8_t high = ComposeHighFuse(state);
-    const std::uint8_t extended = ComposeExtendedFuse(state);
     bool refused = false;
     if (commands.ProgrammingEnable()) {
-        commands.WriteFuseLow(low);
+        commands.WriteFuseLow(bytes.low);
         if (!Is1882(model)) {
-            commands.WriteFuseHigh(high);
+            commands.WriteFuseHigh(bytes.high);
             if (HasExtendedFuse(model)) {
-                commands.WriteFuseExtended(extended);
+                commands.WriteFuseExtended(bytes.extended);
             }
         }
         commands.LeaveProgrammingMode();
@@ -63,20 +54,18 @@ void FuseWrite(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& 
     if (host.VerifyAfterWrite() && !refused) {
         host.RunVerify();
     }
+    return refused ? Status::ProgrammingRefused : Status::Done;
 }
 
-void FuseVerify(ProgrammerLink& link, const FuseEditorState& state, ConfigurationHost& host)
+// Reads the model's bytes and shows whether they match.
+Status VerifyBytes(ProgrammerLink& link, ChipModel model, const std::function<bool(const FuseBytes&)>& matches,
+                   FuseBytes& bytes)
 {
-    if (!link.RequireConnected()) {
-        return;
-    }
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
     log.Append(ConfigText::comparing);
-    const ChipModel model = host.SelectedModel();
     DeviceCommands commands(link);
-    FuseBytes bytes;
     const bool enabled = commands.ProgrammingEnable();
     if (enabled) {
         ReadModelFuses(commands, model, bytes);
@@ -84,24 +73,22 @@ void FuseVerify(ProgrammerLink& link, const FuseEditorState& state, Configuratio
     commands.LeaveProgrammingMode();
     if (!enabled) {
         ReportProgrammingRefused(log);
-        return;
+        return Status::ProgrammingRefused;
     }
-    ShowCompareResult(log, FuseEditorMatches(state, model, bytes));
+    const bool match = matches(bytes);
+    ShowCompareResult(log, match);
     failures.WarnIfFailed(log);
+    return match ? Status::Done : Status::Mismatch;
 }
 
-void FuseRead(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& host)
+// Reads the model's bytes; after a refusal they stay 0xFF. `decode` runs before the result line.
+Status ReadBytes(ProgrammerLink& link, ChipModel model, FuseBytes& bytes, const std::function<void()>& decode)
 {
-    if (!link.RequireConnected()) {
-        return;
-    }
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
     log.Append(ConfigText::reading);
-    const ChipModel model = host.SelectedModel();
     DeviceCommands commands(link);
-    FuseBytes bytes;
     const bool enabled = commands.ProgrammingEnable();
     if (enabled) {
         ReadModelFuses(commands, model, bytes);
@@ -109,25 +96,112 @@ void FuseRead(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& h
         ReportProgrammingRefused(log);
     }
     commands.LeaveProgrammingMode();
+    if (decode) {
+        decode();
+    }
+    if (!enabled) {
+        return Status::ProgrammingRefused;
+    }
+    log.Clear();
+    log.Append(ConfigText::read);
+    failures.WarnIfFailed(log);
+    return Status::Done;
+}
 
-    // The fields of bytes the model lacks show 0xFF, the value a blank chip would give.
-    state.Text(FuseByte::Extended) = TwoDigitFuseText(bytes.extended);
-    state.Text(FuseByte::Low) = TwoDigitFuseText(bytes.low);
-    state.Text(FuseByte::High) = TwoDigitFuseText(bytes.high);
-    if (Is1882(model)) {
-        DecodeConfigByte(bytes.low, state);
-    } else {
-        DecodeHighFuse(bytes.high, state);
-        DecodeLowFuse(bytes.low, state);
-        if (HasExtendedFuse(model)) {
-            DecodeExtendedFuse(bytes.extended, state);
+}  // namespace
+
+void FuseWrite(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& host)
+{
+    if (!link.RequireConnected()) {
+        return;
+    }
+    const ChipModel model = host.SelectedModel();
+    WriteBytes(link, model, FuseBytesToWrite(model, state), host);
+}
+
+void FuseVerify(ProgrammerLink& link, const FuseEditorState& state, ConfigurationHost& host)
+{
+    if (!link.RequireConnected()) {
+        return;
+    }
+    const ChipModel model = host.SelectedModel();
+    FuseBytes bytes;
+    VerifyBytes(link, model, [&](const FuseBytes& read) { return FuseEditorMatches(state, model, read); }, bytes);
+}
+
+void FuseRead(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& host)
+{
+    if (!link.RequireConnected()) {
+        return;
+    }
+    const ChipModel model = host.SelectedModel();
+    FuseBytes bytes;
+    ReadBytes(link, model, bytes, [&] {
+        // The fields of bytes the model lacks show 0xFF, the value a blank chip would give.
+        state.Text(FuseByte::Extended) = TwoDigitFuseText(bytes.extended);
+        state.Text(FuseByte::Low) = TwoDigitFuseText(bytes.low);
+        state.Text(FuseByte::High) = TwoDigitFuseText(bytes.high);
+        if (Is1882(model)) {
+            DecodeConfigByte(bytes.low, state);
+        } else {
+            DecodeHighFuse(bytes.high, state);
+            DecodeLowFuse(bytes.low, state);
+            if (HasExtendedFuse(model)) {
+                DecodeExtendedFuse(bytes.extended, state);
+            }
+        }
+    });
+}
+
+ConfigOutcome FuseWriteValue(ProgrammerLink& link, FuseByte byte, std::uint8_t value, ConfigurationHost& host)
+{
+    if (!link.RequireConnected()) {
+        return {Status::NotConnected};
+    }
+    const ChipModel model = host.SelectedModel();
+    const ValueToWrite check = FuseValueToWrite(model, byte, value);
+    if (check.refusal != ValueRefusal::None) {
+        link.Log().Clear();
+        link.Log().Append(ValueRefusalLine(value, check));
+        return {Status::ValueRefused, 0xFF, check.written};
+    }
+    FuseBytes bytes;
+    if (!Is1882(model)) {
+        // A byte read as 0 after a failed transfer must not be written back.
+        const TransferFailureWatch failures(link);
+        const Status read = ReadBytes(link, model, bytes, {});
+        if (read != Status::Done) {
+            return {read};
+        }
+        if (failures.Failures() > 0) {
+            return {Status::TransfersFailed};
         }
     }
-    if (enabled) {
-        log.Clear();
-        log.Append(ConfigText::read);
-        failures.WarnIfFailed(log);
+    bytes.Of(byte) = check.written;
+    return {WriteBytes(link, model, bytes, host), 0xFF, check.written};
+}
+
+ConfigOutcome FuseVerifyValue(ProgrammerLink& link, FuseByte byte, std::uint8_t value, ConfigurationHost& host)
+{
+    if (!link.RequireConnected()) {
+        return {Status::NotConnected};
     }
+    const ChipModel model = host.SelectedModel();
+    FuseBytes bytes;
+    const Status status = VerifyBytes(
+        link, model, [&](const FuseBytes& read) { return FuseValueMatches(model, byte, value, read.Of(byte)); },
+        bytes);
+    return {status, bytes.Of(byte)};
+}
+
+ConfigOutcome FuseReadValue(ProgrammerLink& link, FuseByte byte, ConfigurationHost& host)
+{
+    if (!link.RequireConnected()) {
+        return {Status::NotConnected};
+    }
+    FuseBytes bytes;
+    const Status status = ReadBytes(link, host.SelectedModel(), bytes, {});
+    return {status, bytes.Of(byte)};
 }
 
 }  // namespace liron

@@ -54,6 +54,11 @@ std::uint8_t Series1882LockWriteValue(const LockEditorState& state)
     return level == 0xFF ? level : static_cast<std::uint8_t>(level | kProtectionWriteBits);
 }
 
+std::uint8_t LockByteToWrite(const LockEditorState& state)
+{
+    return state.lockList == Family::Series1882 ? Series1882LockWriteValue(state) : ComposeLockByte(state);
+}
+
 QString LockByteText(std::uint8_t value)
 {
     return QStringLiteral("0x") + QString::number(value, 16).toUpper();
@@ -105,6 +110,33 @@ bool LockEditorMatches(const LockEditorState& state, Family family, std::uint8_t
         }
     }
     return true;
+}
+
+ValueToWrite LockValueToWrite(Family family, std::uint8_t value)
+{
+    LockEditorState state;
+    LayoutProtectionTab(family, state);
+    DecodeLockByte(family, value, state);
+    ValueToWrite check{LockByteToWrite(state), ValueRefusal::None};
+    std::uint8_t inUse = kProtectionLevelMask;
+    if (family == Family::Avr) {
+        inUse = 0;
+        for (const FieldSelection& selection : kAvrFields) {
+            inUse |= selection.field.mask;
+        }
+    }
+    if (((check.written ^ value) & inUse) != 0) {
+        check.refusal = ValueRefusal::NotSettable;
+    }
+    return check;
+}
+
+bool LockValueMatches(Family family, std::uint8_t expected, std::uint8_t chipValue)
+{
+    LockEditorState state;
+    LayoutProtectionTab(family, state);
+    DecodeLockByte(family, expected, state);
+    return LockEditorMatches(state, family, chipValue);
 }
 
 }  // namespace liron

@@ -2,6 +2,7 @@
 
 #include "chips/ChipCatalogue.h"
 #include "config/FuseFields.h"
+#include "config/ValueToWrite.h"
 
 #include <QString>
 
@@ -68,6 +69,9 @@ void LayoutProtectionTab(Family family, LockEditorState& state);
 std::uint8_t ComposeLockByte(const LockEditorState& state);
 // The byte a 1882-series lock write sends for the selected level.
 std::uint8_t Series1882LockWriteValue(const LockEditorState& state);
+// The byte a lock write sends for the lists: ComposeLockByte, or for the 1882 series
+// Series1882LockWriteValue.
+std::uint8_t LockByteToWrite(const LockEditorState& state);
 // "0x" and upper-case digits without leading zeros ("0xFF", "0x7", "0x0").
 QString LockByteText(std::uint8_t value);
 
@@ -83,5 +87,12 @@ void Label27Click(LockEditorState& state);
 std::uint8_t DecodeLockByte(Family family, std::uint8_t value, LockEditorState& state);
 // The lists stand as the byte says, for the fields that have an entry.
 bool LockEditorMatches(const LockEditorState& state, Family family, std::uint8_t value);
+
+// A lock byte given as a value goes through the tab of the family: decoded into fresh lists
+// and composed again. Refused when a field would be written otherwise (a value no entry
+// stands for, which the lists would quietly turn into no protection).
+ValueToWrite LockValueToWrite(Family family, std::uint8_t value);
+// The chip's byte matches a value as the compare matches it with the lists set from the value.
+bool LockValueMatches(Family family, std::uint8_t expected, std::uint8_t chipValue);
 
 }  // namespace liron

@@ -4,16 +4,104 @@
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 
+#include <functional>
+
 namespace liron {
 
 namespace {
 
-constexpr Signature kLockAnyClockSignature = {0x1E, 0x93, 0x08};
+using Status = ConfigOutcome::Status;
 
 bool IsCalibratedRc(std::uint8_t lowFuse)
 {
     const int clockSelect = lowFuse & kClockSourceMask;
     return clockSelect >= 1 && clockSelect <= 4;
+}
+
+Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host)
+{
+    const TransferFailureWatch failures(link);
+    StatusLog& log = link.Log();
+    log.Clear();
+    log.Append(ConfigText::writing);
+    const ChipModel model = host.SelectedModel();
+    DeviceCommands commands(link);
+    Status status = Status::ProgrammingRefused;
+    switch (LockWriteAllowed(model, commands)) {
+    case LockWritePermission::Allowed:
+        if (commands.ProgrammingEnable()) {
+            commands.WriteLockBits(value);
+            log.Clear();
+            log.Append(ConfigText::written);
+            failures.WarnIfFailed(log);
+            status = Status::Done;
+        } else {
+            ReportProgrammingRefused(log);
+        }
+        break;
+    case LockWritePermission::Refused:
+        ReportProgrammingRefused(log);
+        break;
+    case LockWritePermission::Denied:
+        log.Clear();
+        log.Append(ConfigText::lockWarning1443);
+        failures.WarnIfFailed(log);
+        status = Status::WriteDenied;
+        break;
+    }
+    if (status == Status::Done && host.VerifyAfterWrite()) {
+        host.RunVerify();
+    }
+    return status;
+}
+
+// Reads the lock byte and shows whether it matches.
+Status VerifyByte(ProgrammerLink& link, std::uint8_t& value, const std::function<bool(std::uint8_t)>& matches)
+{
+    const TransferFailureWatch failures(link);
+    StatusLog& log = link.Log();
+    log.Clear();
+    log.Append(ConfigText::comparing);
+    DeviceCommands commands(link);
+    const bool enabled = commands.ProgrammingEnable();
+    value = enabled ? commands.ReadLockBits() : 0xFF;
+    commands.LeaveProgrammingMode();
+    if (!enabled) {
+        ReportProgrammingRefused(log);
+        return Status::ProgrammingRefused;
+    }
+    const bool match = matches(value);
+    ShowCompareResult(log, match);
+    failures.WarnIfFailed(log);
+    return match ? Status::Done : Status::Mismatch;
+}
+
+// Reads the lock byte, 0xFF after a refusal; `decode` runs before the result line.
+Status ReadByte(ProgrammerLink& link, std::uint8_t& value, const std::function<void()>& decode)
+{
+    const TransferFailureWatch failures(link);
+    StatusLog& log = link.Log();
+    log.Clear();
+    log.Append(ConfigText::reading);
+    DeviceCommands commands(link);
+    const bool enabled = commands.ProgrammingEnable();
+    value = 0xFF;
+    if (enabled) {
+        value = commands.ReadLockBits();
+    } else {
+        ReportProgrammingRefused(log);
+    }
+    commands.LeaveProgrammingMode();
+    if (decode) {
+        decode();
+    }
+    if (!enabled) {
+        return Status::ProgrammingRefused;
+    }
+    log.Clear();
+    log.Append(ConfigText::read);
+    failures.WarnIfFailed(log);
+    return Status::Done;
 }
 
 }  // namespace
@@ -26,7 +114,7 @@ LockWritePermission LockWriteAllowed(ChipModel model, DeviceCommands& commands)
     if (!commands.ProgrammingEnable()) {
         return LockWritePermission::Refused;
     }
-    if (commands.ReadSignature() == kLockAnyClockSignature) {
+    if (commands.ReadSignature() == kAtmega8535Signature) {
         return LockWritePermission::Allowed;
     }
     const std::uint8_t lowFuse = commands.ReadFuseLow();
@@ -39,39 +127,7 @@ void LockWrite(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& 
     if (!link.RequireConnected()) {
         return;
     }
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
-    log.Clear();
-    log.Append(ConfigText::writing);
-    const ChipModel model = host.SelectedModel();
-    DeviceCommands commands(link);
-    bool written = false;
-    switch (LockWriteAllowed(model, commands)) {
-    case LockWritePermission::Allowed: {
-        const std::uint8_t value = Is1882(model) ? Series1882LockWriteValue(state) : ComposeLockByte(state);
-        if (commands.ProgrammingEnable()) {
-            commands.WriteLockBits(value);
-            log.Clear();
-            log.Append(ConfigText::written);
-            failures.WarnIfFailed(log);
-            written = true;
-        } else {
-            ReportProgrammingRefused(log);
-        }
-        break;
-    }
-    case LockWritePermission::Refused:
-        ReportProgrammingRefused(log);
-        break;
-    case LockWritePermission::Denied:
-        log.Clear();
-        log.Append(ConfigText::lockWarning1443);
-        failures.WarnIfFailed(log);
-        break;
-    }
-    if (written && host.VerifyAfterWrite()) {
-        host.RunVerify();
-    }
+    WriteByte(link, LockByteToWrite(state), host);
     state.writeEnabled = false;
     state.writePermission = false;
 }
@@ -81,20 +137,10 @@ void LockVerify(ProgrammerLink& link, const LockEditorState& state, Configuratio
     if (!link.RequireConnected()) {
         return;
     }
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
-    log.Clear();
-    log.Append(ConfigText::comparing);
-    DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
-    const std::uint8_t value = enabled ? commands.ReadLockBits() : 0xFF;
-    commands.LeaveProgrammingMode();
-    if (!enabled) {
-        ReportProgrammingRefused(log);
-        return;
-    }
-    ShowCompareResult(log, LockEditorMatches(state, FamilyOf(host.SelectedModel()), value));
-    failures.WarnIfFailed(log);
+    std::uint8_t value = 0xFF;
+    VerifyByte(link, value, [&](std::uint8_t read) {
+        return LockEditorMatches(state, FamilyOf(host.SelectedModel()), read);
+    });
 }
 
 void LockRead(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& host)
@@ -102,25 +148,46 @@ void LockRead(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& h
     if (!link.RequireConnected()) {
         return;
     }
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
-    log.Clear();
-    log.Append(ConfigText::reading);
-    DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
     std::uint8_t value = 0xFF;
-    if (enabled) {
-        value = commands.ReadLockBits();
-    } else {
-        ReportProgrammingRefused(log);
+    ReadByte(link, value, [&] {
+        state.byteText = LockByteText(DecodeLockByte(FamilyOf(host.SelectedModel()), value, state));
+    });
+}
+
+ConfigOutcome LockWriteValue(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host)
+{
+    if (!link.RequireConnected()) {
+        return {Status::NotConnected};
     }
-    commands.LeaveProgrammingMode();
-    state.byteText = LockByteText(DecodeLockByte(FamilyOf(host.SelectedModel()), value, state));
-    if (enabled) {
-        log.Clear();
-        log.Append(ConfigText::read);
-        failures.WarnIfFailed(log);
+    const ValueToWrite check = LockValueToWrite(FamilyOf(host.SelectedModel()), value);
+    if (check.refusal != ValueRefusal::None) {
+        link.Log().Clear();
+        link.Log().Append(ValueRefusalLine(value, check));
+        return {Status::ValueRefused, 0xFF, check.written};
     }
+    return {WriteByte(link, check.written, host), 0xFF, check.written};
+}
+
+ConfigOutcome LockVerifyValue(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host)
+{
+    if (!link.RequireConnected()) {
+        return {Status::NotConnected};
+    }
+    const Family family = FamilyOf(host.SelectedModel());
+    std::uint8_t read = 0xFF;
+    const Status status =
+        VerifyByte(link, read, [&](std::uint8_t chipValue) { return LockValueMatches(family, value, chipValue); });
+    return {status, read};
+}
+
+ConfigOutcome LockReadValue(ProgrammerLink& link, ConfigurationHost& /*host*/)
+{
+    if (!link.RequireConnected()) {
+        return {Status::NotConnected};
+    }
+    std::uint8_t read = 0xFF;
+    const Status status = ReadByte(link, read, {});
+    return {status, read};
 }
 
 }  // namespace liron

@@ -20,4 +20,10 @@ void LockWrite(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& 
 void LockVerify(ProgrammerLink& link, const LockEditorState& state, ConfigurationHost& host);
 void LockRead(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& host);
 
+// The same operations on a lock byte given as a value (LockValueToWrite), with the same
+// exchanges; a refused value touches nothing. The verify after a write is the host's RunVerify.
+ConfigOutcome LockWriteValue(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host);
+ConfigOutcome LockVerifyValue(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host);
+ConfigOutcome LockReadValue(ProgrammerLink& link, ConfigurationHost& host);
+
 }  // namespace liron

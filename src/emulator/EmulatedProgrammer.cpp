@@ -32,6 +32,22 @@ constexpr std::uint8_t kEepromSaveBit = 0x08;
 
 }  // namespace
 
+EmulatedChip EmulatedChipFor(ChipModel model)
+{
+    EmulatedChip chip;
+    const ChipInfo& info = Chip(model);
+    std::fill(chip.flash.begin(), chip.flash.end(), info.blankValue);
+    if (info.signature) {
+        chip.signature = *info.signature;
+    }
+    if (Is1882(model)) {
+        // Crystal clock, user page disabled, no doubling, serial programming allowed; bit 4
+        // as every write leaves it.
+        chip.fuseLow = 0x1E;
+    }
+    return chip;
+}
+
 // The open programmer as the link sees it; closing it is destroying it.
 class EmulatedProgrammer::Device final : public UsbDevice {
 public:
@@ -85,7 +101,8 @@ std::unique_ptr<UsbDevice> EmulatedProgrammer::FindProgrammer(std::uint16_t vend
                                                               FindFailure& failure)
 {
     const bool unplugged = unplugAt_ >= 0 && transferCount_ >= unplugAt_;
-    if (!present_ || unplugged || vendor != Usb::kVendorId || product != Usb::kProductId) {
+    const bool passedOver = chosen_ && *chosen_ != place_;
+    if (!present_ || unplugged || passedOver || vendor != Usb::kVendorId || product != Usb::kProductId) {
         failure = FindFailure::NotFound;
         return nullptr;
     }
@@ -100,6 +117,15 @@ std::unique_ptr<UsbDevice> EmulatedProgrammer::FindProgrammer(std::uint16_t vend
     failure = FindFailure::None;
     ++openCount_;
     return std::make_unique<Device>(*this);
+}
+
+std::vector<UsbPlace> EmulatedProgrammer::ListProgrammers(std::uint16_t vendor, std::uint16_t product)
+{
+    const bool unplugged = unplugAt_ >= 0 && transferCount_ >= unplugAt_;
+    if (!present_ || unplugged || vendor != Usb::kVendorId || product != Usb::kProductId) {
+        return {};
+    }
+    return {place_};
 }
 
 bool EmulatedProgrammer::TransfersBlock() const

@@ -26,6 +26,10 @@ struct EmulatedChip {
     bool refusesProgramming = false;  // ProgrammingEnable answers without 0x53
 };
 
+// A blank chip of the model: Flash as a chip erase leaves it, and the model's signature
+// where the catalogue knows one.
+EmulatedChip EmulatedChipFor(ChipModel model);
+
 // One packet as it crossed the bus.
 struct RecordedPacket {
     enum class Direction { Out, In };
@@ -46,10 +50,16 @@ public:
     void Rescan(int debugLevel) override;
     std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
                                               FindFailure& failure) override;
+    std::vector<UsbPlace> ListProgrammers(std::uint16_t vendor, std::uint16_t product) override;
+    void ChooseProgrammer(std::optional<UsbPlace> place) override { chosen_ = std::move(place); }
     bool TransfersBlock() const override;
 
     EmulatedChip& chip() { return chip_; }
     const EmulatedChip& chip() const { return chip_; }
+
+    // Where the programmer sits on the emulated bus ("001", "001" unless told).
+    const UsbPlace& Place() const { return place_; }
+    void SetPlace(UsbPlace place) { place_ = std::move(place); }
 
     // --- Faults -------------------------------------------------------------------------
     void SetPresent(bool present);                 // no programmer on the bus when false
@@ -109,6 +119,8 @@ private:
     void AddToRecord(RecordedPacket::Direction direction, const std::uint8_t* bytes, int timeoutMs, bool failed);
 
     EmulatedChip chip_;
+    UsbPlace place_{"001", "001"};
+    std::optional<UsbPlace> chosen_;
     std::vector<RecordedPacket> record_;
     bool recording_ = true;
 

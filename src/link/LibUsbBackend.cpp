@@ -32,6 +32,16 @@ private:
     usb_dev_handle* handle_;
 };
 
+UsbPlace PlaceOf(const usb_bus* bus, const struct usb_device* device)
+{
+    return {bus->dirname, device->filename};
+}
+
+bool IsProgrammer(const struct usb_device* device, std::uint16_t vendor, std::uint16_t product)
+{
+    return device->descriptor.idVendor == vendor && device->descriptor.idProduct == product;
+}
+
 }  // namespace
 
 void LibUsbBackend::Rescan(int debugLevel)
@@ -48,7 +58,7 @@ std::unique_ptr<UsbDevice> LibUsbBackend::FindProgrammer(std::uint16_t vendor, s
     failure = FindFailure::NotFound;
     for (usb_bus* bus = usb_get_busses(); bus != nullptr; bus = bus->next) {
         for (struct usb_device* device = bus->devices; device != nullptr; device = device->next) {
-            if (device->descriptor.idVendor != vendor || device->descriptor.idProduct != product) {
+            if (!IsProgrammer(device, vendor, product) || (chosen_ && PlaceOf(bus, device) != *chosen_)) {
                 continue;
             }
             errno = 0;
@@ -62,6 +72,19 @@ std::unique_ptr<UsbDevice> LibUsbBackend::FindProgrammer(std::uint16_t vendor, s
         }
     }
     return nullptr;
+}
+
+std::vector<UsbPlace> LibUsbBackend::ListProgrammers(std::uint16_t vendor, std::uint16_t product)
+{
+    std::vector<UsbPlace> places;
+    for (usb_bus* bus = usb_get_busses(); bus != nullptr; bus = bus->next) {
+        for (struct usb_device* device = bus->devices; device != nullptr; device = device->next) {
+            if (IsProgrammer(device, vendor, product)) {
+                places.push_back(PlaceOf(bus, device));
+            }
+        }
+    }
+    return places;
 }
 
 }  // namespace liron

@@ -10,7 +10,12 @@ public:
     void Rescan(int debugLevel) override;
     std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
                                               FindFailure& failure) override;
+    std::vector<UsbPlace> ListProgrammers(std::uint16_t vendor, std::uint16_t product) override;
+    void ChooseProgrammer(std::optional<UsbPlace> place) override { chosen_ = std::move(place); }
     bool TransfersBlock() const override { return true; }
+
+private:
+    std::optional<UsbPlace> chosen_;
 };
 
 }  // namespace liron

@@ -8,7 +8,6 @@ namespace liron {
 
 namespace {
 constexpr int kEraseBarMaximum = 128;
-constexpr Signature kSignatureErasedByChipEraseAlone{0x1E, 0x93, 0x08};
 
 // Bits 3..0 of the low fuse byte: the values 1 to 4 select the calibrated internal RC
 // oscillator, the only clock with which the 1887ВЕ4У takes the extended erase.
@@ -30,7 +29,9 @@ QString NotErasedLine(const Signature& signature, std::uint8_t lowFuse)
 
 void MemoryOperations::ChipErase()
 {
+    OutcomeReport outcome(host_, OperationButton::ChipErase);
     if (!link_.RequireConnected()) {
+        outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::ChipErase);
@@ -44,6 +45,7 @@ void MemoryOperations::ChipErase()
     if (!commands_.ProgrammingEnable()) {
         commands_.LeaveProgrammingMode();
         ReportProgrammingRefused(log_);
+        outcome.Set(OperationOutcome::Status::Refused);
         return;
     }
 
@@ -54,7 +56,7 @@ void MemoryOperations::ChipErase()
         progress.SetPosition(0);
         commands_.ChipErase(chipCode);
         progress.SetPosition(kEraseBarMaximum);
-    } else if (const Signature signature = commands_.ReadSignature(); signature == kSignatureErasedByChipEraseAlone) {
+    } else if (const Signature signature = commands_.ReadSignature(); signature == kAtmega8535Signature) {
         commands_.ChipErase(chipCode);
     } else if (const std::uint8_t lowFuse = commands_.ReadFuseLow(); RunsOnInternalOscillator(lowFuse)) {
         commands_.ChipErase(chipCode);
@@ -72,6 +74,7 @@ void MemoryOperations::ChipErase()
     if (!notErasedLine.isEmpty()) {
         log_.Append(notErasedLine);
     }
+    outcome.Set(OperationOutcome::Status::Done);
     failures.WarnIfFailed(log_);
 }
 

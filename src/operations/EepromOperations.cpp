@@ -60,7 +60,9 @@ std::array<std::uint8_t, kWriteChunk> ChunkAt(const HexArray& image, std::uint32
 
 void MemoryOperations::EepromWrite()
 {
+    OutcomeReport outcome(host_, OperationButton::EepromWrite);
     if (!link_.RequireConnected()) {
+        outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::EepromWrite);
@@ -91,11 +93,13 @@ void MemoryOperations::EepromWrite()
     if (!commands_.ProgrammingEnable()) {
         commands_.LeaveProgrammingMode();
         ReportProgrammingRefused(log_);
+        outcome.Set(OperationOutcome::Status::Refused);
         refused = true;
     } else {
         WriteEepromContents(target);
         log_.Clear();
         log_.Append(OperationText::programmingDone);
+        outcome.Set(OperationOutcome::Status::Done);
         progress.SetPosition(0);
         commands_.LeaveProgrammingMode();
         failures.WarnIfFailed(log_);
@@ -148,7 +152,9 @@ void MemoryOperations::WriteEepromContents(const EepromTarget& target)
 
 void MemoryOperations::EepromVerify()
 {
+    OutcomeReport outcome(host_, OperationButton::EepromVerify);
     if (!link_.RequireConnected()) {
+        outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::EepromVerify);
@@ -169,6 +175,7 @@ void MemoryOperations::EepromVerify()
     if (!commands_.ProgrammingEnable()) {
         commands_.LeaveProgrammingMode();
         ReportProgrammingRefused(log_);
+        outcome.Set(OperationOutcome::Status::Refused);
         return;
     }
 
@@ -183,6 +190,11 @@ void MemoryOperations::EepromVerify()
 
     const std::optional<std::uint32_t> difference = FirstDifference(chipBytes, images_.eeprom);
     ReportComparison(log_, difference);
+    if (difference) {
+        outcome.SetMismatch(*difference, chipBytes[*difference], images_.eeprom.ByteAt(*difference));
+    } else {
+        outcome.Set(OperationOutcome::Status::Done);
+    }
     failures.WarnIfFailed(log_);
     if (!difference) {
         progress.SetPosition(0);
@@ -191,7 +203,9 @@ void MemoryOperations::EepromVerify()
 
 void MemoryOperations::EepromRead()
 {
+    OutcomeReport outcome(host_, OperationButton::EepromRead);
     if (!link_.RequireConnected()) {
+        outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::EepromRead);
@@ -210,6 +224,7 @@ void MemoryOperations::EepromRead()
     images_.eeprom.LabelRows(target.shownDataRows);
     if (!commands_.ProgrammingEnable()) {
         ReportProgrammingRefused(log_);
+        outcome.Set(OperationOutcome::Status::Refused);
         commands_.LeaveProgrammingMode();
         return;
     }
@@ -224,6 +239,7 @@ void MemoryOperations::EepromRead()
     progress.SetPosition(0);
     log_.Clear();
     log_.Append(OperationText::readingDone);
+    outcome.Set(OperationOutcome::Status::Done);
     failures.WarnIfFailed(log_);
     images_.eepromArrayEmpty = false;
     host_.EepromWindow().ShowBesideMainWindow();

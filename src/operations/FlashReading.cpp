@@ -12,7 +12,9 @@ namespace liron {
 
 void MemoryOperations::FlashVerify()
 {
+    OutcomeReport outcome(host_, OperationButton::FlashVerify);
     if (!link_.RequireConnected()) {
+        outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::FlashVerify);
@@ -31,6 +33,7 @@ void MemoryOperations::FlashVerify()
     if (!commands_.ProgrammingEnable()) {
         commands_.LeaveProgrammingMode();
         ReportProgrammingRefused(log_);
+        outcome.Set(OperationOutcome::Status::Refused);
         return;
     }
 
@@ -48,13 +51,20 @@ void MemoryOperations::FlashVerify()
 
     commands_.LeaveProgrammingMode();
     ReportComparison(log_, difference);
+    if (difference) {
+        outcome.SetMismatch(*difference, chipBytes[*difference], images_.flash.ByteAt(*difference));
+    } else {
+        outcome.Set(OperationOutcome::Status::Done);
+    }
     failures.WarnIfFailed(log_);
     progress.SetPosition(0);
 }
 
 void MemoryOperations::FlashRead()
 {
+    OutcomeReport outcome(host_, OperationButton::FlashRead);
     if (!link_.RequireConnected()) {
+        outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::FlashRead);
@@ -69,6 +79,7 @@ void MemoryOperations::FlashRead()
     progress.SetMinimum(0);
     if (!commands_.ProgrammingEnable()) {
         ReportProgrammingRefused(log_);
+        outcome.Set(OperationOutcome::Status::Refused);
         commands_.LeaveProgrammingMode();
         return;
     }
@@ -85,6 +96,7 @@ void MemoryOperations::FlashRead()
     progress.SetPosition(0);
     log_.Clear();
     log_.Append(OperationText::readingDone);
+    outcome.Set(OperationOutcome::Status::Done);
     failures.WarnIfFailed(log_);
     images_.flashArrayEmpty = false;
     host_.FlashWindow().ShowBesideMainWindow();

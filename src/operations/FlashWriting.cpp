@@ -13,7 +13,9 @@ namespace liron {
 
 void MemoryOperations::FlashWrite()
 {
+    OutcomeReport outcome(host_, OperationButton::FlashWrite);
     if (!link_.RequireConnected()) {
+        outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
     ButtonDisabledWhileRunning running(host_, OperationButton::FlashWrite);
@@ -51,6 +53,7 @@ void MemoryOperations::FlashWrite()
     if (!commands_.ProgrammingEnable()) {
         commands_.LeaveProgrammingMode();
         ReportProgrammingRefused(log_);
+        outcome.Set(OperationOutcome::Status::Refused);
         refused = true;
     } else {
         const std::uint8_t highFuse = PlanNeedsHighFuse(model) ? commands_.ReadFuseHigh() : 0;
@@ -61,6 +64,7 @@ void MemoryOperations::FlashWrite()
         commands_.LeaveProgrammingMode();
         log_.Clear();
         log_.Append(OperationText::programmingDone);
+        outcome.Set(OperationOutcome::Status::Done);
         host_.FlashProgress().SetPosition(0);
         failures.WarnIfFailed(log_);
     }

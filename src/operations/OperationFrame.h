@@ -23,6 +23,27 @@ private:
     OperationButton button_;
 };
 
+// Reports the operation's outcome to the host on every way out: Stopped unless the
+// operation sets another.
+class OutcomeReport {
+public:
+    OutcomeReport(MemoryOperationsHost& host, OperationButton operation) : host_(host), operation_(operation) {}
+    ~OutcomeReport() { host_.OperationFinished(operation_, outcome_); }
+    OutcomeReport(const OutcomeReport&) = delete;
+    OutcomeReport& operator=(const OutcomeReport&) = delete;
+
+    void Set(OperationOutcome::Status status) { outcome_.status = status; }
+    void SetMismatch(std::uint32_t address, std::uint8_t chipByte, std::uint8_t imageByte)
+    {
+        outcome_ = {OperationOutcome::Status::Mismatch, address, chipByte, imageByte};
+    }
+
+private:
+    MemoryOperationsHost& host_;
+    OperationButton operation_;
+    OperationOutcome outcome_;
+};
+
 namespace OperationText {
 inline const QString programming = QStringLiteral("Программирование...");
 inline const QString programmingDone = QStringLiteral("Программирование выполнено");

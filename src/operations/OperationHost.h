@@ -36,6 +36,22 @@ struct MemoryImages {
 // The buttons that start memory operations; each is disabled while its operation runs.
 enum class OperationButton { FlashWrite, FlashVerify, FlashRead, ChipErase, EepromWrite, EepromVerify, EepromRead };
 
+// How a memory operation ended, for a host that acts on it (the window shows the log alone).
+struct OperationOutcome {
+    enum class Status {
+        Done,
+        NotConnected,
+        Stopped,   // before any exchange: no file, an unreadable file or cell, an empty image
+        Refused,   // ProgrammingEnable was refused
+        Mismatch,  // a compare found a difference
+    };
+    Status status = Status::Stopped;
+    // For a mismatch: the first address that differs, and the chip's and the image's byte there.
+    std::uint32_t address = 0;
+    std::uint8_t chipByte = 0;
+    std::uint8_t imageByte = 0;
+};
+
 // What the memory operations need from the window (or from a command-line front end, or a test).
 class MemoryOperationsHost {
 public:
@@ -58,6 +74,8 @@ public:
     virtual void RunChipErase() = 0;
     virtual void RunFlashVerify() = 0;
     virtual void RunEepromVerify() = 0;
+    // Told on every way out of an operation, a nested one too (before the one that runs it).
+    virtual void OperationFinished(OperationButton /*operation*/, const OperationOutcome& /*outcome*/) {}
 };
 
 }  // namespace liron

@@ -53,5 +53,43 @@ TEST(ChipCatalogue, ClockCodesDoNotFollowTheListOrder)
     EXPECT_EQ(QString::fromUtf8(kIspClocks[5].text), QStringLiteral("62,5кГц"));
 }
 
+TEST(ChipCatalogue, PartIdsAndSignatures)
+{
+    struct Case {
+        const char* partId;
+        std::optional<ChipSignature> signature;
+    };
+    const Case cases[] = {
+        {"1887ve4u", std::nullopt},
+        {"m16", ChipSignature{0x1E, 0x94, 0x03}},
+        {"m8535", ChipSignature{0x1E, 0x93, 0x08}},
+        {"m128", ChipSignature{0x1E, 0x97, 0x02}},
+        {"1887ve7t", std::nullopt},
+        {"1882ve53u", std::nullopt},
+        {"1882vm1t", std::nullopt},
+    };
+    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+        const Case& c = cases[model];
+        EXPECT_EQ(PartId(model), QString::fromLatin1(c.partId));
+        EXPECT_EQ(Chip(model).signature, c.signature) << c.partId;
+    }
+}
+
+TEST(ChipCatalogue, ModelNamedByPartIdListTextOrLabelInAnyCase)
+{
+    struct Case {
+        const char* name;
+        std::optional<ChipModel> model;
+    };
+    const Case cases[] = {
+        {"m128", 3},      {"M128", 3},         {"Atmega128", 3}, {"ATMEGA16", 1}, {"atmega8535", 2},
+        {"1887ВЕ4У", 0},  {"1887ве7т", 4},     {"1887VE7T", 4},  {"1882ve53u", 5}, {"1882ВМ1Т", 6},
+        {"m8", std::nullopt}, {"", std::nullopt}, {"m1280", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChipModelNamed(QString::fromUtf8(c.name)), c.model) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace liron

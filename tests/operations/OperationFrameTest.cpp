@@ -96,5 +96,52 @@ TEST_F(OperationFrameTest, FailedTransfersAreClearedAwayButTheResultIsFollowedBy
     }
 }
 
+// What each operation tells the host at its end, nested ones first.
+TEST_F(OperationFrameTest, EveryWayOutTellsTheHostHowTheOperationEnded)
+{
+    using Status = OperationOutcome::Status;
+    const auto statuses = [this] {
+        std::vector<std::pair<OperationButton, Status>> seen;
+        for (const auto& [button, outcome] : host.outcomes) {
+            seen.emplace_back(button, outcome.status);
+        }
+        host.outcomes.clear();
+        return seen;
+    };
+    host.eraseBeforeWrite = true;
+    operations.FlashWrite();
+    EXPECT_EQ(statuses(), (std::vector<std::pair<OperationButton, Status>>{{OperationButton::ChipErase, Status::Done},
+                                                                           {OperationButton::FlashVerify, Status::Done},
+                                                                           {OperationButton::FlashWrite, Status::Done}}));
+
+    programmer.chip().flash[0x1234] = 0x5A;
+    std::fill(programmer.chip().eeprom.begin(), programmer.chip().eeprom.end(), std::uint8_t{0x00});
+    programmer.chip().eeprom[0x1FF] = 0xA5;
+    operations.FlashVerify();
+    operations.EepromVerify();
+    ASSERT_EQ(host.outcomes.size(), 2U);
+    const OperationOutcome& flash = host.outcomes[0].second;
+    EXPECT_EQ(flash.status, Status::Mismatch);
+    EXPECT_EQ(flash.address, 0x1234U);
+    EXPECT_EQ(flash.chipByte, 0x5A);
+    EXPECT_EQ(flash.imageByte, 0x00);
+    const OperationOutcome& eeprom = host.outcomes[1].second;
+    EXPECT_EQ(eeprom.status, Status::Mismatch);
+    EXPECT_EQ(eeprom.address, 0x1FFU);
+    EXPECT_EQ(eeprom.chipByte, 0xA5);
+    host.outcomes.clear();
+
+    images.flashArrayEmpty = true;
+    operations.FlashVerify();
+    programmer.chip().refusesProgramming = true;
+    operations.FlashRead();
+    link.CloseProgrammerLink();
+    operations.EepromRead();
+    EXPECT_EQ(statuses(), (std::vector<std::pair<OperationButton, Status>>{{OperationButton::FlashVerify, Status::Stopped},
+                                                                           {OperationButton::FlashRead, Status::Refused},
+                                                                           {OperationButton::EepromRead,
+                                                                            Status::NotConnected}}));
+}
+
 }  // namespace
 }  // namespace liron::testing

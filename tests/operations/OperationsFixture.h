@@ -63,6 +63,10 @@ public:
     void RunChipErase() override { operations->ChipErase(); }
     void RunFlashVerify() override { operations->FlashVerify(); }
     void RunEepromVerify() override { operations->EepromVerify(); }
+    void OperationFinished(OperationButton operation, const OperationOutcome& outcome) override
+    {
+        outcomes.emplace_back(operation, outcome);
+    }
 
     MemoryOperations* operations = nullptr;
     ChipModel model = 0;
@@ -77,6 +81,7 @@ public:
     FakeWindow flashWindow;
     FakeWindow eepromWindow;
     QStringList errorBoxes;
+    std::vector<std::pair<OperationButton, OperationOutcome>> outcomes;
 };
 
 // A status log that also keeps every line ever appended: the final clear of an operation

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace liron::cli {
+
+// The options as given, in avrdude's habits: short options take their value joined or as the
+// next argument (-pm128, -p m128), flags may be bundled (-eV), -U repeats and keeps its order.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool list = false;
+    bool json = false;
+    QString part;         // -p; empty when not given
+    QString port;         // -P; empty when not given
+    QStringList updates;  // -U, in order
+    bool erase = false;        // -e
+    bool noAutoErase = false;  // -D
+    bool noVerify = false;     // -V
+    bool noWrite = false;      // -n
+    bool force = false;        // -F
+    int quiet = 0;             // -q, -qq
+    int verbose = 0;           // -v, -vv
+    QString ispClock;          // -B
+    QString targetClock;       // --target-clock
+    bool emulate = false;      // --emulate[=FILE]
+    QString emulateFile;
+};
+
+struct ParsedCommandLine {
+    CommandLine line;
+    QString error;  // a usage error: the one line to print
+};
+
+// `arguments` without the program name.
+ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+
+// The text of --help.
+QString UsageText();
+
+}  // namespace liron::cli

@@ -1,0 +1,70 @@
+#include "cli/Emulation.h"
+
+#include "emulator/EmulatedChipFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace liron::cli {
+
+QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file)
+{
+    EmulatedChip chip = EmulatedChipFor(model);
+    if (!file.isEmpty() && QFile::exists(file)) {
+        if (QString reason = LoadEmulatedChip(file, chip); !reason.isEmpty()) {
+            return reason;
+        }
+    }
+    EmulatedProgrammer& programmer = bus_.Attach(std::move(place), std::move(chip));
+    programmer.SetRecording(!recordFile_.isEmpty());
+    kept_.push_back({&programmer, file});
+    return {};
+}
+
+QString Emulation::Set(ChipModel model, const QString& chipFile)
+{
+    recordFile_ = qEnvironmentVariable("LIRON_EMULATOR_RECORD");
+    const QString hook = qEnvironmentVariable("LIRON_EMULATED_PROGRAMMERS");
+    if (hook.isEmpty()) {
+        return Attach(model, {"001", "001"}, chipFile);
+    }
+    for (const QString& entry : hook.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        const QStringList place = entry.left(equals).split(QLatin1Char(':'));
+        if (equals < 0 || place.size() != 2 || place[0].isEmpty() || place[1].isEmpty()) {
+            return QStringLiteral("LIRON_EMULATED_PROGRAMMERS: '%1' is not BUS:DEVICE=FILE").arg(entry);
+        }
+        if (QString reason = Attach(model, {place[0].toStdString(), place[1].toStdString()}, entry.mid(equals + 1));
+            !reason.isEmpty()) {
+            return reason;
+        }
+    }
+    return {};
+}
+
+QString Emulation::Finish()
+{
+    QByteArray record;
+    for (const KeptChip& kept : kept_) {
+        if (kept.programmer->OpenCount() == 0) {
+            continue;
+        }
+        if (!kept.file.isEmpty()) {
+            if (QString reason = SaveEmulatedChip(kept.file, kept.programmer->chip()); !reason.isEmpty()) {
+                return reason;
+            }
+        }
+        for (const CommandPacket& packet : kept.programmer->SentPackets()) {
+            record += QByteArray(reinterpret_cast<const char*>(packet.data()), kPacketSize).toHex(' ') + '\n';
+        }
+    }
+    if (!recordFile_.isEmpty()) {
+        QSaveFile file(recordFile_);
+        if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() || !file.commit()) {
+            return QStringLiteral("cannot write %1").arg(recordFile_);
+        }
+    }
+    return {};
+}
+
+}  // namespace liron::cli

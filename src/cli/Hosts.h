@@ -1,0 +1,71 @@
+#pragma once
+
+#include "chips/ChipSelection.h"
+#include "cli/Output.h"
+#include "link/ProgrammerLink.h"
+#include "link/StatusLog.h"
+#include "operations/OperationHost.h"
+
+namespace liron::cli {
+
+// The status log: every line an operation appends is printed; a clear removes nothing
+// already printed.
+class PrintedLog final : public StatusLog {
+public:
+    explicit PrintedLog(Output& output) : output_(output) {}
+    void Clear() override {}
+    void Append(const QString& line) override { output_.Log(line, colour_); }
+    void SetColour(LogColour colour) override { colour_ = colour; }
+
+private:
+    Output& output_;
+    LogColour colour_ = LogColour::Black;
+};
+
+// The operations' progress bar as one rising count per phase: a pass that starts again from
+// 0 (the two sections of the 1887ВЕ7Т) adds to the count, and the final return to 0 is not
+// shown.
+class PhaseProgress final : public ProgressIndicator {
+public:
+    explicit PhaseProgress(Output& output) : output_(output) {}
+    // A new phase begins: a bar of its own.
+    void Begin(const QString& memory, const QString& phase);
+    void SetMinimum(int minimum) override;
+    void SetMaximum(int maximum) override;
+    void SetPosition(int position) override;
+
+private:
+    Output& output_;
+    long long base_ = 0;
+    int maximum_ = 0;
+    int minimum_ = 0;
+    int position_ = 0;
+};
+
+// The buffer windows: none. Shown, so that a write takes the image loaded, not a file again.
+class NoBufferWindow final : public BufferWindow {
+public:
+    bool IsShown() const override { return true; }
+    void ShowBesideMainWindow() override {}
+};
+
+// The connect picture, the error box and the controls a chip selection sets: nothing to show
+// but the error box's text.
+class QuietView final : public ConnectionView, public ChipSelectionView {
+public:
+    explicit QuietView(Output& output) : output_(output) {}
+    void ShowConnectionPicture(bool) override {}
+    void ShowErrorBox(const QString& message) override { output_.Log(message, LogColour::Red); }
+    void ShowUserArrayOption(bool) override {}
+    void SetChipLabel(const QString&) override {}
+    void LayoutProtectionTab(Family) override {}
+    void LayoutConfigurationTab(ChipModel) override {}
+    void SetIspClockList(int, bool) override {}
+    void SetTargetClockList(int, bool) override {}
+    bool ClockListsLocked() const override { return false; }
+
+private:
+    Output& output_;
+};
+
+}  // namespace liron::cli

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cli/Plan.h"
+#include "image/ImageFiles.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace liron {
+class HexArray;
+class StatusLog;
+}  // namespace liron
+
+// The one place where the command line reads and writes image files: every format letter of
+// -U ends here, on the core's readers and writer.
+namespace liron::cli {
+
+// Why files of this format cannot be read or written yet; empty when they can. Checked with
+// the arguments, so that the refusal is a usage error.
+QString FormatNotSupported(Format format);
+
+// Reads the update's file or immediate values into the image of `size` bytes, laid out and
+// filled with `fill` first as opening a file in the window does. Returns the reason when the
+// file cannot be used (the lines the reader logged go to `log` as well); empty when it can.
+QString LoadImage(const Update& update, MemoryKind memory, int size, const QString& fill, HexArray& image,
+                  StatusLog& log);
+
+// The `count` bytes a fuse, lock or signature update names, from the argument or a file.
+QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, StatusLog& log);
+
+// Writes `size` bytes of the image to the update's file (or standard output for "-"); a file
+// is replaced only when written completely.
+QString SaveImage(const Update& update, MemoryKind memory, int size, const HexArray& image);
+QString SaveValues(const Update& update, const std::vector<std::uint8_t>& values);
+
+}  // namespace liron::cli

@@ -1,0 +1,224 @@
+#include "cli/Output.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace liron::cli {
+
+namespace {
+constexpr int kBarWidth = 50;
+const char* const kRed = "\033[31m";
+const char* const kPlain = "\033[0m";
+}  // namespace
+
+QString DurationText(double seconds)
+{
+    return seconds < 1 ? QStringLiteral("%1 ms").arg(seconds * 1e3, 0, 'f', 1)
+                       : QStringLiteral("%1 s").arg(seconds, 0, 'f', 2);
+}
+
+Output::Output(const Settings& settings, std::FILE* out, std::FILE* err) : settings_(settings), out_(out), err_(err) {}
+
+void Output::Emit(QJsonObject event)
+{
+    if (!operation_.isEmpty() && !event.contains(QLatin1String("operation"))) {
+        event.insert(QLatin1String("operation"), operation_);
+    }
+    const QByteArray line = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+}
+
+void Output::PrintLine(const QString& text, bool red)
+{
+    const bool colour = red && settings_.errorIsTerminal;
+    const QByteArray line = (colour ? QByteArray(kRed) : QByteArray()) + text.toUtf8() + (colour ? kPlain : "") + '\n';
+    if (barShown_) {
+        // The bar finishes first: the lines of a phase follow it, as in avrdude.
+        held_ += line;
+        return;
+    }
+    std::fputs(line.constData(), err_);
+}
+
+void Output::Start(const QString& operation, const QJsonObject& details)
+{
+    operation_ = operation;
+    if (settings_.json) {
+        QJsonObject event = details;
+        event.insert(QLatin1String("event"), QStringLiteral("start"));
+        Emit(event);
+    }
+}
+
+void Output::BeginPhase(const QString& memory, const QString& phase)
+{
+    EndPhase();
+    phaseMemory_ = memory;
+    phase_ = phase;
+    phaseActive_ = true;
+    done_ = -1;
+    total_ = 0;
+    drawnPercent_ = -1;
+    phaseTimer_.start();
+}
+
+void Output::Progress(long long done, long long total)
+{
+    if (!phaseActive_ || total <= 0 || (done == done_ && total == total_)) {
+        return;
+    }
+    done_ = done;
+    total_ = total;
+    if (settings_.json) {
+        Emit({{QLatin1String("event"), QStringLiteral("progress")},
+              {QLatin1String("phase"), phase_},
+              {QLatin1String("done"), done},
+              {QLatin1String("total"), total}});
+        return;
+    }
+    DrawBar(false);
+}
+
+void Output::EndPhase()
+{
+    if (!phaseActive_) {
+        return;
+    }
+    if (total_ > 0 && done_ < total_) {
+        Progress(total_, total_);
+    }
+    if (barShown_) {
+        std::fputc('\n', err_);
+        barShown_ = false;
+    }
+    std::fputs(held_.constData(), err_);
+    std::fflush(err_);
+    held_.clear();
+    phaseActive_ = false;
+}
+
+void Output::DrawBar(bool force)
+{
+    if (!phaseActive_ || settings_.json || settings_.quiet > 0 || !settings_.errorIsTerminal || total_ <= 0) {
+        return;
+    }
+    if (done_ <= 0 && !barShown_) {
+        return;  // the phase's first lines come before its bar
+    }
+    const int percent = static_cast<int>(done_ * 100 / total_);
+    if (!force && percent == drawnPercent_) {
+        return;
+    }
+    drawnPercent_ = percent;
+    const int filled = static_cast<int>(done_ * kBarWidth / total_);
+    const QByteArray bar = QByteArray(filled, '#') + QByteArray(kBarWidth - filled, ' ');
+    std::fprintf(err_, "\r%-9s %-6s | %s | %3d%% %.2fs", phaseMemory_.toUtf8().constData(),
+                 phase_.toUtf8().constData(), bar.constData(), percent,
+                 static_cast<double>(phaseTimer_.nsecsElapsed()) / 1e9);
+    std::fflush(err_);
+    barShown_ = true;
+}
+
+void Output::Log(const QString& line, LogColour colour)
+{
+    QString text = line;
+    while (text.endsWith(QLatin1Char('\n'))) {
+        text.chop(1);
+    }
+    if (settings_.json) {
+        Emit({{QLatin1String("event"), QStringLiteral("log")},
+              {QLatin1String("text"), text},
+              {QLatin1String("colour"), colour == LogColour::Red ? QStringLiteral("red") : QStringLiteral("black")}});
+        return;
+    }
+    if (settings_.quiet < 2) {
+        PrintLine(text, colour == LogColour::Red);
+    }
+}
+
+void Output::Note(const QString& text, int verbosity)
+{
+    if (verbosity > settings_.verbose) {
+        return;
+    }
+    if (settings_.json) {
+        Emit({{QLatin1String("event"), QStringLiteral("note")}, {QLatin1String("text"), text}});
+        return;
+    }
+    if (settings_.quiet < 2) {
+        PrintLine(QStringLiteral("liron-cli: ") + text);
+    }
+}
+
+void Output::Result(const OperationResult& result)
+{
+    EndPhase();
+    if (settings_.json) {
+        QJsonObject event{{QLatin1String("event"), QStringLiteral("result")},
+                          {QLatin1String("operation"), result.operation},
+                          {QLatin1String("ok"), result.ok},
+                          {QLatin1String("bytes"), result.bytes},
+                          {QLatin1String("seconds"), result.seconds},
+                          {QLatin1String("text"), result.text}};
+        if (result.skipped) {
+            event.insert(QLatin1String("skipped"), true);
+        }
+        if (result.mismatch) {
+            event.insert(QLatin1String("mismatch"), QJsonObject{{QLatin1String("address"), qint64{result.mismatch->address}},
+                                                                {QLatin1String("chip"), result.mismatch->chip},
+                                                                {QLatin1String("expected"), result.mismatch->expected}});
+        }
+        if (!result.values.empty()) {
+            QJsonArray values;
+            for (std::uint8_t value : result.values) {
+                values.append(value);
+            }
+            event.insert(QLatin1String("values"), values);
+        }
+        Emit(event);
+    } else if (!result.ok || settings_.quiet < 2) {
+        const QString duration = result.ok && result.seconds > 0 ? QStringLiteral(" (%1)").arg(DurationText(result.seconds))
+                                                                 : QString();
+        PrintLine(QStringLiteral("liron-cli: %1: %2%3").arg(result.operation, result.text, duration), !result.ok);
+    }
+    operation_.clear();
+}
+
+void Output::Error(const QString& text)
+{
+    EndPhase();
+    if (settings_.json) {
+        Emit({{QLatin1String("event"), QStringLiteral("error")}, {QLatin1String("text"), text}});
+    }
+    PrintLine(QStringLiteral("liron-cli: ") + text, true);
+}
+
+void Output::Summary(bool ok, int exitCode, double seconds, const QString& text)
+{
+    EndPhase();
+    operation_.clear();
+    if (settings_.json) {
+        Emit({{QLatin1String("event"), QStringLiteral("summary")},
+              {QLatin1String("ok"), ok},
+              {QLatin1String("exit"), exitCode},
+              {QLatin1String("seconds"), seconds},
+              {QLatin1String("text"), text}});
+        return;
+    }
+    if (!ok || settings_.quiet < 2) {
+        PrintLine(QStringLiteral("liron-cli: ") + text, !ok);
+    }
+}
+
+void Output::Programmer(const QString& port)
+{
+    if (settings_.json) {
+        Emit({{QLatin1String("event"), QStringLiteral("programmer")}, {QLatin1String("port"), port}});
+        return;
+    }
+    std::fprintf(out_, "%s\n", port.toUtf8().constData());
+}
+
+}  // namespace liron::cli

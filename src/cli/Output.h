@@ -1,0 +1,88 @@
+#pragma once
+
+#include "link/StatusLog.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace liron::cli {
+
+struct Mismatch {
+    std::uint32_t address = 0;
+    std::uint8_t chip = 0;
+    std::uint8_t expected = 0;  // the file's (or the argument's) byte
+};
+
+// "12.3 ms" below a second, "1.25 s" above.
+QString DurationText(double seconds);
+
+// How one operation of the command line ended.
+struct OperationResult {
+    explicit OperationResult(QString name = {}) : operation(std::move(name)) {}
+
+    QString operation;  // "connect", "signature-check", "erase", "flash:w", ...
+    bool ok = true;
+    long long bytes = 0;
+    double seconds = 0;
+    QString text;   // the human line: what was done, or why it failed
+    std::optional<Mismatch> mismatch;
+    std::vector<std::uint8_t> values;  // bytes read from a fuse, the lock byte or the signature
+    bool skipped = false;  // -n: checked, not written
+};
+
+// Everything the program shows. On a terminal: the operation lines and a progress bar per
+// phase on standard error, in avrdude's manner. With --json: one event per line on standard
+// output and nothing else there (start, progress, log, result, note, error, summary, programmer).
+class Output {
+public:
+    struct Settings {
+        bool json = false;
+        int quiet = 0;
+        int verbose = 0;
+        bool errorIsTerminal = false;  // standard error is a terminal: bars and colours
+    };
+    explicit Output(const Settings& settings, std::FILE* out = stdout, std::FILE* err = stderr);
+
+    void Start(const QString& operation, const QJsonObject& details = {});
+    // A bar of its own: "flash", "write".
+    void BeginPhase(const QString& memory, const QString& phase);
+    void Progress(long long done, long long total);
+    void EndPhase();
+    void Log(const QString& line, LogColour colour);
+    // A line of the program's own, shown from the given verbosity on.
+    void Note(const QString& text, int verbosity = 0);
+    void Result(const OperationResult& result);
+    void Error(const QString& text);
+    void Summary(bool ok, int exitCode, double seconds, const QString& text);
+    void Programmer(const QString& port);
+
+    bool Json() const { return settings_.json; }
+
+private:
+    void Emit(QJsonObject event);
+    void PrintLine(const QString& text, bool red = false);
+    void DrawBar(bool force);
+
+    Settings settings_;
+    std::FILE* out_;
+    std::FILE* err_;
+    QString operation_;
+    QString phaseMemory_;
+    QString phase_;
+    bool phaseActive_ = false;
+    long long done_ = -1;
+    long long total_ = 0;
+    int drawnPercent_ = -1;
+    bool barShown_ = false;
+    QByteArray held_;  // lines that wait for the bar to finish
+    QElapsedTimer phaseTimer_;
+};
+
+}  // namespace liron::cli

@@ -1,0 +1,372 @@
+#include "cli/Plan.h"
+
+#include "cli/ImageIo.h"
+
+#include <QRegularExpression>
+
+#include <array>
+
+namespace liron::cli {
+
+namespace {
+
+struct MemoryEntry {
+    const char* name;
+    Memory memory;
+};
+constexpr std::array<MemoryEntry, 9> kMemories = {{
+    {"flash", Memory::Flash},
+    {"eeprom", Memory::Eeprom},
+    {"lfuse", Memory::LowFuse},
+    {"hfuse", Memory::HighFuse},
+    {"efuse", Memory::ExtendedFuse},
+    {"fuse", Memory::ConfigByte},
+    {"lock", Memory::Lock},
+    {"signature", Memory::Signature},
+    {"userarray", Memory::UserArray},
+}};
+
+struct FormatEntry {
+    char letter;
+    Format format;
+};
+constexpr std::array<FormatEntry, 8> kFormats = {{
+    {'a', Format::Auto},
+    {'i', Format::IntelHex},
+    {'r', Format::RawBinary},
+    {'m', Format::Immediate},
+    {'h', Format::HexValues},
+    {'d', Format::DecimalValues},
+    {'s', Format::SRecord},
+    {'e', Format::Elf},
+}};
+
+bool MemoryOnModel(Memory memory, ChipModel model)
+{
+    switch (memory) {
+    case Memory::LowFuse:
+    case Memory::HighFuse:
+        return !Is1882(model);
+    case Memory::ExtendedFuse:
+        return HasExtendedFuse(model);
+    case Memory::ConfigByte:
+    case Memory::UserArray:
+        return Is1882(model);
+    case Memory::Flash:
+    case Memory::Eeprom:
+    case Memory::Lock:
+    case Memory::Signature:
+        break;
+    }
+    return true;
+}
+
+// A clock text as the settings tab writes it ("62,5кГц") or in Latin ("62.5kHz"), compared
+// without case, spaces or the decimal comma.
+QString ClockKey(QString text)
+{
+    text = text.toLower().remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+    text.replace(QStringLiteral("мгц"), QStringLiteral("mhz")).replace(QStringLiteral("кгц"), QStringLiteral("khz"));
+    return text;
+}
+
+QString LatinClock(const char* text)
+{
+    QString latin = QString::fromUtf8(text);
+    latin.replace(QStringLiteral("МГц"), QStringLiteral("MHz")).replace(QStringLiteral("кГц"), QStringLiteral("kHz"));
+    return latin.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+template <std::size_t N>
+std::optional<std::uint8_t> ClockCode(const std::array<ClockEntry, N>& clocks, const QString& given, QString& names)
+{
+    std::optional<std::uint8_t> code;
+    for (const ClockEntry& clock : clocks) {
+        names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + LatinClock(clock.text);
+        if (ClockKey(QString::fromUtf8(clock.text)) == ClockKey(given)) {
+            code = clock.code;
+        }
+    }
+    return code;
+}
+
+// One byte as C reads an integer: 0x hexadecimal, 0b binary, a leading 0 octal, else decimal.
+std::optional<std::uint8_t> ByteValue(const QString& token)
+{
+    QString digits = token;
+    int base = 10;
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        digits = digits.mid(2);
+        base = 16;
+    } else if (digits.startsWith(QLatin1String("0b"), Qt::CaseInsensitive)) {
+        digits = digits.mid(2);
+        base = 2;
+    } else if (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) {
+        digits = digits.mid(1);
+        base = 8;
+    }
+    bool ok = false;
+    const uint value = digits.toUInt(&ok, base);
+    if (!ok || digits.startsWith(QLatin1Char('+')) || value > 0xFF) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update& update)
+{
+    const auto wrong = [&argument](const QString& why) { return QStringLiteral("-U %1: %2").arg(argument, why); };
+    QStringList parts = argument.split(QLatin1Char(':'));
+    if (parts.size() < 3) {
+        return wrong(QStringLiteral("expected memory:op:file[:format]"));
+    }
+    update.argument = argument;
+
+    const QString memoryName = parts.takeFirst();
+    const auto memory = std::find_if(kMemories.begin(), kMemories.end(), [&](const MemoryEntry& entry) {
+        return memoryName.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0;
+    });
+    if (memory == kMemories.end()) {
+        return wrong(QStringLiteral("'%1' is no memory (flash, eeprom, lfuse, hfuse, efuse, fuse, lock, signature, "
+                                    "userarray)")
+                         .arg(memoryName));
+    }
+    update.memory = memory->memory;
+    if (!MemoryOnModel(update.memory, model)) {
+        return wrong(QStringLiteral("the %1 has no %2").arg(ChipLabel(model), QLatin1String(memory->name)));
+    }
+
+    const QString op = parts.takeFirst();
+    if (op == u"r") {
+        update.op = MemoryOp::Read;
+    } else if (op == u"w") {
+        update.op = MemoryOp::Write;
+    } else if (op == u"v") {
+        update.op = MemoryOp::Verify;
+    } else {
+        return wrong(QStringLiteral("'%1' is no operation (r, w or v)").arg(op));
+    }
+    if (update.memory == Memory::Signature && update.op == MemoryOp::Write) {
+        return wrong(QStringLiteral("the signature is read only"));
+    }
+
+    update.format = Format::Auto;
+    if (parts.size() > 1) {
+        const QString letter = parts.takeLast();
+        const auto format = std::find_if(kFormats.begin(), kFormats.end(), [&](const FormatEntry& entry) {
+            return letter == QLatin1Char(entry.letter);
+        });
+        if (format == kFormats.end()) {
+            return wrong(QStringLiteral("'%1' is no format (a, i, r, m, h, d)").arg(letter));
+        }
+        update.format = format->format;
+    }
+    update.file = parts.join(QLatin1Char(':'));
+    if (update.file.isEmpty()) {
+        return wrong(QStringLiteral("no file given"));
+    }
+
+    const bool reading = update.op == MemoryOp::Read;
+    if (const QString reason = FormatNotSupported(update.format); !reason.isEmpty()) {
+        return wrong(reason);
+    }
+    switch (update.format) {
+    case Format::SRecord:
+    case Format::Elf:
+        break;
+    case Format::Immediate:
+        if (reading) {
+            return wrong(QStringLiteral("immediate values (m) are for writing and verifying"));
+        }
+        break;
+    case Format::HexValues:
+    case Format::DecimalValues:
+        if (!reading) {
+            return wrong(QStringLiteral("formats h and d are for reading"));
+        }
+        break;
+    case Format::IntelHex:
+        if (reading && IsByteMemory(update.memory)) {
+            return wrong(QStringLiteral("format i is for flash, eeprom and userarray; use r, h or d"));
+        }
+        break;
+    case Format::Auto:
+    case Format::RawBinary:
+        break;
+    }
+    if (update.format != Format::Immediate && update.file == u"-") {
+        if (!reading) {
+            return wrong(QStringLiteral("standard input is not read; name a file"));
+        }
+        if (json) {
+            return wrong(QStringLiteral("standard output carries the JSON events; name a file"));
+        }
+    }
+
+    if (update.format == Format::Immediate) {
+        const int size = MemorySize(model, update.memory);
+        const QStringList tokens =
+            update.file.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+        for (const QString& token : tokens) {
+            const std::optional<std::uint8_t> value = ByteValue(token);
+            if (!value) {
+                return wrong(QStringLiteral("'%1' is no byte value").arg(token));
+            }
+            update.values.push_back(*value);
+        }
+        const auto count = static_cast<int>(update.values.size());
+        if (count == 0 || count > size || (IsByteMemory(update.memory) && count != size)) {
+            return wrong(IsByteMemory(update.memory) ? QStringLiteral("%1 takes %2 value(s)").arg(memory->name).arg(size)
+                                                     : QStringLiteral("%1 values, the %2 holds %3 bytes")
+                                                           .arg(count)
+                                                           .arg(QLatin1String(memory->name))
+                                                           .arg(size));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+QString MemoryName(Memory memory)
+{
+    for (const MemoryEntry& entry : kMemories) {
+        if (entry.memory == memory) {
+            return QLatin1String(entry.name);
+        }
+    }
+    return {};
+}
+
+QString OpLetter(MemoryOp op)
+{
+    switch (op) {
+    case MemoryOp::Read:
+        return QStringLiteral("r");
+    case MemoryOp::Write:
+        return QStringLiteral("w");
+    case MemoryOp::Verify:
+        break;
+    }
+    return QStringLiteral("v");
+}
+
+bool IsByteMemory(Memory memory)
+{
+    return memory != Memory::Flash && memory != Memory::Eeprom && memory != Memory::UserArray;
+}
+
+int MemorySize(ChipModel model, Memory memory)
+{
+    switch (memory) {
+    case Memory::Flash:
+        return Chip(model).flashSize;
+    case Memory::Eeprom:
+        return Chip(model).eepromSize;
+    case Memory::UserArray:
+        return kUserArraySize;
+    case Memory::Signature:
+        return 3;
+    case Memory::LowFuse:
+    case Memory::HighFuse:
+    case Memory::ExtendedFuse:
+    case Memory::ConfigByte:
+    case Memory::Lock:
+        break;
+    }
+    return 1;
+}
+
+bool ParsePort(const QString& port, std::optional<UsbPlace>& place)
+{
+    place.reset();
+    if (port.isEmpty() || port == u"usb") {
+        return true;
+    }
+    const QStringList parts = port.split(QLatin1Char(':'));
+    if (parts.size() != 3 || parts[0] != u"usb" || parts[1].isEmpty() || parts[2].isEmpty()) {
+        return false;
+    }
+    place = UsbPlace{parts[1].toStdString(), parts[2].toStdString()};
+    return true;
+}
+
+PlannedRun MakePlan(const CommandLine& line)
+{
+    PlannedRun run;
+    Plan& plan = run.plan;
+    if (line.part.isEmpty()) {
+        run.error = QStringLiteral("no part given: name the chip with -p (-p ? lists them)");
+        return run;
+    }
+    const std::optional<ChipModel> model = ChipModelNamed(line.part);
+    if (!model) {
+        run.error = QStringLiteral("-p %1: unknown part (-p ? lists them)").arg(line.part);
+        return run;
+    }
+    plan.model = *model;
+    if (!ParsePort(line.port, plan.place)) {
+        run.error = QStringLiteral("-P %1: expected usb or usb:BUS:DEVICE (--list shows them)").arg(line.port);
+        return run;
+    }
+    const bool series1882 = Is1882(plan.model);
+    if (!line.ispClock.isEmpty()) {
+        QString names;
+        plan.ispClockCode = ClockCode(kIspClocks, line.ispClock, names);
+        if (series1882) {
+            run.error = QStringLiteral("-B: the %1 runs at a fixed ISP clock").arg(ChipLabel(plan.model));
+        } else if (!plan.ispClockCode) {
+            run.error = QStringLiteral("-B %1: unknown ISP clock (%2)").arg(line.ispClock, names);
+        }
+    }
+    if (run.error.isEmpty() && !line.targetClock.isEmpty()) {
+        QString names;
+        plan.targetClockCode = ClockCode(kTargetClocks, line.targetClock, names);
+        if (series1882) {
+            run.error = QStringLiteral("--target-clock: the %1 runs at a fixed target clock").arg(ChipLabel(plan.model));
+        } else if (!plan.targetClockCode) {
+            run.error = QStringLiteral("--target-clock %1: unknown target clock (%2)").arg(line.targetClock, names);
+        }
+    }
+    if (!run.error.isEmpty()) {
+        return run;
+    }
+    for (const QString& argument : line.updates) {
+        Update update;
+        run.error = ParseUpdate(argument, plan.model, line.json, update);
+        if (!run.error.isEmpty()) {
+            return run;
+        }
+        plan.updates.push_back(std::move(update));
+    }
+    plan.erase = line.erase;
+    plan.autoErase = !line.noAutoErase;
+    plan.verify = !line.noVerify;
+    plan.noWrite = line.noWrite;
+    plan.force = line.force;
+    plan.quiet = line.quiet;
+    plan.verbose = line.verbose;
+    plan.json = line.json;
+    return run;
+}
+
+QString PartList()
+{
+    QString text = QStringLiteral("%1 %2 %3 %4\n")
+                       .arg(QStringLiteral("id"), -10)
+                       .arg(QStringLiteral("name"), -11)
+                       .arg(QStringLiteral("flash"), 7)
+                       .arg(QStringLiteral("eeprom"), 7);
+    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+        const ChipInfo& chip = Chip(model);
+        text += QStringLiteral("%1 %2 %3 %4%5\n")
+                    .arg(PartId(model), -10)
+                    .arg(ChipLabel(model), -11)
+                    .arg(chip.flashSize, 7)
+                    .arg(chip.eepromSize, 7)
+                    .arg(Is1882(model) ? QStringLiteral("  userarray %1").arg(kUserArraySize) : QString());
+    }
+    return text;
+}
+
+}  // namespace liron::cli

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+#include "cli/CommandLine.h"
+#include "link/UsbBackend.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace liron::cli {
+
+enum class Memory { Flash, Eeprom, UserArray, LowFuse, HighFuse, ExtendedFuse, ConfigByte, Lock, Signature };
+enum class MemoryOp { Read, Write, Verify };
+enum class Format {
+    Auto,           // a: Intel HEX or raw binary by content
+    IntelHex,       // i
+    RawBinary,      // r
+    Immediate,      // m: the values are in the argument
+    HexValues,      // h: 0xe1,0x12
+    DecimalValues,  // d: 225,18
+    SRecord,        // s
+    Elf,            // e
+};
+
+// One -U operation, checked against the chip.
+struct Update {
+    QString argument;  // as given, for messages
+    Memory memory;
+    MemoryOp op;
+    QString file;  // "-" is standard output
+    Format format;
+    std::vector<std::uint8_t> values;  // Immediate
+};
+
+// Everything the command line asks for, checked before any device is touched.
+struct Plan {
+    ChipModel model = 0;
+    std::vector<Update> updates;
+    std::optional<UsbPlace> place;  // -P usb:BUS:DEVICE
+    std::optional<std::uint8_t> ispClockCode;
+    std::optional<std::uint8_t> targetClockCode;
+    bool erase = false;
+    bool autoErase = true;
+    bool verify = true;
+    bool noWrite = false;
+    bool force = false;
+    int quiet = 0;
+    int verbose = 0;
+    bool json = false;
+};
+
+struct PlannedRun {
+    Plan plan;
+    QString error;  // a usage error: the one line to print
+};
+
+PlannedRun MakePlan(const CommandLine& line);
+// The -P value as a place; none for plain "usb". False when it is neither.
+bool ParsePort(const QString& port, std::optional<UsbPlace>& place);
+
+// Names as the command line writes them.
+QString MemoryName(Memory memory);
+QString OpLetter(MemoryOp op);
+// Bytes of the memory on the model.
+int MemorySize(ChipModel model, Memory memory);
+bool IsByteMemory(Memory memory);  // fuses, lock and signature
+
+// The part list of -p ?: ids, names and memory sizes.
+QString PartList();
+
+}  // namespace liron::cli

@@ -1,0 +1,574 @@
+#include "cli/Session.h"
+
+#include "chips/ChipSelection.h"
+#include "cli/ImageIo.h"
+#include "config/FuseOperations.h"
+#include "config/LockOperations.h"
+#include "link/DeviceCommands.h"
+#include "operations/SignatureCheck.h"
+
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace liron::cli {
+
+namespace {
+
+QString Hex(std::uint8_t value)
+{
+    return QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0'));
+}
+
+QString SignatureText(const ChipSignature& signature)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(signature[0], 2, 16, QLatin1Char('0'))
+        .arg(signature[1], 2, 16, QLatin1Char('0'))
+        .arg(signature[2], 2, 16, QLatin1Char('0'));
+}
+
+QString PortText(const std::optional<UsbPlace>& place)
+{
+    return place ? QStringLiteral("usb:%1:%2").arg(QString::fromStdString(place->bus), QString::fromStdString(place->device))
+                 : QStringLiteral("usb");
+}
+
+FuseByte FuseByteOf(Memory memory)
+{
+    switch (memory) {
+    case Memory::HighFuse:
+        return FuseByte::High;
+    case Memory::ExtendedFuse:
+        return FuseByte::Extended;
+    default:
+        break;
+    }
+    return FuseByte::Low;
+}
+
+QString RefusalText(std::uint8_t value, const ValueToWrite& check)
+{
+    if (check.refusal == ValueRefusal::DisablesSerialProgramming) {
+        return QStringLiteral("%1 refused: it would disable serial programming, and the programmer could not reach "
+                              "the chip again")
+            .arg(Hex(value));
+    }
+    return QStringLiteral("%1 refused: no setting of the chip stands for it (it would be written as %2)")
+        .arg(Hex(value), Hex(check.written));
+}
+
+QString OutcomeText(OperationOutcome::Status status)
+{
+    switch (status) {
+    case OperationOutcome::Status::NotConnected:
+        return QStringLiteral("the programmer is not connected");
+    case OperationOutcome::Status::Stopped:
+        return QStringLiteral("stopped before any exchange (see the lines above)");
+    case OperationOutcome::Status::Refused:
+        return QStringLiteral("the chip refused programming (see the lines above)");
+    case OperationOutcome::Status::Mismatch:
+    case OperationOutcome::Status::Done:
+        break;
+    }
+    return {};
+}
+
+QString ConfigOutcomeText(ConfigOutcome::Status status)
+{
+    switch (status) {
+    case ConfigOutcome::Status::NotConnected:
+        return QStringLiteral("the programmer is not connected");
+    case ConfigOutcome::Status::ProgrammingRefused:
+        return QStringLiteral("the chip refused programming (see the lines above)");
+    case ConfigOutcome::Status::WriteDenied:
+        return QStringLiteral("this chip takes a lock write only while clocked from its internal RC oscillator");
+    case ConfigOutcome::Status::TransfersFailed:
+        return QStringLiteral("reading the fuse bytes to keep failed; nothing was written");
+    case ConfigOutcome::Status::ValueRefused:
+    case ConfigOutcome::Status::Mismatch:
+    case ConfigOutcome::Status::Done:
+        break;
+    }
+    return {};
+}
+
+}  // namespace
+
+Session::Session(const Plan& plan, UsbBackend& backend, Output& output)
+    : plan_(plan),
+      backend_(backend),
+      output_(output),
+      log_(output),
+      view_(output),
+      progress_(output),
+      link_(backend, log_, view_)
+{
+}
+
+Session::~Session()
+{
+    link_.CloseProgrammerLink();
+}
+
+int Session::Run()
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (plan_.noWrite) {
+        output_.Note(QStringLiteral("-n: nothing is written to the chip"));
+    }
+    output_.Note(QStringLiteral("part %1 (%2), port %3, %4 operation(s)")
+                     .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place))
+                     .arg(plan_.updates.size()),
+                 1);
+    std::optional<OperationResult> failed;
+    std::vector<Input> inputs(plan_.updates.size());
+    const auto step = [&](const OperationResult& result) {
+        output_.Result(result);
+        if (!result.ok) {
+            failed = result;
+        }
+        return result.ok;
+    };
+
+    bool ok = true;
+    for (std::size_t index = 0; index < inputs.size() && ok; ++index) {
+        const Update& update = plan_.updates[index];
+        if (update.op == MemoryOp::Read) {
+            continue;
+        }
+        const OperationResult prepared = Prepare(update, inputs[index]);
+        if (prepared.ok) {
+            output_.Note(prepared.text, 1);
+        } else {
+            ok = step(prepared);
+        }
+    }
+    ok = ok && step(Connect());
+    if (ok && Chip(plan_.model).signature) {
+        ok = step(CheckSignature());
+    }
+    const bool writesFlash = std::any_of(plan_.updates.begin(), plan_.updates.end(), [](const Update& update) {
+        return update.memory == Memory::Flash && update.op == MemoryOp::Write;
+    });
+    if (ok && (plan_.erase || (plan_.autoErase && writesFlash))) {
+        ok = step(Erase());
+    }
+    std::size_t held = 0;
+    for (; held < inputs.size() && ok; ++held) {
+        ok = step(RunUpdate(plan_.updates[held], inputs[held]));
+    }
+    if (!ok && held > 0) {
+        --held;  // the one that failed
+    }
+
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const QString count = QStringLiteral("%1 of %2 operation%3 held")
+                              .arg(held)
+                              .arg(plan_.updates.size())
+                              .arg(plan_.updates.size() == 1 ? QString() : QStringLiteral("s"));
+    if (failed) {
+        output_.Summary(false, 1, seconds, QStringLiteral("stopped at %1; %2").arg(failed->operation, count));
+        return 1;
+    }
+    output_.Summary(true, 0, seconds,
+                    plan_.updates.empty() ? QStringLiteral("done (%1)").arg(DurationText(seconds))
+                                          : QStringLiteral("done: %1 (%2)").arg(count, DurationText(seconds)));
+    return 0;
+}
+
+OperationResult Session::Prepare(const Update& update, Input& input)
+{
+    OperationResult result(MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op));
+    QElapsedTimer timer;
+    timer.start();
+    const auto fail = [&result](const QString& why) {
+        result.ok = false;
+        result.text = why;
+    };
+    const int size = MemorySize(plan_.model, update.memory);
+    result.bytes = size;
+    switch (update.memory) {
+    case Memory::Flash:
+    case Memory::Eeprom:
+    case Memory::UserArray: {
+        const bool flash = update.memory == Memory::Flash;
+        input.images = std::make_unique<MemoryImages>();
+        HexArray& image = flash ? input.images->flash : input.images->eeprom;
+        const QString fill = QString::fromLatin1(flash ? Chip(plan_.model).flashFill : Chip(plan_.model).eepromFill);
+        fail(LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, fill, image, log_));
+        (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
+        break;
+    }
+    case Memory::Signature:
+        fail(LoadValues(update, size, input.values, log_));
+        break;
+    default: {
+        fail(LoadValues(update, size, input.values, log_));
+        if (!result.text.isEmpty() || update.op != MemoryOp::Write) {
+            break;
+        }
+        // A value the chip must not take is refused before the programmer is touched.
+        const std::uint8_t value = input.values.front();
+        const ValueToWrite check = update.memory == Memory::Lock ? LockValueToWrite(FamilyOf(plan_.model), value)
+                                                                 : FuseValueToWrite(plan_.model, FuseByteOf(update.memory), value);
+        if (check.refusal != ValueRefusal::None) {
+            fail(RefusalText(value, check));
+        }
+        break;
+    }
+    }
+    result.ok = result.text.isEmpty();
+    if (result.ok) {
+        result.text = QStringLiteral("%1 read").arg(update.format == Format::Immediate ? update.argument : update.file);
+    }
+    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return result;
+}
+
+OperationResult Session::Connect()
+{
+    OperationResult result(QStringLiteral("connect"));
+    output_.Start(result.operation, {{QStringLiteral("port"), PortText(plan_.place)},
+                                     {QStringLiteral("part"), PartId(plan_.model)}});
+    QElapsedTimer timer;
+    timer.start();
+    const long long failures = link_.FailedTransfers();
+    backend_.ChooseProgrammer(plan_.place);
+    link_.OpenProgrammerLink(false);
+    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (link_.State() != LinkState::Connected) {
+        result.ok = false;
+        result.text = link_.connected() ? QStringLiteral("the programmer at %1 cannot be used").arg(PortText(plan_.place))
+                      : plan_.place    ? QStringLiteral("no programmer at %1 (--list shows them)").arg(PortText(plan_.place))
+                                       : QStringLiteral("no programmer found");
+        return result;
+    }
+    SelectChip(plan_.model, link_, view_);
+    DeviceCommands commands(link_);
+    if (plan_.ispClockCode) {
+        commands.SetIspClock(*plan_.ispClockCode);
+    }
+    if (plan_.targetClockCode) {
+        commands.SetTargetClock(*plan_.targetClockCode);
+    }
+    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (const long long failed = link_.FailedTransfers() - failures; failed > 0) {
+        result.ok = false;
+        result.text = QStringLiteral("%1 transfer(s) with the programmer failed while choosing the chip").arg(failed);
+        return result;
+    }
+    std::optional<UsbPlace> place = plan_.place;
+    if (!place) {
+        const std::vector<UsbPlace> places = backend_.ListProgrammers(Usb::kVendorId, Usb::kProductId);
+        if (!places.empty()) {
+            place = places.front();
+        }
+    }
+    result.text = QStringLiteral("%1 at %2").arg(ChipLabel(plan_.model), PortText(place));
+    return result;
+}
+
+OperationResult Session::CheckSignature()
+{
+    OperationResult result(QStringLiteral("signature-check"));
+    result.bytes = 3;
+    output_.Start(result.operation);
+    QElapsedTimer timer;
+    timer.start();
+    const long long failures = link_.FailedTransfers();
+    const SignatureCheck check = CheckChipSignature(link_, plan_.model);
+    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    result.values.assign(check.read.begin(), check.read.end());
+    switch (check.status) {
+    case SignatureCheck::Status::Refused:
+        result.ok = false;
+        result.values.clear();
+        result.text = OutcomeText(OperationOutcome::Status::Refused);
+        return result;
+    case SignatureCheck::Status::Mismatch:
+        result.text = QStringLiteral("the chip answers %1, the %2 has %3: the chip is not the part named by -p")
+                          .arg(SignatureText(check.read), ChipLabel(plan_.model), SignatureText(check.expected));
+        if (link_.FailedTransfers() > failures) {
+            result.text += QStringLiteral(" (transfers failed)");
+        }
+        if (plan_.force) {
+            result.text += QStringLiteral("; going on (-F)");
+        } else {
+            result.ok = false;
+            result.text += QStringLiteral(" (-F goes on)");
+        }
+        return result;
+    case SignatureCheck::Status::Match:
+    case SignatureCheck::Status::Unknown:
+        break;
+    }
+    result.text = QStringLiteral("%1, the %2").arg(SignatureText(check.read), ChipLabel(plan_.model));
+    return result;
+}
+
+OperationResult Session::Erase()
+{
+    OperationResult result(QStringLiteral("erase"));
+    output_.Start(result.operation);
+    QElapsedTimer timer;
+    timer.start();
+    outcomes_.clear();
+    configOutcomes_.clear();
+    failuresAtStart_ = link_.FailedTransfers();
+    if (plan_.noWrite) {
+        result.skipped = true;
+        result.text = QStringLiteral("not erased (-n)");
+        return result;
+    }
+    MemoryImages images;
+    MemoryOperations operations(link_, images, *this);
+    operations_ = &operations;
+    RunPhase(QStringLiteral("chip"), QStringLiteral("erase"), [this] { operations_->ChipErase(); });
+    operations_ = nullptr;
+    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    Judge(result, QStringLiteral("erased"));
+    return result;
+}
+
+OperationResult Session::RunUpdate(const Update& update, Input& input)
+{
+    OperationResult result(MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op));
+    output_.Start(result.operation, {{QStringLiteral("memory"), MemoryName(update.memory)},
+                                     {QStringLiteral("op"), OpLetter(update.op)},
+                                     {QStringLiteral("file"), update.file},
+                                     {QStringLiteral("argument"), update.argument}});
+    QElapsedTimer timer;
+    timer.start();
+    outcomes_.clear();
+    configOutcomes_.clear();
+    failuresAtStart_ = link_.FailedTransfers();
+    result.bytes = MemorySize(plan_.model, update.memory);
+    switch (update.memory) {
+    case Memory::Flash:
+    case Memory::Eeprom:
+    case Memory::UserArray: {
+        if (!input.images) {
+            input.images = std::make_unique<MemoryImages>();
+        }
+        MemoryOperations operations(link_, *input.images, *this);
+        operations_ = &operations;
+        RunMemoryUpdate(update, *input.images, result);
+        operations_ = nullptr;
+        break;
+    }
+    case Memory::Signature:
+        RunSignatureUpdate(update, input.values, result);
+        break;
+    default:
+        RunByteUpdate(update, input.values.empty() ? 0 : input.values.front(), result);
+        break;
+    }
+    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return result;
+}
+
+void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result)
+{
+    const bool flash = update.memory == Memory::Flash;
+    userArray_ = update.memory == Memory::UserArray;
+    const int size = static_cast<int>(result.bytes);
+    const QString memory = MemoryName(update.memory);
+    MemoryOperations& operations = *operations_;
+    switch (update.op) {
+    case MemoryOp::Read:
+        RunPhase(memory, QStringLiteral("read"), [&] { flash ? operations.FlashRead() : operations.EepromRead(); });
+        Judge(result, QStringLiteral("%1 bytes read to %2").arg(size).arg(update.file));
+        if (result.ok) {
+            const QString reason = SaveImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size,
+                                             flash ? images.flash : images.eeprom);
+            if (!reason.isEmpty()) {
+                result.ok = false;
+                result.text = reason;
+            }
+        }
+        break;
+    case MemoryOp::Verify:
+        RunPhase(memory, QStringLiteral("verify"), [&] { flash ? operations.FlashVerify() : operations.EepromVerify(); });
+        Judge(result, QStringLiteral("%1 bytes verified").arg(size));
+        break;
+    case MemoryOp::Write:
+        if (plan_.noWrite) {
+            result.skipped = true;
+            result.text = QStringLiteral("%1 read; not written (-n)").arg(update.file);
+            break;
+        }
+        RunPhase(memory, QStringLiteral("write"), [&] { flash ? operations.FlashWrite() : operations.EepromWrite(); });
+        Judge(result, plan_.verify ? QStringLiteral("%1 bytes written and verified").arg(size)
+                                   : QStringLiteral("%1 bytes written").arg(size));
+        break;
+    }
+}
+
+void Session::RunByteUpdate(const Update& update, std::uint8_t value, OperationResult& result)
+{
+    const bool lock = update.memory == Memory::Lock;
+    const FuseByte byte = FuseByteOf(update.memory);
+    if (update.op == MemoryOp::Read) {
+        const ConfigOutcome outcome = lock ? LockReadValue(link_, *this) : FuseReadValue(link_, byte, *this);
+        configOutcomes_.push_back(outcome);
+        Judge(result, Hex(outcome.chipValue));
+        if (result.ok) {
+            result.values = {outcome.chipValue};
+            if (const QString reason = SaveValues(update, result.values); !reason.isEmpty()) {
+                result.ok = false;
+                result.text = reason;
+            }
+        }
+        return;
+    }
+
+    if (update.op == MemoryOp::Verify) {
+        const ConfigOutcome outcome =
+            lock ? LockVerifyValue(link_, value, *this) : FuseVerifyValue(link_, byte, value, *this);
+        configOutcomes_.push_back(outcome);
+        Judge(result, QStringLiteral("%1 verified").arg(Hex(value)));
+        if (outcome.status == ConfigOutcome::Status::Mismatch) {
+            result.mismatch = Mismatch{0, outcome.chipValue, value};
+            result.text = QStringLiteral("mismatch: the chip holds %1, expected %2").arg(Hex(outcome.chipValue), Hex(value));
+        }
+        return;
+    }
+
+    const ValueToWrite check =
+        lock ? LockValueToWrite(FamilyOf(plan_.model), value) : FuseValueToWrite(plan_.model, byte, value);
+    if (check.refusal == ValueRefusal::None && check.written != value) {
+        output_.Note(QStringLiteral("%1 is written as %2: the bits that differ are not used by the chip")
+                         .arg(Hex(value), Hex(check.written)));
+    }
+    if (plan_.noWrite) {
+        result.ok = check.refusal == ValueRefusal::None;
+        result.skipped = result.ok;
+        result.text = result.ok ? QStringLiteral("%1 checked; not written (-n)").arg(Hex(check.written))
+                                : RefusalText(value, check);
+        return;
+    }
+    configVerify_ = [this, lock, byte, value] {
+        return lock ? LockVerifyValue(link_, value, *this) : FuseVerifyValue(link_, byte, value, *this);
+    };
+    const ConfigOutcome outcome = lock ? LockWriteValue(link_, value, *this) : FuseWriteValue(link_, byte, value, *this);
+    configOutcomes_.insert(configOutcomes_.begin(), outcome);
+    Judge(result, plan_.verify ? QStringLiteral("%1 written and verified").arg(Hex(check.written))
+                               : QStringLiteral("%1 written").arg(Hex(check.written)));
+    if (outcome.status == ConfigOutcome::Status::ValueRefused) {
+        result.text = RefusalText(value, check);
+    }
+    for (const ConfigOutcome& verify : configOutcomes_) {
+        if (verify.status == ConfigOutcome::Status::Mismatch) {
+            result.mismatch = Mismatch{0, verify.chipValue, value};
+            result.text = QStringLiteral("verify mismatch: the chip holds %1, expected %2")
+                              .arg(Hex(verify.chipValue), Hex(check.written));
+        }
+    }
+}
+
+void Session::RunSignatureUpdate(const Update& update, const std::vector<std::uint8_t>& expected,
+                                 OperationResult& result)
+{
+    const std::optional<ChipSignature> signature = ReadChipSignature(link_);
+    if (!signature) {
+        result.ok = false;
+        result.text = OutcomeText(OperationOutcome::Status::Refused);
+        return;
+    }
+    Judge(result, SignatureText(*signature));
+    if (!result.ok) {
+        return;
+    }
+    result.values.assign(signature->begin(), signature->end());
+    if (update.op == MemoryOp::Read) {
+        if (const QString reason = SaveValues(update, result.values); !reason.isEmpty()) {
+            result.ok = false;
+            result.text = reason;
+        }
+        return;
+    }
+    for (std::uint32_t index = 0; index < 3; ++index) {
+        if ((*signature)[index] != expected[index]) {
+            result.ok = false;
+            result.mismatch = Mismatch{index, (*signature)[index], expected[index]};
+            result.text = QStringLiteral("mismatch at byte %1: the chip answers %2, expected %3")
+                              .arg(index)
+                              .arg(SignatureText(*signature), Hex(expected[index]));
+            return;
+        }
+    }
+}
+
+void Session::RunPhase(const QString& memory, const QString& phase, const std::function<void()>& operation)
+{
+    const QString outer = phaseMemory_;
+    phaseMemory_ = memory;
+    progress_.Begin(memory, phase);
+    operation();
+    output_.EndPhase();
+    phaseMemory_ = outer;
+}
+
+void Session::RunChipErase()
+{
+    RunPhase(QStringLiteral("chip"), QStringLiteral("erase"), [this] { operations_->ChipErase(); });
+}
+
+void Session::RunFlashVerify()
+{
+    RunPhase(phaseMemory_, QStringLiteral("verify"), [this] { operations_->FlashVerify(); });
+}
+
+void Session::RunEepromVerify()
+{
+    RunPhase(phaseMemory_, QStringLiteral("verify"), [this] { operations_->EepromVerify(); });
+}
+
+void Session::OperationFinished(OperationButton /*operation*/, const OperationOutcome& outcome)
+{
+    outcomes_.push_back(outcome);
+}
+
+void Session::RunVerify()
+{
+    if (configVerify_) {
+        configOutcomes_.push_back(configVerify_());
+    }
+}
+
+void Session::Judge(OperationResult& result, const QString& done)
+{
+    result.ok = true;
+    result.text = done;
+    for (const OperationOutcome& outcome : outcomes_) {
+        if (outcome.status == OperationOutcome::Status::Done) {
+            continue;
+        }
+        result.ok = false;
+        if (outcome.status == OperationOutcome::Status::Mismatch) {
+            result.mismatch = Mismatch{outcome.address, outcome.chipByte, outcome.imageByte};
+            result.text = QStringLiteral("verify mismatch at 0x%1: the chip holds %2, expected %3")
+                              .arg(outcome.address, 4, 16, QLatin1Char('0'))
+                              .arg(Hex(outcome.chipByte), Hex(outcome.imageByte));
+        } else {
+            result.text = OutcomeText(outcome.status);
+        }
+        return;
+    }
+    for (const ConfigOutcome& outcome : configOutcomes_) {
+        if (outcome.status == ConfigOutcome::Status::Done) {
+            continue;
+        }
+        result.ok = false;
+        result.text = ConfigOutcomeText(outcome.status);
+        return;
+    }
+    if (const long long failures = link_.FailedTransfers() - failuresAtStart_; failures > 0) {
+        result.ok = false;
+        result.text = QStringLiteral("%1 transfer(s) with the programmer failed; the result is not confirmed").arg(failures);
+    }
+}
+
+}  // namespace liron::cli

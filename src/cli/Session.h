@@ -1,0 +1,90 @@
+#pragma once
+
+#include "cli/Hosts.h"
+#include "cli/Output.h"
+#include "cli/Plan.h"
+#include "config/ConfigurationHost.h"
+#include "config/FuseFields.h"
+#include "link/ProgrammerLink.h"
+#include "operations/MemoryOperations.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace liron::cli {
+
+// One run of the command line against a programmer: connect, select the chip and its clocks,
+// check the signature, erase when asked, then every -U in order, stopping at the first that
+// fails. The window's operations do the work; this is their host.
+class Session final : private MemoryOperationsHost, private ConfigurationHost {
+public:
+    Session(const Plan& plan, UsbBackend& backend, Output& output);
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The exit status: 0 when every operation held, 1 when one failed.
+    int Run();
+
+private:
+    // MemoryOperationsHost
+    ChipModel SelectedModel() const override { return plan_.model; }
+    bool EraseBeforeWrite() const override { return false; }  // the erase runs first, once
+    bool VerifyAfterWrite() const override { return plan_.verify; }
+    bool UserArraySelected() const override { return userArray_; }
+    QString FlashFileName() const override { return {}; }
+    QString EepromFileName() const override { return {}; }
+    void SetEepromFileName(const QString&) override {}
+    void SetButtonEnabled(OperationButton, bool) override {}
+    ProgressIndicator& FlashProgress() override { return progress_; }
+    ProgressIndicator& EepromProgress() override { return progress_; }
+    BufferWindow& FlashWindow() override { return window_; }
+    BufferWindow& EepromWindow() override { return window_; }
+    void ShowErrorBox(const QString& message) override { output_.Log(message, LogColour::Red); }
+    void RunChipErase() override;
+    void RunFlashVerify() override;
+    void RunEepromVerify() override;
+    void OperationFinished(OperationButton operation, const OperationOutcome& outcome) override;
+    // ConfigurationHost (SelectedModel and VerifyAfterWrite above)
+    void RunVerify() override;
+
+    // An update's input, read before any device is touched.
+    struct Input {
+        std::unique_ptr<MemoryImages> images;
+        std::vector<std::uint8_t> values;
+    };
+    OperationResult Prepare(const Update& update, Input& input);
+    OperationResult Connect();
+    OperationResult CheckSignature();
+    OperationResult Erase();
+    OperationResult RunUpdate(const Update& update, Input& input);
+    void RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result);
+    void RunByteUpdate(const Update& update, std::uint8_t value, OperationResult& result);
+    void RunSignatureUpdate(const Update& update, const std::vector<std::uint8_t>& expected, OperationResult& result);
+    // Runs a memory operation of the core in its own phase and judges it by its outcomes.
+    void RunPhase(const QString& memory, const QString& phase, const std::function<void()>& operation);
+    void Judge(OperationResult& result, const QString& done);
+
+    Plan plan_;
+    UsbBackend& backend_;
+    Output& output_;
+    PrintedLog log_;
+    QuietView view_;
+    PhaseProgress progress_;
+    NoBufferWindow window_;
+    ProgrammerLink link_;
+    // The operations of the update running now, on its images.
+    MemoryOperations* operations_ = nullptr;
+    bool userArray_ = false;
+    QString phaseMemory_;
+    // What the operations of the current -U reported.
+    std::vector<OperationOutcome> outcomes_;
+    std::vector<ConfigOutcome> configOutcomes_;
+    std::function<ConfigOutcome()> configVerify_;
+    long long failuresAtStart_ = 0;
+};
+
+}  // namespace liron::cli

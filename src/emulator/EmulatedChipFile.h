@@ -1,0 +1,15 @@
+#pragma once
+
+#include "emulator/EmulatedProgrammer.h"
+
+#include <QString>
+
+namespace liron {
+
+// The emulated chip kept in a JSON file between runs, so that a sequence of programs works
+// on one chip: memories as hexadecimal strings, fuses, lock byte and signature as "0x" bytes.
+// Both return an empty text on success, otherwise the reason.
+QString LoadEmulatedChip(const QString& fileName, EmulatedChip& chip);
+QString SaveEmulatedChip(const QString& fileName, const EmulatedChip& chip);
+
+}  // namespace liron

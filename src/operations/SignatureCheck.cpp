@@ -1,0 +1,34 @@
+#include "operations/SignatureCheck.h"
+
+#include "link/DeviceCommands.h"
+#include "link/ProgrammerLink.h"
+
+namespace liron {
+
+std::optional<ChipSignature> ReadChipSignature(ProgrammerLink& link)
+{
+    DeviceCommands commands(link);
+    if (!commands.ProgrammingEnable()) {
+        ReportProgrammingRefused(link.Log());
+        commands.LeaveProgrammingMode();
+        return std::nullopt;
+    }
+    const ChipSignature signature = commands.ReadSignature();
+    commands.LeaveProgrammingMode();
+    return signature;
+}
+
+SignatureCheck CheckChipSignature(ProgrammerLink& link, ChipModel model)
+{
+    const std::optional<ChipSignature>& expected = Chip(model).signature;
+    if (!expected) {
+        return {};
+    }
+    const std::optional<ChipSignature> read = ReadChipSignature(link);
+    if (!read) {
+        return {SignatureCheck::Status::Refused, *expected, {}};
+    }
+    return {*read == *expected ? SignatureCheck::Status::Match : SignatureCheck::Status::Mismatch, *expected, *read};
+}
+
+}  // namespace liron

@@ -1,0 +1,307 @@
+// liron-cli run as a process against the emulated programmer, as scripts and users run it.
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+struct Finished {
+    int exit = -1;
+    QString out;
+    QString err;
+};
+
+class CliProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(directory.isValid());
+#ifndef LIRON_SREC_CAT
+        GTEST_SKIP() << "srec_cat is needed to make the HEX files";
+#else
+        application = Random(2048, 7);
+        application[0] = 0x0C;
+        WriteFile(QStringLiteral("app.bin"), application);
+        MakeHex(QStringLiteral("app.bin"), QStringLiteral("app.hex"));
+        QByteArray damaged = ReadFile(QStringLiteral("app.hex"));
+        damaged.insert(damaged.indexOf('\n') + 1, "this line is no record\n");
+        WriteFile(QStringLiteral("bad.hex"), damaged);
+        WriteFile(QStringLiteral("big.bin"), QByteArray(600, '\x11'));
+        WriteFile(QStringLiteral("refusing.json"), R"({"signature": "1e9403", "refusesProgramming": true})");
+#endif
+    }
+
+    QString Path(const QString& name) const { return directory.filePath(name); }
+
+    Finished Cli(const QStringList& arguments, const QMap<QString, QString>& environment = {}) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(directory.path());
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.begin(); it != environment.end(); ++it) {
+            variables.insert(it.key(), it.value());
+        }
+        process.setProcessEnvironment(variables);
+        process.start(QStringLiteral(LIRON_CLI), arguments);
+        process.waitForFinished(60000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+    Finished Cli(const char* line, const QMap<QString, QString>& environment = {}) const
+    {
+        return Cli(QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts), environment);
+    }
+
+    static QByteArray Random(int size, quint32 seed)
+    {
+        QRandomGenerator generator(seed);
+        QByteArray bytes(size, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(generator.bounded(256));
+        }
+        return bytes;
+    }
+    void WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray ReadFile(const QString& name) const
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void MakeHex(const QString& binary, const QString& hex) const
+    {
+#ifdef LIRON_SREC_CAT
+        QProcess process;
+        process.setWorkingDirectory(directory.path());
+        process.start(QStringLiteral(LIRON_SREC_CAT), {binary, QStringLiteral("-binary"), QStringLiteral("-o"), hex,
+                                                       QStringLiteral("-intel")});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+#endif
+    }
+    // The first two bytes of every packet the emulated programmers were sent ("ac 53").
+    QStringList RecordedHeads(const QString& name) const
+    {
+        QStringList heads;
+        for (const QByteArray& line : ReadFile(name).split('\n')) {
+            if (!line.isEmpty()) {
+                heads.append(QString::fromLatin1(line.left(5)));
+            }
+        }
+        return heads;
+    }
+
+    QTemporaryDir directory;
+    QByteArray application;
+};
+
+// Commands that change the chip's memories, fuses or lock byte.
+bool IsWriteCommand(const QString& head)
+{
+    static const QStringList writes = {QStringLiteral("ac a0"), QStringLiteral("ac a8"), QStringLiteral("ac a4"),
+                                       QStringLiteral("ac e0"), QStringLiteral("ac 80")};
+    static const QStringList opcodes = {QStringLiteral("48"), QStringLiteral("4c"), QStringLiteral("c0"),
+                                        QStringLiteral("52"), QStringLiteral("cc")};
+    return writes.contains(head) || opcodes.contains(head.left(2));
+}
+
+TEST_F(CliProcess, ArgumentLinesAndTheirOutcomes)
+{
+    struct Case {
+        const char* line;
+        int exit;
+        char stream;  // 'o' standard output, 'e' standard error
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"--version", 0, 'o', "liron-cli 1.7\n"},
+        {"-p ?", 0, 'o', "1882vm1t   1882ВМ1Т      32768    4096  userarray 64\n"},
+        {"-U flash:w:app.hex", 2, 'e', "liron-cli: no part given: name the chip with -p (-p ? lists them)\n"},
+        {"-p m16 -U flash:w:app.hex:x", 2, 'e', "-U flash:w:app.hex:x: 'x' is no format"},
+        {"-p m16 --emulate=chip.json -U flash:w:missing.hex", 1, 'e',
+         "flash:w: Невозможно открыть файл: \"missing.hex\""},
+        {"-p m16 --emulate=chip.json -U flash:w:bad.hex:i", 1, 'e',
+         "flash:w: bad.hex: Ошибка в читаемом HEX-файле; Первая ошибочная строка файла: 2"},
+        {"-p m16 --emulate=chip.json -U flash:w:bad.hex", 1, 'e',
+         "flash:w: bad.hex starts as Intel HEX but holds other text: name its format (:i or :r)"},
+        {"-p m16 --emulate=chip.json -U eeprom:w:big.bin:r", 1, 'e', "big.bin holds 600 bytes, the eeprom only 512"},
+        {"-p m16 --emulate=chip.json -U hfuse:w:0xF9:m", 1, 'e', "0xf9 refused: it would disable serial programming"},
+        {"-p 1882ve53u --emulate=chip.json -U fuse:w:0x0F:m", 1, 'e',
+         "0x0f refused: it would disable serial programming"},
+        {"-p m16 --emulate=chip.json -U lfuse:w:0x31:m", 1, 'e',
+         "0x31 refused: no setting of the chip stands for it (it would be written as 0x01)"},
+        {"-p m16 --emulate=chip.json -U lock:w:0xFD:m", 1, 'e',
+         "0xfd refused: no setting of the chip stands for it (it would be written as 0xff)"},
+        {"-p m16 --emulate=chip.json -U flash:v:app.hex", 1, 'e',
+         "flash:v: verify mismatch at 0x0000: the chip holds 0xff, expected 0x0c"},
+        {"-p m16 --emulate=chip.json -U lfuse:v:0xE4:m", 1, 'e', "lfuse:v: mismatch: the chip holds 0xe1, expected 0xe4"},
+        {"-p m16 --emulate=chip.json -U signature:v:0x1e,0x94,0x02:m", 1, 'e',
+         "mismatch at byte 2: the chip answers 1e 94 03, expected 0x02"},
+        {"-p m16 --emulate=refusing.json -U flash:r:x.hex", 1, 'e', "signature-check: the chip refused programming"},
+        {"-p m16 --emulate=chip.json -P usb:009:009", 1, 'e', "connect: no programmer at usb:009:009"},
+        {"-p m16 --emulate=chip.json -U signature:r:-:h", 0, 'o', "0x1e,0x94,0x03\n"},
+        {"-p m16 --emulate=chip.json -U lfuse:w:0xE4:m -U hfuse:w:0x99:m -U lfuse:r:-:h -U hfuse:r:-:d", 0, 'o',
+         "0xe4\n153\n"},
+        {"-p m128 --emulate=chip.json -U efuse:w:0x01:m -U efuse:r:-:h", 0, 'o', "0xfd\n"},
+        {"-p 1882ve53u --emulate=chip.json -U fuse:w:0x06:m -U fuse:r:-:h", 0, 'o', "0x16\n"},
+        {"-p 1882ve53u --emulate=chip.json -U userarray:w:1,2,3:m -U userarray:r:-:h", 0, 'o', "0x01,0x02,0x03,0xff,"},
+        {"-p m16 --emulate=chip.json -U lock:w:0xC8:m -U lock:r:-:h", 0, 'o', "0xc8\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QFile::remove(Path(QStringLiteral("chip.json")));
+        const Finished run = Cli(c.line);
+        EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
+        EXPECT_TRUE((c.stream == 'o' ? run.out : run.err).contains(QString::fromUtf8(c.shown)))
+            << "stdout: " << run.out.toStdString() << "\nstderr: " << run.err.toStdString();
+    }
+}
+
+TEST_F(CliProcess, ReadBackInAnotherProcessEqualsTheImageWritten)
+{
+    const QByteArray flash = Random(0x20000, 11);
+    WriteFile(QStringLiteral("flash.bin"), flash);
+    MakeHex(QStringLiteral("flash.bin"), QStringLiteral("flash.hex"));
+    const QByteArray eeprom = Random(300, 12);
+    WriteFile(QStringLiteral("eeprom.bin"), eeprom);
+
+    Finished run = Cli("-p m128 --emulate=chip.json -U flash:w:flash.hex:i -U eeprom:w:eeprom.bin:r");
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    run = Cli("-p m128 --emulate=chip.json -U flash:r:back.bin:r -U eeprom:r:back-eeprom.hex:i");
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), flash);
+
+    // The EEPROM read back as HEX: srec_cat turns it into the binary it holds.
+    QProcess convert;
+    convert.setWorkingDirectory(directory.path());
+    convert.start(QStringLiteral(LIRON_SREC_CAT), {QStringLiteral("back-eeprom.hex"), QStringLiteral("-intel"),
+                                                   QStringLiteral("-o"), QStringLiteral("back-eeprom.bin"),
+                                                   QStringLiteral("-binary")});
+    ASSERT_TRUE(convert.waitForFinished(30000));
+    EXPECT_EQ(ReadFile(QStringLiteral("back-eeprom.bin")), eeprom + QByteArray(4096 - eeprom.size(), '\xFF'));
+}
+
+TEST_F(CliProcess, JsonEventsParseAndEveryProgressReachesItsTotal)
+{
+    const Finished run = Cli("-p m16 --emulate=chip.json --json -U flash:w:app.hex -U eeprom:r:e.hex -U lfuse:r:lf.bin");
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    QStringList events;
+    QStringList results;
+    QMap<QString, QJsonObject> lastProgress;
+    QJsonObject last;
+    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        ASSERT_TRUE(document.isObject()) << line.toStdString();
+        last = document.object();
+        const QString event = last.value(QStringLiteral("event")).toString();
+        if (!events.contains(event)) {
+            events.append(event);
+        }
+        if (event == u"progress") {
+            const QString key = last.value(QStringLiteral("operation")).toString() + QLatin1Char('/')
+                                + last.value(QStringLiteral("phase")).toString();
+            EXPECT_GE(last.value(QStringLiteral("done")).toInteger(),
+                      lastProgress.value(key).value(QStringLiteral("done")).toInteger())
+                << key.toStdString();
+            lastProgress[key] = last;
+        } else if (event == u"result") {
+            EXPECT_TRUE(last.value(QStringLiteral("ok")).toBool()) << line.toStdString();
+            results.append(last.value(QStringLiteral("operation")).toString());
+        } else if (event == u"log") {
+            EXPECT_TRUE(last.contains(QStringLiteral("text")) && last.contains(QStringLiteral("colour")));
+        }
+    }
+    EXPECT_EQ(events, (QStringList{QStringLiteral("start"), QStringLiteral("log"), QStringLiteral("result"),
+                                   QStringLiteral("progress"), QStringLiteral("summary")}));
+    EXPECT_EQ(results, (QStringList{QStringLiteral("connect"), QStringLiteral("signature-check"), QStringLiteral("erase"),
+                                    QStringLiteral("flash:w"), QStringLiteral("eeprom:r"), QStringLiteral("lfuse:r")}));
+    EXPECT_EQ(lastProgress.keys(), (QStringList{QStringLiteral("eeprom:r/read"), QStringLiteral("erase/erase"),
+                                                QStringLiteral("flash:w/verify"), QStringLiteral("flash:w/write")}));
+    for (const QJsonObject& progress : lastProgress) {
+        EXPECT_EQ(progress.value(QStringLiteral("done")), progress.value(QStringLiteral("total")));
+    }
+    EXPECT_EQ(last.value(QStringLiteral("event")), QStringLiteral("summary"));
+    EXPECT_EQ(last.value(QStringLiteral("exit")), 0);
+
+    const Finished mismatch = Cli("-p m16 --emulate=blank.json --json -U flash:v:app.hex");
+    EXPECT_EQ(mismatch.exit, 1);
+    const QStringList lines = mismatch.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    const QJsonObject result = QJsonDocument::fromJson(lines[lines.size() - 2].toUtf8()).object();
+    EXPECT_EQ(result.value(QStringLiteral("operation")), QStringLiteral("flash:v"));
+    EXPECT_EQ(result.value(QStringLiteral("ok")), false);
+    EXPECT_EQ(result.value(QStringLiteral("mismatch")).toObject(),
+              (QJsonObject{{QStringLiteral("address"), 0}, {QStringLiteral("chip"), 255}, {QStringLiteral("expected"), 12}}));
+}
+
+TEST_F(CliProcess, SignatureMismatchStopsBeforeAnyWriteAndForceGoesOn)
+{
+    ASSERT_EQ(Cli("-p m128 --emulate=chip.json").exit, 0);
+    const QMap<QString, QString> record{{QStringLiteral("LIRON_EMULATOR_RECORD"), Path(QStringLiteral("record.txt"))}};
+
+    const Finished stopped = Cli("-p m16 --emulate=chip.json -e -U flash:w:app.hex -U lfuse:w:0xE4:m", record);
+    EXPECT_EQ(stopped.exit, 1);
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral(
+        "signature-check: the chip answers 1e 97 02, the ATmega16 has 1e 94 03: the chip is not the part named by -p "
+        "(-F goes on)")))
+        << stopped.err.toStdString();
+    const QStringList heads = RecordedHeads(QStringLiteral("record.txt"));
+    EXPECT_TRUE(heads.contains(QStringLiteral("30 00")));
+    EXPECT_TRUE(std::none_of(heads.begin(), heads.end(), IsWriteCommand)) << heads.join(QLatin1Char(',')).toStdString();
+
+    const Finished forced = Cli("-p m16 --emulate=chip.json -F -U flash:w:app.hex", record);
+    EXPECT_EQ(forced.exit, 0) << forced.err.toStdString();
+    EXPECT_TRUE(forced.err.contains(QStringLiteral("; going on (-F)")));
+    EXPECT_TRUE(RecordedHeads(QStringLiteral("record.txt")).contains(QStringLiteral("4c 40")));
+}
+
+TEST_F(CliProcess, PortReachesTheChosenOneOfTwoProgrammers)
+{
+    const QMap<QString, QString> two{
+        {QStringLiteral("LIRON_EMULATED_PROGRAMMERS"),
+         QStringLiteral("001:002=%1;001:003=%2").arg(Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json")))}};
+    const Finished list = Cli("--list --emulate", two);
+    EXPECT_EQ(list.exit, 0);
+    EXPECT_EQ(list.out, QStringLiteral("usb:001:002\nusb:001:003\n"));
+
+    ASSERT_EQ(Cli("-p m16 --emulate -P usb:001:003 -U eeprom:w:0x55:m", two).exit, 0);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("a.json"))));
+    const Finished chosen = Cli("-p m16 --emulate -P usb:001:003 -U eeprom:r:-:h", two);
+    EXPECT_TRUE(chosen.out.startsWith(QStringLiteral("0x55,0xff,"))) << chosen.out.left(40).toStdString();
+    const Finished first = Cli("-p m16 --emulate -P usb -U eeprom:r:-:h", two);
+    EXPECT_TRUE(first.out.startsWith(QStringLiteral("0xff,0xff,"))) << first.out.left(40).toStdString();
+    EXPECT_TRUE(first.err.contains(QStringLiteral("connect: ATmega16 at usb:001:002")));
+}
+
+TEST_F(CliProcess, NoWriteSendsNoWriteCommand)
+{
+    const QMap<QString, QString> record{{QStringLiteral("LIRON_EMULATOR_RECORD"), Path(QStringLiteral("record.txt"))}};
+    const Finished run = Cli("-p m128 --emulate=chip.json -n -e -U flash:w:app.hex -U eeprom:w:app.bin -U lfuse:w:0xE4:m "
+                        "-U efuse:w:0xFF:m -U lock:w:0xC0:m -U flash:r:read.hex",
+                        record);
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("flash:w: app.hex read; not written (-n)")));
+    const QStringList heads = RecordedHeads(QStringLiteral("record.txt"));
+    EXPECT_TRUE(heads.contains(QStringLiteral("28 00")));  // the read ran
+    EXPECT_TRUE(std::none_of(heads.begin(), heads.end(), IsWriteCommand)) << heads.join(QLatin1Char(',')).toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "cli/CommandLine.h"
+#include "cli/Plan.h"
+
+#include <gtest/gtest.h>
+
+namespace liron::cli {
+namespace {
+
+QStringList Arguments(const char* line)
+{
+    return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The option forms avrdude's users type, each giving the same reading.
+TEST(CommandLine, TakesAvrdudeOptionForms)
+{
+    struct Case {
+        const char* line;
+        const char* part;
+        const char* port;
+        const char* updates;  // joined by " | "
+        const char* flags;    // e D V n F, then q and v counts
+        const char* ispClock;
+        const char* targetClock;
+    };
+    const Case cases[] = {
+        {"-p m128", "m128", "", "", "-----00", "", ""},
+        {"-pm128", "m128", "", "", "-----00", "", ""},
+        {"-p m16 -P usb:001:004", "m16", "usb:001:004", "", "-----00", "", ""},
+        {"-Pusb -pm16", "m16", "usb", "", "-----00", "", ""},
+        {"-p m16 -U flash:w:a.hex:i -Ueeprom:r:b.hex -U lfuse:w:0xE1:m", "m16", "",
+         "flash:w:a.hex:i | eeprom:r:b.hex | lfuse:w:0xE1:m", "-----00", "", ""},
+        {"-p m16 -e -D -V -n -F", "m16", "", "", "eDVnF00", "", ""},
+        {"-p m16 -eVn", "m16", "", "", "e-Vn-00", "", ""},
+        {"-p m16 -qq -v", "m16", "", "", "-----21", "", ""},
+        {"-p m16 -qvv", "m16", "", "", "-----12", "", ""},
+        {"-p m16 -B 125kHz --target-clock 1MHz", "m16", "", "", "-----00", "125kHz", "1MHz"},
+        {"-p m16 -B125kHz --target-clock=4MHz", "m16", "", "", "-----00", "125kHz", "4MHz"},
+        {"-p m16 -x target_clock=32kHz", "m16", "", "", "-----00", "", "32kHz"},
+        {"-eU flash:w:a.hex -p m16", "m16", "", "flash:w:a.hex", "e----00", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ParsedCommandLine parsed = ParseCommandLine(Arguments(c.line));
+        ASSERT_EQ(parsed.error, QString());
+        const CommandLine& line = parsed.line;
+        EXPECT_EQ(line.part, QString::fromUtf8(c.part));
+        EXPECT_EQ(line.port, QString::fromUtf8(c.port));
+        EXPECT_EQ(line.updates.join(QStringLiteral(" | ")), QString::fromUtf8(c.updates));
+        const QString flags = QStringLiteral("%1%2%3%4%5%6%7")
+                                  .arg(line.erase ? 'e' : '-')
+                                  .arg(line.noAutoErase ? 'D' : '-')
+                                  .arg(line.noVerify ? 'V' : '-')
+                                  .arg(line.noWrite ? 'n' : '-')
+                                  .arg(line.force ? 'F' : '-')
+                                  .arg(line.quiet)
+                                  .arg(line.verbose);
+        EXPECT_EQ(flags, QString::fromUtf8(c.flags));
+        EXPECT_EQ(line.ispClock, QString::fromUtf8(c.ispClock));
+        EXPECT_EQ(line.targetClock, QString::fromUtf8(c.targetClock));
+    }
+}
+
+TEST(CommandLine, LongOptions)
+{
+    const ParsedCommandLine emulated = ParseCommandLine(Arguments("--emulate=chip.json --json --list"));
+    ASSERT_EQ(emulated.error, QString());
+    EXPECT_TRUE(emulated.line.emulate);
+    EXPECT_EQ(emulated.line.emulateFile, QStringLiteral("chip.json"));
+    EXPECT_TRUE(emulated.line.json);
+    EXPECT_TRUE(emulated.line.list);
+    const ParsedCommandLine plain = ParseCommandLine(Arguments("--emulate --version"));
+    EXPECT_TRUE(plain.line.emulate);
+    EXPECT_TRUE(plain.line.emulateFile.isEmpty());
+    EXPECT_TRUE(plain.line.version);
+    for (const char* help : {"--help", "-h", "-?"}) {
+        EXPECT_TRUE(ParseCommandLine(Arguments(help)).line.help) << help;
+    }
+}
+
+// Every usage error names what is wrong, and the plan checks each -U against the chip before
+// any device is touched.
+TEST(CommandLine, UsageErrorsSayWhatIsWrong)
+{
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"-p m16 -Z", "unknown option -Z (--help lists the options)"},
+        {"-p m16 --frobnicate", "unknown option --frobnicate (--help lists the options)"},
+        {"-p", "option -p needs a value"},
+        {"-p m16 -U", "option -U needs a value"},
+        {"-p m16 flash:w:a.hex", "unexpected argument 'flash:w:a.hex' (operations are given with -U)"},
+        {"-p m16 --json=yes", "--json takes no value"},
+        {"-p m16 --target-clock", "--target-clock needs a value"},
+        {"-p m16 -x speed=1", "-x speed=1: unknown setting (the one setting is -x target_clock=VALUE)"},
+        {"-U flash:w:a.hex", "no part given: name the chip with -p (-p ? lists them)"},
+        {"-p m8", "-p m8: unknown part (-p ? lists them)"},
+        {"-p m16 -P lpt1", "-P lpt1: expected usb or usb:BUS:DEVICE (--list shows them)"},
+        {"-p m16 -P usb:001", "-P usb:001: expected usb or usb:BUS:DEVICE (--list shows them)"},
+        {"-p m16 -B 3MHz", "-B 3MHz: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)"},
+        {"-p m16 --target-clock 8MHz", "--target-clock 8MHz: unknown target clock (4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz)"},
+        {"-p 1882vm1t -B 1MHz", "-B: the 1882ВМ1Т runs at a fixed ISP clock"},
+        {"-p 1882vm1t --target-clock 4MHz", "--target-clock: the 1882ВМ1Т runs at a fixed target clock"},
+        {"-p m16 -U flash:w", "-U flash:w: expected memory:op:file[:format]"},
+        {"-p m16 -U flsh:w:a.hex", "-U flsh:w:a.hex: 'flsh' is no memory (flash, eeprom, lfuse, hfuse, efuse, fuse, "
+                                   "lock, signature, userarray)"},
+        {"-p m16 -U flash:x:a.hex", "-U flash:x:a.hex: 'x' is no operation (r, w or v)"},
+        {"-p m16 -U flash:w:a.hex:q", "-U flash:w:a.hex:q: 'q' is no format (a, i, r, m, h, d)"},
+        {"-p m16 -U flash:w::i", "-U flash:w::i: no file given"},
+        {"-p m16 -U efuse:r:-:h", "-U efuse:r:-:h: the ATmega16 has no efuse"},
+        {"-p m128 -U fuse:r:-:h", "-U fuse:r:-:h: the ATmega128 has no fuse"},
+        {"-p m128 -U userarray:r:u.bin", "-U userarray:r:u.bin: the ATmega128 has no userarray"},
+        {"-p 1882ve53u -U hfuse:r:-:h", "-U hfuse:r:-:h: the 1882ВЕ53У has no hfuse"},
+        {"-p m16 -U signature:w:1,2,3:m", "-U signature:w:1,2,3:m: the signature is read only"},
+        {"-p m16 -U flash:w:a.srec:s", "-U flash:w:a.srec:s: format 's' not supported yet"},
+        {"-p m16 -U flash:w:a.elf:e", "-U flash:w:a.elf:e: format 'e' not supported yet"},
+        {"-p m16 -U flash:r:0x12:m", "-U flash:r:0x12:m: immediate values (m) are for writing and verifying"},
+        {"-p m16 -U flash:w:a.txt:h", "-U flash:w:a.txt:h: formats h and d are for reading"},
+        {"-p m16 -U lfuse:r:f.hex:i", "-U lfuse:r:f.hex:i: format i is for flash, eeprom and userarray; use r, h or d"},
+        {"-p m16 -U flash:w:-:i", "-U flash:w:-:i: standard input is not read; name a file"},
+        {"-p m16 --json -U lfuse:r:-:h", "-U lfuse:r:-:h: standard output carries the JSON events; name a file"},
+        {"-p m16 -U lfuse:w:0x1ff:m", "-U lfuse:w:0x1ff:m: '0x1ff' is no byte value"},
+        {"-p m16 -U lfuse:w:E1:m", "-U lfuse:w:E1:m: 'E1' is no byte value"},
+        {"-p m16 -U lfuse:w:0xE1,0xD9:m", "-U lfuse:w:0xE1,0xD9:m: lfuse takes 1 value(s)"},
+        {"-p m16 -U signature:v:0x1e:m", "-U signature:v:0x1e:m: signature takes 3 value(s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ParsedCommandLine parsed = ParseCommandLine(Arguments(c.line));
+        const QString error = parsed.error.isEmpty() ? MakePlan(parsed.line).error : parsed.error;
+        EXPECT_EQ(error, QString::fromUtf8(c.error));
+    }
+}
+
+TEST(CommandLine, PlanResolvesPartsClocksPlacesAndValues)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(Arguments(
+        "-p ATMEGA128 -P usb:002:007 -B 62,5kHz --target-clock 32kHz -U lfuse:w:0xE1:m -U eeprom:w:1,0x2,0b11,010:m "
+        "-U flash:r:-:h"));
+    const PlannedRun run = MakePlan(parsed.line);
+    ASSERT_EQ(run.error, QString());
+    EXPECT_EQ(run.plan.model, 3);
+    ASSERT_TRUE(run.plan.place);
+    EXPECT_EQ(run.plan.place->bus, "002");
+    EXPECT_EQ(run.plan.place->device, "007");
+    EXPECT_EQ(run.plan.ispClockCode, std::uint8_t{0xA6});
+    EXPECT_EQ(run.plan.targetClockCode, std::uint8_t{0xB5});
+    ASSERT_EQ(run.plan.updates.size(), 3U);
+    EXPECT_EQ(run.plan.updates[0].memory, Memory::LowFuse);
+    EXPECT_EQ(run.plan.updates[0].values, std::vector<std::uint8_t>{0xE1});
+    EXPECT_EQ(run.plan.updates[1].values, (std::vector<std::uint8_t>{1, 2, 3, 8}));
+    EXPECT_EQ(run.plan.updates[2].op, MemoryOp::Read);
+    EXPECT_EQ(run.plan.updates[2].format, Format::HexValues);
+    EXPECT_EQ(run.plan.updates[2].file, QStringLiteral("-"));
+
+    const PlannedRun cyrillic = MakePlan(ParseCommandLine({QStringLiteral("-p"), QStringLiteral("1887ве4у"),
+                                                            QStringLiteral("-B"), QStringLiteral("125кГц")})
+                                             .line);
+    ASSERT_EQ(cyrillic.error, QString());
+    EXPECT_EQ(cyrillic.plan.model, 0);
+    EXPECT_EQ(cyrillic.plan.ispClockCode, std::uint8_t{0xA5});
+    EXPECT_FALSE(cyrillic.plan.place);
+}
+
+}  // namespace
+}  // namespace liron::cli

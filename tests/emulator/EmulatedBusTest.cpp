@@ -1,0 +1,156 @@
+// The emulated chip kept in a file between runs, and several emulated programmers on one bus.
+#include "emulator/EmulatedBus.h"
+#include "emulator/EmulatedChipFile.h"
+
+#include "link/DeviceCommands.h"
+#include "link/ProgrammerLink.h"
+#include "support/RecordingStatusLog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace liron {
+namespace {
+
+TEST(EmulatedChipFile, ChipComesBackAsItWasSaved)
+{
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("chip.json"));
+    EmulatedChip chip = EmulatedChipFor(3);
+    for (std::size_t i = 0; i < chip.flash.size(); ++i) {
+        chip.flash[i] = static_cast<std::uint8_t>(i * 13 + (i >> 9));
+    }
+    chip.eeprom[4095] = 0x42;
+    chip.userArray[63] = 0x24;
+    chip.fuseLow = 0x3F;
+    chip.fuseHigh = 0x99;
+    chip.fuseExtended = 0xFF;
+    chip.lockBits = 0xC0;
+    chip.refusesProgramming = true;
+    ASSERT_EQ(SaveEmulatedChip(path, chip), QString());
+
+    EmulatedChip loaded;
+    ASSERT_EQ(LoadEmulatedChip(path, loaded), QString());
+    EXPECT_EQ(loaded.flash, chip.flash);
+    EXPECT_EQ(loaded.eeprom, chip.eeprom);
+    EXPECT_EQ(loaded.userArray, chip.userArray);
+    EXPECT_EQ(loaded.signature, (std::array<std::uint8_t, 3>{0x1E, 0x97, 0x02}));
+    EXPECT_EQ(loaded.fuseLow, 0x3F);
+    EXPECT_EQ(loaded.fuseHigh, 0x99);
+    EXPECT_EQ(loaded.fuseExtended, 0xFF);
+    EXPECT_EQ(loaded.lockBits, 0xC0);
+    EXPECT_TRUE(loaded.refusesProgramming);
+}
+
+TEST(EmulatedChipFile, AHandWrittenFileSetsWhatItNamesAndADamagedOneIsRefused)
+{
+    QTemporaryDir directory;
+    struct Case {
+        const char* text;
+        const char* error;  // empty: loads
+    };
+    const Case cases[] = {
+        {R"({"signature": "1e9403", "flash": "0c94", "lock": "0xfc"})", ""},
+        {R"({"fuseLow": "e1"})", "chip.json: \"fuseLow\" is damaged"},
+        {R"({"flash": "0c9"})", "chip.json: \"flash\" is damaged"},
+        {R"({"signature": "1e94030000"})", "chip.json: \"signature\" is damaged"},
+        {R"({"eeprom": "zz"})", "chip.json: \"eeprom\" is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString path = directory.filePath(QStringLiteral("chip.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        EmulatedChip chip;
+        const QString error = LoadEmulatedChip(path, chip);
+        if (*c.error != '\0') {
+            EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.error))) << error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(error, QString());
+        {
+            EXPECT_EQ(chip.signature, (std::array<std::uint8_t, 3>{0x1E, 0x94, 0x03}));
+            EXPECT_EQ(chip.flash[0], 0x0C);
+            EXPECT_EQ(chip.flash[1], 0x94);
+            EXPECT_EQ(chip.flash[2], 0xFF);
+            EXPECT_EQ(chip.lockBits, 0xFC);
+            EXPECT_EQ(chip.fuseLow, 0xE1);
+        }
+    }
+    EmulatedChip chip;
+    EXPECT_FALSE(LoadEmulatedChip(directory.filePath(QStringLiteral("missing.json")), chip).isEmpty());
+}
+
+TEST(EmulatedChip, ABlankChipOfEachModelAnswersItsSignature)
+{
+    struct Case {
+        ChipModel model;
+        std::array<std::uint8_t, 3> signature;
+        std::uint8_t blank;
+    };
+    const Case cases[] = {{1, {0x1E, 0x94, 0x03}, 0xFF}, {2, {0x1E, 0x93, 0x08}, 0xFF}, {3, {0x1E, 0x97, 0x02}, 0xFF},
+                          {4, {0x1E, 0x93, 0x08}, 0x00}, {0, {0x1E, 0x93, 0x08}, 0x00}};
+    for (const Case& c : cases) {
+        const EmulatedChip chip = EmulatedChipFor(c.model);
+        EXPECT_EQ(chip.signature, c.signature) << c.model;
+        EXPECT_EQ(chip.flash[0x1FFFF], c.blank) << c.model;
+    }
+}
+
+TEST(EmulatedBus, APlaceChoosesOneOfSeveralProgrammers)
+{
+    EmulatedBus bus;
+    EmulatedProgrammer& first = bus.Attach({"001", "002"}, EmulatedChipFor(1));
+    EmulatedProgrammer& second = bus.Attach({"003", "001"}, EmulatedChipFor(3));
+    bus.Rescan(1);
+    EXPECT_EQ(bus.ListProgrammers(Usb::kVendorId, Usb::kProductId),
+              (std::vector<UsbPlace>{{"001", "002"}, {"003", "001"}}));
+    EXPECT_TRUE(bus.ListProgrammers(Usb::kVendorId, 0x1234).empty());
+
+    struct Case {
+        std::optional<UsbPlace> chosen;
+        EmulatedProgrammer* opened;
+    };
+    const Case cases[] = {{std::nullopt, &first}, {UsbPlace{"003", "001"}, &second}, {UsbPlace{"001", "002"}, &first},
+                          {UsbPlace{"001", "003"}, nullptr}};
+    for (const Case& c : cases) {
+        bus.ChooseProgrammer(c.chosen);
+        const int firstOpens = first.OpenCount();
+        const int secondOpens = second.OpenCount();
+        FindFailure failure = FindFailure::None;
+        const std::unique_ptr<UsbDevice> device = bus.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure);
+        EXPECT_EQ(device != nullptr, c.opened != nullptr);
+        EXPECT_EQ(failure, c.opened ? FindFailure::None : FindFailure::NotFound);
+        EXPECT_EQ(first.OpenCount() - firstOpens, c.opened == &first ? 1 : 0);
+        EXPECT_EQ(second.OpenCount() - secondOpens, c.opened == &second ? 1 : 0);
+    }
+
+    // The first programmer found but not opened ends the search, as on a real bus.
+    bus.ChooseProgrammer(std::nullopt);
+    first.SetOpenPermissionDenied(true);
+    FindFailure failure = FindFailure::None;
+    EXPECT_EQ(bus.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure), nullptr);
+    EXPECT_EQ(failure, FindFailure::PermissionDenied);
+}
+
+TEST(EmulatedBus, TheLinkTalksToTheChosenProgrammer)
+{
+    EmulatedBus bus;
+    bus.Attach({"001", "001"}, EmulatedChipFor(1));
+    EmulatedProgrammer& chosen = bus.Attach({"001", "002"}, EmulatedChipFor(3));
+    testing::RecordingStatusLog log;
+    testing::RecordingConnectionView view;
+    ProgrammerLink link(bus, log, view);
+    bus.ChooseProgrammer(UsbPlace{"001", "002"});
+    link.OpenProgrammerLink(false);
+    ASSERT_TRUE(link.connected());
+    EXPECT_EQ(DeviceCommands(link).ReadSignature(), (Signature{0x1E, 0x97, 0x02}));
+    EXPECT_EQ(chosen.OpenCount(), 1);
+}
+
+}  // namespace
+}  // namespace liron
