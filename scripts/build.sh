@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds one build directory: build.sh DIR [cmake options...]
+# DIR may be relative (to the current directory) or absolute.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir=$1
+dir=$(realpath -m "$1")
 shift
-cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$root/$dir"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+cmake --build "$dir"

@@ -6,9 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-# liron-cli is built on another branch; until it is merged its checks are skipped. Set to 1
-# once it is, so that a package without it fails.
-require_cli=0
+require_cli=1
 
 deb=$(scripts/package.sh)
 version=$(dpkg-deb -f "$deb" Version)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: a normal build, a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and short runs of the fuzz targets.
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, short runs of the fuzz
+# targets, clang-tidy, and the Debian package checked as Debian would check it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -8,15 +9,18 @@ export QT_QPA_PLATFORM=offscreen
 
 scripts/install-deps.sh
 
+echo "== normal build and tests"
 scripts/build.sh build-test
 ctest --test-dir build-test --output-on-failure -j2
 
-ASAN_OPTIONS=detect_leaks=1 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLIRON_SANITIZE=ON \
-  -DLIRON_BUILD_BENCHMARKS=OFF
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j2
+echo "== sanitizer build and tests"
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLIRON_SANITIZE=ON -DLIRON_BUILD_BENCHMARKS=OFF
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
+  ctest --test-dir build-asan --output-on-failure -j2
 
+echo "== fuzz targets"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DLIRON_BUILD_FUZZERS=ON -DLIRON_BUILD_TESTS=OFF -DLIRON_BUILD_BENCHMARKS=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DLIRON_BUILD_FUZZERS=ON -DLIRON_BUILD_TESTS=OFF -DLIRON_BUILD_BENCHMARKS=OFF
 cmake --build build-fuzz --target fuzz_hex_reader fuzz_cell_text fuzz_srecord_reader fuzz_elf_reader
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
@@ -24,4 +28,10 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
   "$fuzzer" -max_total_time=20 -rss_limit_mb=1024 -timeout=5 "$corpus" "$root/fuzz/seeds" 2>&1 | tail -n 2
   rm -rf "$corpus"
 done
+
+echo "== Debian package"
+scripts/check-package.sh
+
+echo "== clang-tidy"
+scripts/tidy.sh build-test
 echo "all test stages passed"
