@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -25,10 +26,12 @@ const QString kBoxTitle = QStringLiteral("Программатор Лирон");
 
 void PrintUsage()
 {
-    std::puts("usage: liron [--emulate]\n"
-              "  --emulate  work with an emulated programmer and chip instead of the USB device\n"
-              "  --version  print the version and exit\n"
-              "  --help     print this text and exit");
+    std::puts("usage: liron [--emulate [--emulate-stall=N]]\n"
+              "  --emulate          work with an emulated programmer and chip instead of the USB device\n"
+              "  --emulate-stall=N  the emulated programmer stops answering after N transfers\n"
+              "                     (each transfer then waits its time-out, at most 1 s)\n"
+              "  --version          print the version and exit\n"
+              "  --help             print this text and exit");
 }
 
 }  // namespace
@@ -59,6 +62,11 @@ int main(int argc, char* argv[])
             auto emulator = std::make_unique<liron::EmulatedProgrammer>();
             emulator->SetRecording(false);
             emulator->SetTransferDelay(kEmulatedTransferTime);
+            for (const std::string_view option : options) {
+                if (option.starts_with("--emulate-stall=")) {
+                    emulator->StallAfter(std::atoi(option.substr(16).data()), std::chrono::seconds(1));
+                }
+            }
             backend = std::move(emulator);
         } else {
             backend = std::make_unique<liron::LibUsbBackend>();
