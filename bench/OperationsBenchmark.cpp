@@ -173,8 +173,8 @@ BENCHMARK(Atmega128WriteAndVerify)->Unit(benchmark::kMillisecond);
 
 class NoDialogs final : public Dialogs {
 public:
-    QString OpenFileName(QWidget*, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&) override { return {}; }
+    QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
     void ShowError(QWidget*, const QString&) override {}
     void ShowMessage(QWidget*, const QString&) override {}
 };

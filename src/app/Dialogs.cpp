@@ -18,7 +18,7 @@ QString ToQtFilter(const QString& filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& pattern = parts[i + 1];
+        const QString pattern = parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' '));
         QStringList patterns{pattern};
         if (pattern.toLower() != pattern) {
             patterns.append(pattern.toLower());
@@ -36,18 +36,20 @@ QString WithDefaultHexExtension(const QString& fileName)
     return fileName + QStringLiteral(".hex");
 }
 
-QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter)
+QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter, const QString& folder)
 {
-    QString name = QFileDialog::getOpenFileName(parent, QString(), lastOpened_, ToQtFilter(filter));
+    const bool lastInFolder = !lastOpened_.isEmpty() && QFileInfo(lastOpened_).absolutePath() == folder;
+    QString name = QFileDialog::getOpenFileName(parent, QString(), lastInFolder ? lastOpened_ : folder,
+                                                ToQtFilter(filter));
     if (!name.isEmpty()) {
         lastOpened_ = name;
     }
     return name;
 }
 
-QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter)
+QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter, const QString& folder)
 {
-    QFileDialog dialog(parent, QString(), QString(), ToQtFilter(filter));
+    QFileDialog dialog(parent, QString(), folder, ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("hex"));

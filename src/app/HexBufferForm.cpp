@@ -3,7 +3,10 @@
 #include "image/HexArray.h"
 #include "image/HexArrayModel.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFont>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPalette>
@@ -86,6 +89,23 @@ HexBufferForm::HexBufferForm(const QString& objectName, HexArray& array, QWidget
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setFixedWidth(kAddressColumnWidth);
     rows->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // A drop anywhere on the window loads the buffer; the grid takes none itself.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->setAcceptDrops(false);
+    }
+    setAcceptDrops(true);
+}
+
+void HexBufferForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+void HexBufferForm::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    emit Dropped(event->mimeData()->urls());
 }
 
 HexBufferForm::~HexBufferForm() = default;

@@ -2,6 +2,8 @@
 
 #include "operations/OperationHost.h"
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 
 class QTableView;
@@ -29,6 +31,14 @@ public:
     // The edit-text rule of the grid: the text typed so far is stored at once, and two
     // characters move the selection on to the next cell.
     void StringGrid1SetEditText(int row, int column, const QString& text);
+
+signals:
+    // Something was dropped on the window: the URLs it carries, none for other data.
+    void Dropped(const QList<QUrl>& urls);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* mainWindow_;

@@ -52,6 +52,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    // The settings (the dialogs' folders) live in ~/.config/liron/liron.conf.
+    QApplication::setOrganizationName(QStringLiteral("liron"));
     QApplication::setApplicationName(QStringLiteral("liron"));
     QApplication::setApplicationVersion(QLatin1String(liron::kVersion));
     // Lets the task bar match the window to the menu entry and its icon.

@@ -21,7 +21,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QPointer>
 #include <QGestureEvent>
 #include <QIcon>
@@ -129,6 +132,16 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     operations_ = std::make_unique<MemoryOperations>(*link_, images_, *this);
     form2_ = std::make_unique<TForm2>(images_.flash, this);
     form3_ = std::make_unique<TForm3>(images_.eeprom, this);
+    connect(form2_.get(), &HexBufferForm::Dropped, this,
+            [this](const QList<QUrl>& urls) { FileDrop(urls, MemoryKind::Flash); });
+    connect(form3_.get(), &HexBufferForm::Dropped, this,
+            [this](const QList<QUrl>& urls) { FileDrop(urls, MemoryKind::Eeprom); });
+
+    // A file dropped anywhere on the window opens; no field takes it as text.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->setAcceptDrops(false);
+    }
+    setAcceptDrops(true);
 }
 
 TForm1::~TForm1()
@@ -608,6 +621,13 @@ void TForm1::Button8Click() { SaveImageFile(MemoryKind::Eeprom); }
 
 void TForm1::OpenImageFile(MemoryKind memory)
 {
+    OpenImageFile(memory, [this, memory] {
+        return dialogs_.OpenFileName(this, OpenFilter(memory), folders_.Folder(memory));
+    });
+}
+
+void TForm1::OpenImageFile(MemoryKind memory, const std::function<QString()>& chooseName)
+{
     OperationScope running;
     const bool flash = memory == MemoryKind::Flash;
     HexBufferForm& window = flash ? *form2_ : *form3_;
@@ -622,17 +642,50 @@ void TForm1::OpenImageFile(MemoryKind memory)
     const ImageFileTarget target = FileTargetFor(memory, model, UserArraySelected(), images_);
     PrepareForOpen(target);
 
-    const QString name = dialogs_.OpenFileName(this, OpenFilter(memory));
+    const QString name = chooseName();
     if (name.isEmpty()) {
         log_->Clear();
         log_->Append(kNoFileChosenLine);
-    } else if (ReadChosenFile(target, name, *log_, [this](const QString& message) { ShowErrorBox(message); })
-               == OpenResult::Loaded) {
-        nameField->setText(name);
-        window.ShowBesideMainWindow();
-        (flash ? images_.flashArrayEmpty : images_.eepromArrayEmpty) = false;
+    } else {
+        folders_.Remember(memory, name);
+        if (ReadChosenFile(target, name, *log_, [this](const QString& message) { ShowErrorBox(message); })
+            == OpenResult::Loaded) {
+            nameField->setText(name);
+            window.ShowBesideMainWindow();
+            (flash ? images_.flashArrayEmpty : images_.eepromArrayEmpty) = false;
+        }
     }
     button->setEnabled(true);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Whatever is dragged is taken, so that a drop the window cannot open is told in the log.
+    event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    FileDrop(event->mimeData()->urls(), std::nullopt);
+}
+
+void TForm1::FileDrop(const QList<QUrl>& urls, std::optional<MemoryKind> buffer)
+{
+    const DroppedFile dropped = DroppedFileOf(urls);
+    if (dropped.fileName.isEmpty()) {
+        log_->Clear();
+        log_->Append(dropped.refusalLine);
+        return;
+    }
+    const MemoryKind tabMemory = PageControl1->currentIndex() == 1 ? MemoryKind::Eeprom : MemoryKind::Flash;
+    const MemoryKind memory = buffer.value_or(DropMemory(dropped.fileName, tabMemory));
+    // The tab of that memory comes forward: its name field and buttons are what the user needs next.
+    const int tab = memory == MemoryKind::Flash ? 0 : 1;
+    if (PageControl1->currentIndex() != tab) {
+        PageControl1->setCurrentIndex(tab);
+    }
+    OpenImageFile(memory, [&dropped] { return dropped.fileName; });
 }
 
 void TForm1::SaveImageFile(MemoryKind memory)
@@ -644,11 +697,12 @@ void TForm1::SaveImageFile(MemoryKind memory)
         return;
     }
     button->setEnabled(false);
-    const QString name = dialogs_.SaveFileName(this, kSaveFilter);
+    const QString name = dialogs_.SaveFileName(this, kSaveFilter, folders_.Folder(memory));
     log_->Clear();
     if (name.isEmpty()) {
         log_->Append(kNoFileChosenLine);
     } else {
+        folders_.Remember(memory, name);
         liron::SaveImageFile(FileTargetFor(memory, model, UserArraySelected(), images_), name, *log_);
     }
     button->setEnabled(true);

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "app/FileFolders.h"
 #include "chips/ChipSelection.h"
 #include "image/ImageFiles.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 #include "operations/OperationHost.h"
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -69,6 +74,9 @@ public:
     void Label8Click();
     void Label12Click();
     void Label13Click();
+    // A drop on the main window (no buffer) or on a buffer window: opens the one file it names
+    // as an open would, into the buffer's memory, or else by DropMemory for the current tab.
+    void FileDrop(const QList<QUrl>& urls, std::optional<MemoryKind> buffer);
 
     // --- State the tests and the front end look at ---------------------------------------
     ProgrammerLink& Link() { return *link_; }
@@ -112,6 +120,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class BarIndicator;
@@ -124,11 +134,15 @@ private:
     void KeepPainting();
     void RunGestureAction(GestureAction action);
     void OnSwipe(QEvent* event, GestureSource source);
+    // The open button: the dialog chooses the name.
     void OpenImageFile(MemoryKind memory);
+    // An open of the file `chooseName` gives once the image is prepared; empty: none chosen.
+    void OpenImageFile(MemoryKind memory, const std::function<QString()>& chooseName);
     void SaveImageFile(MemoryKind memory);
 
     UsbBackend& backend_;
     Dialogs& dialogs_;
+    FileFolders folders_;
     MemoryImages images_;
 
     QTabWidget* PageControl1 = nullptr;

@@ -1,7 +1,9 @@
 #include "image/ImageFiles.h"
 
 #include "image/CellText.h"
+#include "image/ElfImage.h"
 #include "image/HexArray.h"
+#include "image/SRecordFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -101,6 +103,60 @@ private:
     ReadOutcome& outcome_;
 };
 
+// Places one run of bytes; for EEPROM, the part at kEepromSectionAddress and above moves down
+// by it, as HEX records there do.
+void PlaceSegment(Placement& placement, std::uint64_t address, const QByteArray& bytes, std::uint64_t sectionBase)
+{
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    auto count = static_cast<std::size_t>(bytes.size());
+    if (address < sectionBase && address + count > sectionBase) {
+        const auto below = static_cast<std::size_t>(sectionBase - address);
+        placement.Put(address, data, below);
+        address = sectionBase;
+        data += below;
+        count -= below;
+    }
+    placement.Put(address >= sectionBase ? address - sectionBase : address, data, count);
+}
+
+std::uint64_t SectionBaseFor(MemoryKind memory)
+{
+    return memory == MemoryKind::Eeprom ? kEepromSectionAddress : std::numeric_limits<std::uint64_t>::max();
+}
+
+std::optional<QByteArray> ReadWholeFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+// The S-record and ELF kinds go by the extension, in lower or upper case.
+ImageFileKind KindByExtension(const QString& fileName)
+{
+    static constexpr struct {
+        const char* extension;
+        ImageFileKind kind;
+    } kExtensions[] = {
+        {".srec", ImageFileKind::SRecord}, {".s19", ImageFileKind::SRecord}, {".s28", ImageFileKind::SRecord},
+        {".s37", ImageFileKind::SRecord},  {".mot", ImageFileKind::SRecord}, {".elf", ImageFileKind::Elf},
+    };
+    for (const auto& entry : kExtensions) {
+        const QString extension = QLatin1String(entry.extension);
+        if (fileName.endsWith(extension) || fileName.endsWith(extension.toUpper())) {
+            return entry.kind;
+        }
+    }
+    return ImageFileKind::Unrecognised;
+}
+
+QString ConfigurationByteText(std::uint8_t value)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 enum class LineResult { Placed, Bad, End, StopReading };
 
 // A record is read only whole: every field in hex digits and its checksum right, so a
@@ -184,7 +240,7 @@ ImageFileKind FileKindForOpen(const QString& fileName, MemoryKind memory)
     if (ending == u"bin" || ending == u"BIN") {
         return ImageFileKind::RawBinary;
     }
-    return ImageFileKind::Unrecognised;
+    return KindByExtension(fileName);
 }
 
 ImageFileKind FileKindForRefresh(const QString& fileName, MemoryKind memory)
@@ -196,13 +252,14 @@ ImageFileKind FileKindForRefresh(const QString& fileName, MemoryKind memory)
     if (ending == u"bin") {
         return ImageFileKind::RawBinary;
     }
-    return ImageFileKind::Unrecognised;
+    return KindByExtension(fileName);
 }
 
 QString OpenFilter(MemoryKind memory)
 {
-    return memory == MemoryKind::Flash ? QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN")
-                                       : QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN|EEP Files|*.EEP");
+    const QString own = memory == MemoryKind::Flash ? QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN")
+                                                    : QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN|EEP Files|*.EEP");
+    return own + QStringLiteral("|ELF files|*.ELF|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT");
 }
 
 QString CannotOpenFileLine(const QString& fileName)
@@ -217,7 +274,7 @@ QString InvalidCellLine(std::uint32_t address)
 
 QStringList ReadProblemLines(const ReadOutcome& outcome)
 {
-    QStringList lines;
+    QStringList lines = outcome.damageLines;
     if (outcome.firstBadLine > 0 || outcome.endRecordMissing) {
         lines << kHexReadErrorLine;
     }
@@ -235,13 +292,28 @@ QStringList ReadProblemLines(const ReadOutcome& outcome)
     return lines;
 }
 
+QString ElfConfigurationLine(const ReadOutcome& outcome)
+{
+    static const std::array<QString, 3> kFuseNames = {QStringLiteral("младший"), QStringLiteral("старший"),
+                                                      QStringLiteral("расширенный")};
+    QStringList parts;
+    for (std::size_t k = 0; k < outcome.fuses.size(); ++k) {
+        if (outcome.fuses[k]) {
+            parts << kFuseNames[k] + QLatin1Char(' ') + ConfigurationByteText(*outcome.fuses[k]);
+        }
+    }
+    if (outcome.lock) {
+        parts << QStringLiteral("защита ") + ConfigurationByteText(*outcome.lock);
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral("Конфигурация в ELF-файле: ") + parts.join(QStringLiteral(", "));
+}
+
 ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, HexArray& target)
 {
     target.SetRowCount(imageSize / 16 + 1);
     ReadOutcome outcome;
     Placement placement(target, imageSize, outcome);
-    const std::uint64_t sectionBase =
-        memory == MemoryKind::Eeprom ? kEepromSectionAddress : std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t sectionBase = SectionBaseFor(memory);
     std::uint64_t base = 0;
     bool endSeen = false;
     std::vector<std::uint8_t> bytes;
@@ -283,13 +355,53 @@ ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, H
 ReadOutcome ReadHexImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
 {
     target.SetRowCount(imageSize / 16 + 1);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> text = ReadWholeFile(fileName);
+    if (!text) {
         return {ReadOutcome::Status::CannotOpen, {}};
     }
-    const QByteArray text = file.readAll();
-    file.close();
-    return ReadHexText(text, imageSize, memory, target);
+    return ReadHexText(*text, imageSize, memory, target);
+}
+
+ReadOutcome ReadSRecordImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
+{
+    target.SetRowCount(imageSize / 16 + 1);
+    const std::optional<QByteArray> text = ReadWholeFile(fileName);
+    if (!text) {
+        return {ReadOutcome::Status::CannotOpen, {}};
+    }
+    const SRecordRead read = ReadSRecordText(*text);
+    ReadOutcome outcome;
+    if (!read.ok()) {
+        outcome.damageLines = read.damage->lines;
+        return outcome;
+    }
+    Placement placement(target, imageSize, outcome);
+    for (const ImageSegment& segment : read.segments) {
+        PlaceSegment(placement, segment.address, segment.bytes, SectionBaseFor(memory));
+    }
+    return outcome;
+}
+
+ReadOutcome ReadElfImageFile(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
+{
+    target.SetRowCount(imageSize / 16 + 1);
+    const std::optional<QByteArray> bytes = ReadWholeFile(fileName);
+    if (!bytes) {
+        return {ReadOutcome::Status::CannotOpen, {}};
+    }
+    const ElfRead read = ReadElfImage(*bytes);
+    ReadOutcome outcome;
+    if (!read.ok()) {
+        outcome.damageLines = read.damage->lines;
+        return outcome;
+    }
+    Placement placement(target, imageSize, outcome);
+    for (const ImageSegment& segment : memory == MemoryKind::Flash ? read.flash : read.eeprom) {
+        PlaceSegment(placement, segment.address, segment.bytes, std::numeric_limits<std::uint64_t>::max());
+    }
+    outcome.fuses = read.fuses;
+    outcome.lock = read.lock;
+    return outcome;
 }
 
 ReadOutcome ReadBinaryImage(const QString& fileName, int imageSize, HexArray& target)
@@ -320,6 +432,10 @@ ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int image
         return ReadHexImage(fileName, imageSize, memory, target);
     case ImageFileKind::RawBinary:
         return ReadBinaryImage(fileName, imageSize, target);
+    case ImageFileKind::SRecord:
+        return ReadSRecordImage(fileName, imageSize, memory, target);
+    case ImageFileKind::Elf:
+        return ReadElfImageFile(fileName, imageSize, memory, target);
     case ImageFileKind::Unrecognised:
         break;
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -12,15 +13,18 @@ namespace liron {
 class HexArray;
 
 enum class MemoryKind { Flash, Eeprom };
-enum class ImageFileKind { IntelHex, RawBinary, Unrecognised };
+enum class ImageFileKind { IntelHex, RawBinary, SRecord, Elf, Unrecognised };
 
 // File kind by the last three characters of the name, case-sensitive.
 // Opening: "hex"/"HEX" (and "eep"/"EEP" for EEPROM) are Intel HEX, "bin"/"BIN" raw binary.
+// Failing those, the extensions ".srec", ".s19", ".s28", ".s37", ".mot" (S-records) and ".elf",
+// in lower or upper case.
 ImageFileKind FileKindForOpen(const QString& fileName, MemoryKind memory);
-// Re-reading before a write: only the lower-case "hex" (and "eep" for EEPROM) and "bin".
+// Re-reading before a write: only the lower-case "hex" (and "eep" for EEPROM) and "bin"; then
+// the S-record and ELF extensions as for opening.
 ImageFileKind FileKindForRefresh(const QString& fileName, MemoryKind memory);
 
-// Open dialog filters.
+// Open dialog filters: the HEX, binary (and EEP) choices, then ELF and S-record files.
 QString OpenFilter(MemoryKind memory);
 inline const QString kSaveFilter = QStringLiteral("HEX Files|*.hex");
 
@@ -48,15 +52,28 @@ struct ReadOutcome {
     // Data the file holds beyond the image: counted, never stored.
     std::uint64_t bytesOutside = 0;
     std::uint64_t firstOutside = 0;
+    // A damaged S-record or ELF file: the lines that say why. Nothing of it was placed.
+    QStringList damageLines = {};
+    // The configuration bytes an ELF file holds (low, high, extended) and its lock byte:
+    // shown to the user, never placed in an image.
+    std::array<std::optional<std::uint8_t>, 3> fuses = {};
+    std::optional<std::uint8_t> lock = std::nullopt;
 
     bool ok() const { return status == Status::Ok; }
+    bool Damaged() const { return !damageLines.isEmpty(); }
     // True when the image holds exactly what the file holds: the only state a write may send.
-    bool Whole() const { return ok() && firstBadLine == 0 && !endRecordMissing && bytesOutside == 0; }
+    bool Whole() const
+    {
+        return ok() && !Damaged() && firstBadLine == 0 && !endRecordMissing && bytesOutside == 0;
+    }
 };
 
-// The status-log lines that tell the user what was wrong with a file read to its end;
-// empty for a whole file.
+// The status-log lines that tell the user what was wrong with a file read to its end, a
+// damaged file's lines first; empty for a whole file.
 QStringList ReadProblemLines(const ReadOutcome& outcome);
+// The one line listing an ELF file's configuration and lock bytes ("0x" and two upper-case
+// digits each); empty when it holds none.
+QString ElfConfigurationLine(const ReadOutcome& outcome);
 
 // Both readers first set the target's row count to size/16 + 1; they neither label nor fill,
 // and store nothing at or beyond the image size. For EEPROM, HEX records at
@@ -66,6 +83,12 @@ ReadOutcome ReadHexImage(const QString& fileName, int imageSize, MemoryKind memo
 ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, HexArray& target);
 // Reads at most the image size; a longer file counts its remaining bytes as outside.
 ReadOutcome ReadBinaryImage(const QString& fileName, int imageSize, HexArray& target);
+// S-record data placed as HEX data is, kEepromSectionAddress included; a damaged file
+// places nothing.
+ReadOutcome ReadSRecordImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target);
+// The ELF file's contents of the memory (Flash or EEPROM), its configuration and lock bytes
+// noted; a damaged file places nothing.
+ReadOutcome ReadElfImageFile(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target);
 // Dispatches by kind; Unrecognised reads nothing and is Ok.
 ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, MemoryKind memory,
                           HexArray& target);

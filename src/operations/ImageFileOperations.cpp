@@ -63,6 +63,13 @@ OpenResult ReadChosenFile(const ImageFileTarget& target, const QString& fileName
         return OpenResult::Stopped;
     }
     AppendProblems(*outcome, log);
+    // A damaged file loads nothing that a write could send.
+    if (outcome->Damaged()) {
+        return OpenResult::Stopped;
+    }
+    if (const QString configuration = ElfConfigurationLine(*outcome); !configuration.isEmpty()) {
+        log.Append(configuration);
+    }
     return OpenResult::Loaded;
 }
 
@@ -83,6 +90,25 @@ bool RereadForWrite(const ImageFileTarget& target, const QString& fileName, Stat
         return false;
     }
     return true;
+}
+
+DroppedFile DroppedFileOf(const QList<QUrl>& urls)
+{
+    if (urls.size() > 1) {
+        return {{}, kSeveralFilesDroppedLine};
+    }
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile() || QFileInfo(urls.constFirst().toLocalFile()).isDir()) {
+        return {{}, kNotALocalFileDroppedLine};
+    }
+    return {urls.constFirst().toLocalFile(), {}};
+}
+
+MemoryKind DropMemory(const QString& fileName, MemoryKind tabMemory)
+{
+    // Only the EEPROM open reads a name the Flash open does not: the ".eep" files.
+    const bool eepromOnly =
+        FileKindForOpen(fileName, MemoryKind::Flash) != FileKindForOpen(fileName, MemoryKind::Eeprom);
+    return eepromOnly ? MemoryKind::Eeprom : tabMemory;
 }
 
 bool SaveImageFile(const ImageFileTarget& target, const QString& fileName, StatusLog& log)

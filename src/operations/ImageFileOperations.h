@@ -3,7 +3,9 @@
 #include "chips/ChipCatalogue.h"
 #include "image/ImageFiles.h"
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -32,10 +34,12 @@ using ErrorBox = std::function<void(const QString& message)>;
 void PrepareForOpen(const ImageFileTarget& target);
 enum class OpenResult {
     Loaded,   // the caller shows the name and the image and marks it filled
-    Stopped,  // nothing more happens: the file could not be opened (logged) or the error box was shown
+    Stopped,  // nothing more happens: the file could not be opened or is damaged (logged), or
+              // the error box was shown
 };
 // Opening a file, once chosen: clears the log, reads the file by its kind and logs what was
-// wrong with it (the image then shows what could be read).
+// wrong with it (the image then shows what could be read), then an ELF file's configuration
+// and lock bytes, which are never written from here.
 OpenResult ReadChosenFile(const ImageFileTarget& target, const QString& fileName, StatusLog& log,
                           const ErrorBox& errorBox);
 
@@ -45,6 +49,20 @@ OpenResult ReadChosenFile(const ImageFileTarget& target, const QString& fileName
 // lines stay in the log), or its record type is no number (error box).
 bool RereadForWrite(const ImageFileTarget& target, const QString& fileName, StatusLog& log,
                     const ErrorBox& errorBox);
+
+// A drop names exactly one file of this computer; anything else is refused with a line.
+struct DroppedFile {
+    QString fileName;     // empty when refused
+    QString refusalLine;  // the one log line when refused
+};
+DroppedFile DroppedFileOf(const QList<QUrl>& urls);
+// The memory a file dropped on the main window opens into: a ".eep" file always EEPROM,
+// any other the memory of the current tab.
+MemoryKind DropMemory(const QString& fileName, MemoryKind tabMemory);
+
+inline const QString kSeveralFilesDroppedLine = QStringLiteral("Перетащено несколько файлов: открыть можно только один");
+inline const QString kNotALocalFileDroppedLine =
+    QStringLiteral("Перетащенный объект не является файлом на этом компьютере");
 
 // Saving: writes the image as Intel HEX and logs the one line of the outcome.
 bool SaveImageFile(const ImageFileTarget& target, const QString& fileName, StatusLog& log);

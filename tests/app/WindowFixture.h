@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QQueue>
+#include <QSettings>
 #include <QTest>
 
 #include <memory>
@@ -23,13 +24,15 @@ namespace liron::testing {
 // Answers the window's dialogs from a queue and records its message boxes.
 class ScriptedDialogs final : public Dialogs {
 public:
-    QString OpenFileName(QWidget*, const QString& filter) override
+    QString OpenFileName(QWidget*, const QString& filter, const QString& folder) override
     {
         openFilters.append(filter);
+        folders.append(folder);
         return answers.isEmpty() ? QString() : answers.dequeue();
     }
-    QString SaveFileName(QWidget*, const QString&) override
+    QString SaveFileName(QWidget*, const QString&, const QString& folder) override
     {
+        folders.append(folder);
         return answers.isEmpty() ? QString() : WithDefaultHexExtension(answers.dequeue());
     }
     void ShowError(QWidget*, const QString& message) override { errors.append(message); }
@@ -37,13 +40,15 @@ public:
 
     QQueue<QString> answers;
     QStringList openFilters;
+    QStringList folders;  // the folder each open or save dialog started in
     QStringList errors;
     QStringList messages;
 };
 
-// The real main window over the emulated programmer.
+// The real main window over the emulated programmer, with no folder remembered.
 class WindowTest : public ::testing::Test {
 protected:
+    void SetUp() override { QSettings().clear(); }
     void Start(bool programmerPresent = true)
     {
         programmer.SetPresent(programmerPresent);

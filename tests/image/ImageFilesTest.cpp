@@ -215,30 +215,43 @@ TEST_F(ImageFileTest, BinaryBytesGoToTheirOffsetsUpToTheImageSize)
     EXPECT_TRUE(ReadImageFile(ImageFileKind::RawBinary, PathOf("a.bin"), 128, MemoryKind::Flash, image).Whole());
 }
 
-TEST(ImageFileKinds, DecidedByTheLastThreeCharacters)
+TEST(ImageFileKinds, DecidedByTheLastThreeCharactersThenTheExtension)
 {
+    constexpr auto hex = ImageFileKind::IntelHex;
+    constexpr auto bin = ImageFileKind::RawBinary;
+    constexpr auto srec = ImageFileKind::SRecord;
+    constexpr auto elf = ImageFileKind::Elf;
+    constexpr auto none = ImageFileKind::Unrecognised;
     const struct {
         const char* name;
         ImageFileKind flashOpen, eepromOpen, flashRefresh, eepromRefresh;
     } cases[] = {
-        {"a.hex", ImageFileKind::IntelHex, ImageFileKind::IntelHex, ImageFileKind::IntelHex, ImageFileKind::IntelHex},
-        {"a.HEX", ImageFileKind::IntelHex, ImageFileKind::IntelHex, ImageFileKind::Unrecognised,
-         ImageFileKind::Unrecognised},
-        {"a.Hex", ImageFileKind::Unrecognised, ImageFileKind::Unrecognised, ImageFileKind::Unrecognised,
-         ImageFileKind::Unrecognised},
-        {"a.eep", ImageFileKind::Unrecognised, ImageFileKind::IntelHex, ImageFileKind::Unrecognised,
-         ImageFileKind::IntelHex},
-        {"a.EEP", ImageFileKind::Unrecognised, ImageFileKind::IntelHex, ImageFileKind::Unrecognised,
-         ImageFileKind::Unrecognised},
-        {"a.bin", ImageFileKind::RawBinary, ImageFileKind::RawBinary, ImageFileKind::RawBinary,
-         ImageFileKind::RawBinary},
-        {"a.BIN", ImageFileKind::RawBinary, ImageFileKind::RawBinary, ImageFileKind::Unrecognised,
-         ImageFileKind::Unrecognised},
-        {"ahex", ImageFileKind::IntelHex, ImageFileKind::IntelHex, ImageFileKind::IntelHex, ImageFileKind::IntelHex},
-        {"a.txt", ImageFileKind::Unrecognised, ImageFileKind::Unrecognised, ImageFileKind::Unrecognised,
-         ImageFileKind::Unrecognised},
-        {"", ImageFileKind::Unrecognised, ImageFileKind::Unrecognised, ImageFileKind::Unrecognised,
-         ImageFileKind::Unrecognised},
+        {"a.hex", hex, hex, hex, hex},
+        {"a.HEX", hex, hex, none, none},
+        {"a.Hex", none, none, none, none},
+        {"a.eep", none, hex, none, hex},
+        {"a.EEP", none, hex, none, none},
+        {"a.bin", bin, bin, bin, bin},
+        {"a.BIN", bin, bin, none, none},
+        {"ahex", hex, hex, hex, hex},
+        {"a.txt", none, none, none, none},
+        {"", none, none, none, none},
+        {"a.elf", elf, elf, elf, elf},
+        {"a.ELF", elf, elf, elf, elf},
+        {"a.Elf", none, none, none, none},
+        {"aelf", none, none, none, none},
+        {"a.srec", srec, srec, srec, srec},
+        {"a.SREC", srec, srec, srec, srec},
+        {"a.s19", srec, srec, srec, srec},
+        {"a.S19", srec, srec, srec, srec},
+        {"a.s28", srec, srec, srec, srec},
+        {"a.S37", srec, srec, srec, srec},
+        {"a.mot", srec, srec, srec, srec},
+        {"a.MOT", srec, srec, srec, srec},
+        {"a.s20", none, none, none, none},
+        // The three-character rule comes first.
+        {"a.elf.hex", hex, hex, hex, hex},
+        {"a.hex.s19", srec, srec, srec, srec},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.name);
@@ -247,8 +260,10 @@ TEST(ImageFileKinds, DecidedByTheLastThreeCharacters)
         EXPECT_EQ(FileKindForRefresh(name, MemoryKind::Flash), c.flashRefresh) << c.name;
         EXPECT_EQ(FileKindForRefresh(name, MemoryKind::Eeprom), c.eepromRefresh) << c.name;
     }
-    EXPECT_EQ(OpenFilter(MemoryKind::Flash), "HEX Files|*.HEX|BIN files|*.BIN");
-    EXPECT_EQ(OpenFilter(MemoryKind::Eeprom), "HEX Files|*.HEX|BIN files|*.BIN|EEP Files|*.EEP");
+    EXPECT_EQ(OpenFilter(MemoryKind::Flash),
+              "HEX Files|*.HEX|BIN files|*.BIN|ELF files|*.ELF|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT");
+    EXPECT_EQ(OpenFilter(MemoryKind::Eeprom), "HEX Files|*.HEX|BIN files|*.BIN|EEP Files|*.EEP|ELF files|*.ELF"
+                                              "|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT");
 }
 
 TEST_F(ImageFileTest, WorkedExampleIsWrittenByteForByte)

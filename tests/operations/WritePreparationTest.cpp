@@ -66,6 +66,7 @@ struct RefreshCase {
 TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
 {
     const char* kHex = ":0100000012ED\r\n:00000001FF\r\n";
+    const char* kSRecord = "S104000012E9\r\nS9030000FC\r\n";
     const RefreshCase cases[] = {
         {"lower-case hex is read", "image.hex", kHex, false, true, false, true, 0x12, false, false},
         {"upper-case HEX is not read, flags as after a read", "image.HEX", kHex, false, true, false, true, 0x5A,
@@ -88,6 +89,16 @@ TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
          {"Данные за пределами памяти микросхемы: 1 байт, первый адрес: 10000h"}},
         {"binary longer than the image", "big.bin", nullptr, false, false, std::nullopt, std::nullopt, 0x00, false,
          false},
+        {"s19 is read", "image.s19", kSRecord, false, true, false, true, 0x12, false, false},
+        {"upper-case SREC is read too", "image.SREC", kSRecord, false, true, false, true, 0x12, false, false},
+        {"s-record with a wrong checksum loads nothing", "bad.s19", "S104000012E9\r\nS104000134FF\r\nS9030000FC\r\n",
+         false, false, std::nullopt, std::nullopt, 0xFF, false, false,
+         {"Ошибка в читаемом S-record файле", "Строка 2"}},
+        {"s-record beyond the image", "big.s28", "S20501000012E7\r\nS804000000FB\r\n", false, false, std::nullopt,
+         std::nullopt, 0xFF, false, false, {"Данные за пределами памяти микросхемы: 1 байт, первый адрес: 10000h"}},
+        {"no ELF inside", "image.elf", kSRecord, false, false, std::nullopt, std::nullopt, 0xFF, false, false,
+         {"Ошибка в читаемом ELF-файле", "Файл не в формате ELF"}},
+        {"missing elf file", "gone.elf", nullptr, false, false, std::nullopt, std::nullopt, 0x5A, true, false},
     };
     for (const Write& write : kWrites) {
         for (const RefreshCase& c : cases) {
