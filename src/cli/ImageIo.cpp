@@ -1,6 +1,7 @@
 #include "cli/ImageIo.h"
 
 #include "image/HexArray.h"
+#include "image/SRecordFile.h"
 #include "link/StatusLog.h"
 
 #include <QFile>
@@ -16,14 +17,24 @@ namespace liron::cli {
 
 namespace {
 
-enum class Content { IntelHex, Binary, Doubtful };
+enum class Content { IntelHex, SRecord, Elf, Binary, Doubtful };
 
 // Intel HEX: the first character that is no white space is ':' and all of it is HEX-like
 // text. A file that starts so but holds other text is neither, rather than binary.
 Content ContentOf(const QByteArray& bytes)
 {
+    if (bytes.startsWith("\x7f" "ELF")) {
+        return Content::Elf;
+    }
     const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     const auto first = std::find_if_not(bytes.begin(), bytes.end(), isSpace);
+    // An S-record file: every line "S", a record type digit and hex digits.
+    if (first != bytes.end() && *first == 'S') {
+        const bool recordLike = std::all_of(first, bytes.end(), [&](char c) {
+            return c == 'S' || std::isxdigit(static_cast<unsigned char>(c)) != 0 || isSpace(c);
+        });
+        return recordLike ? Content::SRecord : Content::Binary;
+    }
     if (first == bytes.end() || *first != ':') {
         return Content::Binary;
     }
@@ -50,6 +61,10 @@ std::optional<ImageFileKind> InputKind(const Update& update, QString& reason)
         switch (ContentOf(file.readAll())) {
         case Content::IntelHex:
             return ImageFileKind::IntelHex;
+        case Content::SRecord:
+            return ImageFileKind::SRecord;
+        case Content::Elf:
+            return ImageFileKind::Elf;
         case Content::Binary:
             return ImageFileKind::RawBinary;
         case Content::Doubtful:
@@ -60,9 +75,9 @@ std::optional<ImageFileKind> InputKind(const Update& update, QString& reason)
         return std::nullopt;
     }
     case Format::SRecord:
+        return ImageFileKind::SRecord;
     case Format::Elf:
-        reason = FormatNotSupported(update.format);
-        return std::nullopt;
+        return ImageFileKind::Elf;
     case Format::Immediate:
     case Format::HexValues:
     case Format::DecimalValues:
@@ -82,7 +97,15 @@ Format OutputFormat(const Update& update, MemoryKind memory)
     if (IsByteMemory(update.memory)) {
         return update.file == u"-" ? Format::HexValues : Format::RawBinary;
     }
-    return FileKindForOpen(update.file, memory) == ImageFileKind::RawBinary ? Format::RawBinary : Format::IntelHex;
+    switch (FileKindForOpen(update.file, memory)) {
+    case ImageFileKind::RawBinary:
+        return Format::RawBinary;
+    case ImageFileKind::SRecord:
+        return Format::SRecord;
+    default:
+        break;
+    }
+    return Format::IntelHex;
 }
 
 QString ReadInto(const Update& update, int size, MemoryKind memory, HexArray& image)
@@ -140,19 +163,6 @@ QByteArray ValuesText(Format format, const std::vector<std::uint8_t>& values)
 
 }  // namespace
 
-QString FormatNotSupported(Format format)
-{
-    switch (format) {
-    case Format::SRecord:
-        return QStringLiteral("format 's' not supported yet");
-    case Format::Elf:
-        return QStringLiteral("format 'e' not supported yet");
-    default:
-        break;
-    }
-    return {};
-}
-
 QString LoadImage(const Update& update, MemoryKind memory, int size, const QString& fill, HexArray& image,
                   StatusLog& /*log*/)
 {
@@ -171,7 +181,27 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         return {};
     }
     HexArray image;
-    if (QString reason = ReadInto(update, count, MemoryKind::Flash, image); !reason.isEmpty()) {
+    QString reason;
+    // An ELF file carries its fuse and lock bytes in sections of their own.
+    if (InputKind(update, reason) == ImageFileKind::Elf && update.memory != Memory::Signature) {
+        const ReadOutcome read = ReadImageFile(ImageFileKind::Elf, update.file, 0, MemoryKind::Flash, image);
+        if (!read.ok()) {
+            return CannotOpenFileLine(update.file);
+        }
+        if (read.Damaged()) {
+            return QStringLiteral("%1: %2").arg(update.file, ReadProblemLines(read).join(QStringLiteral("; ")));
+        }
+        const std::optional<std::uint8_t> byte = update.memory == Memory::HighFuse       ? read.fuses[1]
+                                                 : update.memory == Memory::ExtendedFuse ? read.fuses[2]
+                                                 : update.memory == Memory::Lock         ? read.lock
+                                                                                         : read.fuses[0];
+        if (!byte) {
+            return QStringLiteral("%1 holds no %2 byte").arg(update.file, MemoryName(update.memory));
+        }
+        values.assign(1, *byte);
+        return {};
+    }
+    if (reason = ReadInto(update, count, MemoryKind::Flash, image); !reason.isEmpty()) {
         return reason;
     }
     values.clear();
@@ -213,6 +243,12 @@ QString SaveImage(const Update& update, MemoryKind memory, int size, const HexAr
     image.ReadBytes(0, bytes.data(), bytes.size());
     if (format == Format::RawBinary) {
         return WriteBytes(update.file, QByteArray(reinterpret_cast<const char*>(bytes.data()), size));
+    }
+    if (format == Format::SRecord) {
+        if (update.file == u"-") {
+            return WriteBytes(update.file, SRecordText(bytes));
+        }
+        return WriteSRecordFile(update.file, bytes) ? QString() : CannotOpenFileLine(update.file);
     }
     return WriteBytes(update.file, ValuesText(format, bytes));
 }

@@ -17,10 +17,6 @@ class StatusLog;
 // -U ends here, on the core's readers and writer.
 namespace liron::cli {
 
-// Why files of this format cannot be read or written yet; empty when they can. Checked with
-// the arguments, so that the refusal is a usage error.
-QString FormatNotSupported(Format format);
-
 // Reads the update's file or immediate values into the image of `size` bytes, laid out and
 // filled with `fill` first as opening a file in the window does. Returns the reason when the
 // file cannot be used (the lines the reader logged go to `log` as well); empty when it can.

@@ -157,7 +157,7 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
             return letter == QLatin1Char(entry.letter);
         });
         if (format == kFormats.end()) {
-            return wrong(QStringLiteral("'%1' is no format (a, i, r, m, h, d)").arg(letter));
+            return wrong(QStringLiteral("'%1' is no format (a, i, r, s, e, m, h, d)").arg(letter));
         }
         update.format = format->format;
     }
@@ -167,12 +167,16 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
     }
 
     const bool reading = update.op == MemoryOp::Read;
-    if (const QString reason = FormatNotSupported(update.format); !reason.isEmpty()) {
-        return wrong(reason);
-    }
     switch (update.format) {
     case Format::SRecord:
+        if (IsByteMemory(update.memory)) {
+            return wrong(QStringLiteral("format s is for flash, eeprom and userarray; use r, h or d"));
+        }
+        break;
     case Format::Elf:
+        if (reading) {
+            return wrong(QStringLiteral("ELF files (e) are read, not written: read to i, s or r"));
+        }
         break;
     case Format::Immediate:
         if (reading) {

@@ -304,4 +304,36 @@ TEST_F(CliProcess, NoWriteSendsNoWriteCommand)
     EXPECT_TRUE(std::none_of(heads.begin(), heads.end(), IsWriteCommand)) << heads.join(QLatin1Char(',')).toStdString();
 }
 
+#ifdef LIRON_FORMATS_DIR
+TEST_F(CliProcess, ElfAndSRecordFilesAsTheToolChainWroteThem)
+{
+    const QString formats = QStringLiteral(LIRON_FORMATS_DIR);
+    const QString elf = formats + QStringLiteral("/atmega16.elf");
+    const Finished written = Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", "flash:w:" + elf + ":e", "-U",
+                                             "eeprom:w:" + elf + ":e", "-U", "lfuse:w:" + elf + ":e"});
+    ASSERT_EQ(written.exit, 0) << written.err.toStdString();
+
+    const Finished read = Cli("-p m16 --emulate=chip.json -U flash:r:back.s19:s -U eeprom:r:back.bin:r -U lfuse:r:-:h");
+    ASSERT_EQ(read.exit, 0) << read.err.toStdString();
+    EXPECT_EQ(read.out, "0xe4\n");
+    QProcess convert;
+    convert.setWorkingDirectory(directory.path());
+    convert.start(QStringLiteral(LIRON_SREC_CAT), {"back.s19", "-motorola", "-o", "flash.bin", "-binary"});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    QFile flash(formats + QStringLiteral("/atmega16.bin"));
+    QFile eeprom(formats + QStringLiteral("/atmega16-eeprom.bin"));
+    ASSERT_TRUE(flash.open(QIODevice::ReadOnly) && eeprom.open(QIODevice::ReadOnly));
+    const QByteArray program = flash.readAll();
+    const QByteArray data = eeprom.readAll();
+    EXPECT_EQ(ReadFile(QStringLiteral("flash.bin")).left(program.size()), program);
+    EXPECT_EQ(ReadFile(QStringLiteral("back.bin")).left(data.size()), data);
+
+    // Told apart by their content; an ELF is never written.
+    EXPECT_EQ(Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", "flash:v:" + formats + "/atmega16.s19"}).exit, 0);
+    const Finished refused = Cli("-p m16 --emulate=chip.json -U flash:r:x.elf:e");
+    EXPECT_EQ(refused.exit, 2);
+    EXPECT_TRUE(refused.err.contains("ELF files (e) are read, not written: read to i, s or r")) << refused.err.toStdString();
+}
+#endif
+
 }  // namespace
