@@ -89,7 +89,7 @@ ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::fu
     });
     connect(ComboBox3, &QComboBox::activated, this, [this](int index) {
         state_.clockEntry = index;
-        liron::ComboBox3Change(FamilyOf(model_()), state_);
+        liron::ChooseClockSource(FamilyOf(model_()), state_);
         Render();
     });
     connect(ComboBox11, &QComboBox::activated, this, [this](int index) {
@@ -197,13 +197,13 @@ void ConfigurationTab::ShowByteOf(FuseByte byte)
 {
     switch (byte) {
     case FuseByte::High:
-        liron::CheckBox1Click(state_);
+        liron::ShowHighFuse(state_);
         break;
     case FuseByte::Low:
-        liron::CheckBox5Click(FamilyOf(model_()), state_);
+        liron::ShowLowFuse(FamilyOf(model_()), state_);
         break;
     case FuseByte::Extended:
-        liron::CheckBox12Click(state_);
+        liron::ShowExtendedFuse(state_);
         break;
     }
     Render();

@@ -269,28 +269,28 @@ QString TwoDigitFuseText(std::uint8_t value)
     return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-void CheckBox1Click(FuseEditorState& state)
+void ShowHighFuse(FuseEditorState& state)
 {
     state.Text(FuseByte::High) = ComposedFuseText(ComposeHighFuse(state));
 }
 
-void CheckBox5Click(Family family, FuseEditorState& state)
+void ShowLowFuse(Family family, FuseEditorState& state)
 {
     state.Text(FuseByte::Low) = family == Family::Series1882 ? TwoDigitFuseText(ComposeConfigByte(state))
                                                              : ComposedFuseText(ComposeLowFuse(state));
 }
 
-void ComboBox3Change(Family family, FuseEditorState& state)
+void ChooseClockSource(Family family, FuseEditorState& state)
 {
     if (family == Family::Avr) {
         if (const auto source = SelectedClockSource(state)) {
             RefillStartupList(source->group, state);
         }
     }
-    CheckBox5Click(family, state);
+    ShowLowFuse(family, state);
 }
 
-void CheckBox12Click(FuseEditorState& state)
+void ShowExtendedFuse(FuseEditorState& state)
 {
     state.Text(FuseByte::Extended) = ComposedFuseText(ComposeExtendedFuse(state));
 }
@@ -349,13 +349,13 @@ void ApplyTypedFuse(FuseByte byte, Family family, FuseEditorState& state, Status
     }
     switch (byte) {
     case FuseByte::High:
-        CheckBox1Click(state);
+        ShowHighFuse(state);
         break;
     case FuseByte::Low:
-        CheckBox5Click(family, state);
+        ShowLowFuse(family, state);
         break;
     case FuseByte::Extended:
-        CheckBox12Click(state);
+        ShowExtendedFuse(state);
         break;
     }
 }
@@ -474,13 +474,13 @@ void ShowComposedFuses(ChipModel model, FuseEditorState& state)
     for (const FuseByte byte : FieldsOf(model)) {
         switch (byte) {
         case FuseByte::Low:
-            CheckBox5Click(family, state);
+            ShowLowFuse(family, state);
             break;
         case FuseByte::High:
-            CheckBox1Click(state);
+            ShowHighFuse(state);
             break;
         case FuseByte::Extended:
-            CheckBox12Click(state);
+            ShowExtendedFuse(state);
             break;
         }
         if (state.Mark(byte) == LabelMark::Pending) {

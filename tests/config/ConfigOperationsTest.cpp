@@ -334,7 +334,7 @@ TEST_F(ConfigOperationsTest, SeriesLockWriteSendsTheLevelWithBits7To5)
 {
     Select(6);
     lock.lockModeEntry = 3;
-    ComboBox4Change(lock);
+    ShowLockByte(lock);
     EXPECT_EQ(lock.byteText, "0x0");
     LockWrite(link, lock, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "AC E0 00 E0"}));

@@ -71,7 +71,7 @@ TEST(FuseEditorTest, RefillLoadsTheGroupsListWithEntryZero)
     for (const auto& c : cases) {
         FuseEditorState state;
         state.clockEntry = c.clockEntry;
-        ComboBox3Change(Family::Avr, state);
+        ChooseClockSource(Family::Avr, state);
         EXPECT_EQ(state.startupList, c.list);
         EXPECT_EQ(state.startupEntry, 0);
         EXPECT_EQ(StartupEntries(state.startupList).size(), c.entries);
@@ -123,17 +123,17 @@ TEST(FuseEditorTest, HighExtendedAndConfigByteEdgeValues)
                              FuseCheckBox::CheckBox4, FuseCheckBox::CheckBox7}) {
         state.SetChecked(box, true);
     }
-    CheckBox1Click(state);
+    ShowHighFuse(state);
     EXPECT_EQ(state.Text(FuseByte::High), "0x0");
     state.bootEntry = 3;
     EXPECT_EQ(ComposeHighFuse(state), 0x06);
 
     state.SetChecked(FuseCheckBox::CheckBox13, true);
-    CheckBox12Click(state);
+    ShowExtendedFuse(state);
     EXPECT_EQ(state.Text(FuseByte::Extended), "0xFC");
     state.SetChecked(FuseCheckBox::CheckBox12, false);
     state.SetChecked(FuseCheckBox::CheckBox13, false);
-    CheckBox12Click(state);
+    ShowExtendedFuse(state);
     EXPECT_EQ(state.Text(FuseByte::Extended), "0xFF");
 
     FuseEditorState series;
@@ -141,13 +141,13 @@ TEST(FuseEditorTest, HighExtendedAndConfigByteEdgeValues)
     series.clockEntry = 1;
     series.startupEntry = 0;
     series.frequencyDoublingEntry = 1;
-    ComboBox3Change(Family::Series1882, series);
+    ChooseClockSource(Family::Series1882, series);
     EXPECT_EQ(series.Text(FuseByte::Low), "0x0E");
     EXPECT_EQ(series.startupList, StartupList::UserPage);  // the clock keeps the user-page list
     series.clockEntry = 0;
     series.startupEntry = 1;
     series.frequencyDoublingEntry = 0;
-    CheckBox5Click(Family::Series1882, series);
+    ShowLowFuse(Family::Series1882, series);
     EXPECT_EQ(series.Text(FuseByte::Low), "0x00");
 }
 
@@ -155,23 +155,23 @@ TEST(FuseEditorTest, ToggledBoxesComposeTheStartValues)
 {
     FuseEditorState state;
     state.SetChecked(FuseCheckBox::CheckBox5, true);
-    CheckBox5Click(Family::Avr, state);
+    ShowLowFuse(Family::Avr, state);
     state.SetChecked(FuseCheckBox::CheckBox5, false);
-    CheckBox5Click(Family::Avr, state);
+    ShowLowFuse(Family::Avr, state);
     EXPECT_EQ(state.Text(FuseByte::Low), "0xE1");
     state.SetChecked(FuseCheckBox::CheckBox3, true);
-    CheckBox1Click(state);
+    ShowHighFuse(state);
     state.SetChecked(FuseCheckBox::CheckBox3, false);
-    CheckBox1Click(state);
+    ShowHighFuse(state);
     EXPECT_EQ(state.Text(FuseByte::High), "0xD9");
 
     state.checked.fill(false);
     state.clockEntry = 12;
-    ComboBox3Change(Family::Avr, state);
+    ChooseClockSource(Family::Avr, state);
     EXPECT_EQ(state.startupList, StartupList::Crystal);
     EXPECT_EQ(state.Text(FuseByte::Low), "0xCE");
     state.startupEntry = 7;
-    CheckBox5Click(Family::Avr, state);
+    ShowLowFuse(Family::Avr, state);
     EXPECT_EQ(state.Text(FuseByte::Low), "0xFF");
 }
 
