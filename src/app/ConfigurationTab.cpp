@@ -143,7 +143,7 @@ ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::fu
 
     // The start-up state: the layout of the first model; the fields show "0xFF" although the
     // controls stand for 0xE1, 0xD9 and 0xFD.
-    LayoutConfigurationTab(0);
+    LayoutConfigurationTab(ChipModel::Ve4u1887);
 }
 
 void ConfigurationTab::LayoutConfigurationTab(ChipModel model)

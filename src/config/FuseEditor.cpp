@@ -1,6 +1,7 @@
 #include "config/FuseEditor.h"
 
 #include "image/CellText.h"
+#include "link/Messages.h"
 #include "link/StatusLog.h"
 
 #include <optional>
@@ -114,8 +115,8 @@ constexpr std::uint8_t BitsInUse(ChipModel model, FuseByte byte)
     }
     return CheckBoxMask(FuseByte::Extended);
 }
-static_assert(BitsInUse(1, FuseByte::High) == 0xFF && BitsInUse(1, FuseByte::Low) == 0xFF);
-static_assert(BitsInUse(3, FuseByte::Extended) == 0x03 && BitsInUse(5, FuseByte::Low) == 0x0F);
+static_assert(BitsInUse(ChipModel::Atmega16, FuseByte::High) == 0xFF && BitsInUse(ChipModel::Atmega16, FuseByte::Low) == 0xFF);
+static_assert(BitsInUse(ChipModel::Atmega128, FuseByte::Extended) == 0x03 && BitsInUse(ChipModel::Ve53u1882, FuseByte::Low) == 0x0F);
 
 // A byte decoded into the tab as a read or a typed value decodes it.
 void DecodeFuseByte(ChipModel model, FuseByte byte, std::uint8_t value, FuseEditorState& state)
@@ -141,13 +142,13 @@ const QString& RefusalLine(FuseByte byte)
 {
     switch (byte) {
     case FuseByte::Low:
-        return FuseText::lowRefused;
+        return Message::lowFuseRefused;
     case FuseByte::High:
-        return FuseText::highRefused;
+        return Message::highFuseRefused;
     case FuseByte::Extended:
         break;
     }
-    return FuseText::extendedRefused;
+    return Message::extendedFuseRefused;
 }
 
 }  // namespace
@@ -186,7 +187,7 @@ ConfigurationLayout LayoutConfigurationTab(ChipModel model, FuseEditorState& sta
     state.startupEntry = 2;
     state.clockList = ClockList::Avr;
     state.clockEntry = 1;
-    const bool debugCaptions = model == 1 || hasExtended;
+    const bool debugCaptions = Chip(model).highFuseBoxes == HighFuseBoxes::DebugInterface;
     const QString checkBox1Caption = debugCaptions ? QStringLiteral("OCDEN") : QStringLiteral("S8535C");
     const QString checkBox2Caption = debugCaptions ? QStringLiteral("JTAGEN") : QStringLiteral("WDTON");
     const QString label3Caption = QStringLiteral("Младший байт:");

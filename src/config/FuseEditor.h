@@ -143,11 +143,4 @@ void ShowComposedFuses(ChipModel model, FuseEditorState& state);
 // the line that refuses it, or nothing.
 std::optional<QString> PendingFuseLine(ChipModel model, const FuseEditorState& state);
 
-namespace FuseText {
-inline const QString lowRefused = QStringLiteral("Некорректное значение в поле младшего конфигурационного байта");
-inline const QString highRefused = QStringLiteral("Некорректное значение в поле старшего конфигурационного байта");
-inline const QString extendedRefused =
-    QStringLiteral("Некорректное значение в поле расширенного конфигурационного байта");
-}  // namespace FuseText
-
 }  // namespace liron

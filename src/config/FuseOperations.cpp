@@ -1,6 +1,7 @@
 #include "config/FuseOperations.h"
 
 #include "link/DeviceCommands.h"
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 
@@ -31,7 +32,7 @@ Status WriteBytes(ProgrammerLink& link, ChipModel model, const FuseBytes& bytes,
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
-    log.Append(ConfigText::writing);
+    log.Append(Message::programming);
     DeviceCommands commands(link);
     bool refused = false;
     if (commands.ProgrammingEnable()) {
@@ -44,7 +45,7 @@ Status WriteBytes(ProgrammerLink& link, ChipModel model, const FuseBytes& bytes,
         }
         commands.LeaveProgrammingMode();
         log.Clear();
-        log.Append(ConfigText::written);
+        log.Append(Message::programmingDone);
         failures.WarnIfFailed(log);
     } else {
         ReportProgrammingRefused(log);
@@ -64,7 +65,7 @@ Status VerifyBytes(ProgrammerLink& link, ChipModel model, const std::function<bo
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
-    log.Append(ConfigText::comparing);
+    log.Append(Message::comparing);
     DeviceCommands commands(link);
     const bool enabled = commands.ProgrammingEnable();
     if (enabled) {
@@ -87,7 +88,7 @@ Status ReadBytes(ProgrammerLink& link, ChipModel model, FuseBytes& bytes, const 
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
-    log.Append(ConfigText::reading);
+    log.Append(Message::reading);
     DeviceCommands commands(link);
     const bool enabled = commands.ProgrammingEnable();
     if (enabled) {
@@ -103,7 +104,7 @@ Status ReadBytes(ProgrammerLink& link, ChipModel model, FuseBytes& bytes, const 
         return Status::ProgrammingRefused;
     }
     log.Clear();
-    log.Append(ConfigText::read);
+    log.Append(Message::readingDone);
     failures.WarnIfFailed(log);
     return Status::Done;
 }

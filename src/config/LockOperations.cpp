@@ -1,6 +1,7 @@
 #include "config/LockOperations.h"
 
 #include "link/DeviceCommands.h"
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 
@@ -12,18 +13,12 @@ namespace {
 
 using Status = ConfigOutcome::Status;
 
-bool IsCalibratedRc(std::uint8_t lowFuse)
-{
-    const int clockSelect = lowFuse & kClockSourceMask;
-    return clockSelect >= 1 && clockSelect <= 4;
-}
-
 Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host)
 {
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
-    log.Append(ConfigText::writing);
+    log.Append(Message::programming);
     const ChipModel model = host.SelectedModel();
     DeviceCommands commands(link);
     Status status = Status::ProgrammingRefused;
@@ -32,7 +27,7 @@ Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& ho
         if (commands.ProgrammingEnable()) {
             commands.WriteLockBits(value);
             log.Clear();
-            log.Append(ConfigText::written);
+            log.Append(Message::programmingDone);
             failures.WarnIfFailed(log);
             status = Status::Done;
         } else {
@@ -44,7 +39,7 @@ Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& ho
         break;
     case LockWritePermission::Denied:
         log.Clear();
-        log.Append(ConfigText::lockWarning1443);
+        log.Append(Message::lockWarning1443);
         failures.WarnIfFailed(log);
         status = Status::WriteDenied;
         break;
@@ -61,7 +56,7 @@ Status VerifyByte(ProgrammerLink& link, std::uint8_t& value, const std::function
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
-    log.Append(ConfigText::comparing);
+    log.Append(Message::comparing);
     DeviceCommands commands(link);
     const bool enabled = commands.ProgrammingEnable();
     value = enabled ? commands.ReadLockBits() : 0xFF;
@@ -82,7 +77,7 @@ Status ReadByte(ProgrammerLink& link, std::uint8_t& value, const std::function<v
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
-    log.Append(ConfigText::reading);
+    log.Append(Message::reading);
     DeviceCommands commands(link);
     const bool enabled = commands.ProgrammingEnable();
     value = 0xFF;
@@ -99,7 +94,7 @@ Status ReadByte(ProgrammerLink& link, std::uint8_t& value, const std::function<v
         return Status::ProgrammingRefused;
     }
     log.Clear();
-    log.Append(ConfigText::read);
+    log.Append(Message::readingDone);
     failures.WarnIfFailed(log);
     return Status::Done;
 }
@@ -108,18 +103,19 @@ Status ReadByte(ProgrammerLink& link, std::uint8_t& value, const std::function<v
 
 LockWritePermission LockWriteAllowed(ChipModel model, DeviceCommands& commands)
 {
-    if (model != kSignatureModel) {
+    const std::optional<ChipSignature>& laterBatch = Chip(model).laterBatchSignature;
+    if (!laterBatch) {
         return LockWritePermission::Allowed;
     }
     if (!commands.ProgrammingEnable()) {
         return LockWritePermission::Refused;
     }
-    if (commands.ReadSignature() == kAtmega8535Signature) {
+    if (commands.ReadSignature() == *laterBatch) {
         return LockWritePermission::Allowed;
     }
     const std::uint8_t lowFuse = commands.ReadFuseLow();
     commands.LeaveProgrammingMode();
-    return IsCalibratedRc(lowFuse) ? LockWritePermission::Allowed : LockWritePermission::Denied;
+    return RunsOnCalibratedRc(lowFuse) ? LockWritePermission::Allowed : LockWritePermission::Denied;
 }
 
 void LockWrite(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& host)

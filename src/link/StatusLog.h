@@ -16,16 +16,6 @@ public:
     virtual void SetColour(LogColour colour) = 0;
 };
 
-// Texts shared by every operation.
-namespace LogText {
-inline const QString notConnected = QStringLiteral("USB программатор не подключен! Проверьте подключение");
-inline const QString connected = QStringLiteral("USB программатор подключен");
-inline const QString transferFailure = QStringLiteral("ERR\n");
-inline const QString configurationFailure = QStringLiteral("Ошибка конфигурации\n");
-inline const QString claimFailure = QStringLiteral("Ошибка установки связи\n");
-inline const QString errorBox = QStringLiteral("Программатор не подключен");
-}  // namespace LogText
-
 // The eight lines appended when the chip refuses programming (or a clock/mode command fails).
 void ReportProgrammingRefused(StatusLog& log);
 

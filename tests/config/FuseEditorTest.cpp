@@ -1,5 +1,6 @@
 #include "config/FuseEditor.h"
 
+#include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -96,12 +97,12 @@ TEST(FuseEditorTest, DecodeThenComposeGivesEveryByteBack)
         EXPECT_EQ(ComposeExtendedFuse(state), value | 0xFC) << v;
 
         FuseEditorState series;
-        LayoutConfigurationTab(5, series);
+        LayoutConfigurationTab(ChipModel::Ve53u1882, series);
         DecodeConfigByte(value, series);
         EXPECT_EQ(ComposeConfigByte(series), value & 0x0E) << v;
         EXPECT_EQ(series.serialProgrammingEntry, (value & 1) ? 0 : 1) << v;
 
-        for (ChipModel model : {0, 3, 5}) {
+        for (ChipModel model : {ChipModel::Ve4u1887, ChipModel::Atmega128, ChipModel::Ve53u1882}) {
             FuseEditorState decoded;
             LayoutConfigurationTab(model, decoded);
             if (Is1882(model)) {
@@ -137,7 +138,7 @@ TEST(FuseEditorTest, HighExtendedAndConfigByteEdgeValues)
     EXPECT_EQ(state.Text(FuseByte::Extended), "0xFF");
 
     FuseEditorState series;
-    LayoutConfigurationTab(6, series);
+    LayoutConfigurationTab(ChipModel::Vm1t1882, series);
     series.clockEntry = 1;
     series.startupEntry = 0;
     series.frequencyDoublingEntry = 1;
@@ -194,7 +195,7 @@ TEST(FuseEditorTest, LayoutsLoadListsAndKeepEverythingElse)
     state.Mark(FuseByte::High) = LabelMark::Pending;
     const FuseEditorState before = state;
 
-    const ConfigurationLayout series = LayoutConfigurationTab(5, state);
+    const ConfigurationLayout series = LayoutConfigurationTab(ChipModel::Ve53u1882, state);
     EXPECT_FALSE(series.avrControlsShown);
     EXPECT_FALSE(series.highByteShown);
     EXPECT_FALSE(series.extendedByteShown);
@@ -206,7 +207,7 @@ TEST(FuseEditorTest, LayoutsLoadListsAndKeepEverythingElse)
     EXPECT_EQ(state.startupEntry, 0);
     EXPECT_EQ(state.clockEntry, 0);
 
-    const ConfigurationLayout big = LayoutConfigurationTab(4, state);
+    const ConfigurationLayout big = LayoutConfigurationTab(ChipModel::Ve7t1887, state);
     EXPECT_TRUE(big.extendedByteShown);
     EXPECT_FALSE(big.series1882Shown);
     EXPECT_EQ(big.checkBox1Caption, "OCDEN");
@@ -220,7 +221,7 @@ TEST(FuseEditorTest, LayoutsLoadListsAndKeepEverythingElse)
     EXPECT_EQ(state.startupEntry, 2);
     EXPECT_EQ(state.clockEntry, 1);
 
-    const ConfigurationLayout atmega16 = LayoutConfigurationTab(1, state);
+    const ConfigurationLayout atmega16 = LayoutConfigurationTab(ChipModel::Atmega16, state);
     EXPECT_FALSE(atmega16.extendedByteShown);
     EXPECT_EQ(atmega16.checkBox1Caption, "OCDEN");
     EXPECT_EQ(atmega16.checkBox7, QPoint(222, 40));
@@ -228,8 +229,8 @@ TEST(FuseEditorTest, LayoutsLoadListsAndKeepEverythingElse)
     EXPECT_EQ(atmega16.label3Caption, "Младший байт:");
     EXPECT_EQ(state.bootList, BootList::Short);
 
-    EXPECT_EQ(LayoutConfigurationTab(2, state).checkBox1Caption, "S8535C");
-    EXPECT_EQ(LayoutConfigurationTab(0, state).checkBox2Caption, "WDTON");
+    EXPECT_EQ(LayoutConfigurationTab(ChipModel::Atmega8535, state).checkBox1Caption, "S8535C");
+    EXPECT_EQ(LayoutConfigurationTab(ChipModel::Ve4u1887, state).checkBox2Caption, "WDTON");
 
     EXPECT_EQ(state.checked, before.checked);
     EXPECT_EQ(state.serialProgrammingEntry, 1);
@@ -253,7 +254,7 @@ TEST_P(ApplyTypedFuseTest, AppliesOrRefusesAndClearsTheMark)
 {
     const ApplyCase& c = GetParam();
     FuseEditorState state;
-    LayoutConfigurationTab(c.family == Family::Avr ? 3 : 5, state);
+    LayoutConfigurationTab(c.family == Family::Avr ? ChipModel::Atmega128 : ChipModel::Ve53u1882, state);
     state.Text(c.byte) = QString::fromUtf8(c.typed);
     MarkPendingFuse(c.byte, state);
     const FuseEditorState before = state;

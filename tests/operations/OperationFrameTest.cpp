@@ -1,5 +1,6 @@
 #include "OperationsFixture.h"
 
+#include "link/Messages.h"
 #include "link/TransferFailureWatch.h"
 
 namespace liron::testing {
@@ -26,9 +27,9 @@ class OperationFrameTest : public OperationsTest {
 protected:
     void SetUp() override
     {
-        Select(1);
+        Select(ChipModel::Atmega16);
         PrepareFlash([](std::uint32_t) -> std::uint8_t { return 0x00; });
-        PrepareEeprom(Chip(1).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x00; });
+        PrepareEeprom(Chip(ChipModel::Atmega16).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x00; });
         host.verifyAfterWrite = true;
     }
 };
@@ -44,7 +45,7 @@ TEST_F(OperationFrameTest, WithoutProgrammerOnlyTheGuardSpeaks)
 
         (operations.*operation.run)();
 
-        EXPECT_EQ(log.lines, QStringList{LogText::notConnected});
+        EXPECT_EQ(log.lines, QStringList{Message::notConnected});
         EXPECT_EQ(log.colour, LogColour::Red);
         EXPECT_TRUE(host.buttonChanges.empty());
     }

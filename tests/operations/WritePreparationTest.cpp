@@ -22,9 +22,9 @@ class WritePreparationTest : public OperationsTest {
 protected:
     void Prepare(MemoryKind memory)
     {
-        Select(1);
+        Select(ChipModel::Atmega16);
         PrepareFlash([](std::uint32_t) -> std::uint8_t { return 0x5A; });
-        PrepareEeprom(Chip(1).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x5A; });
+        PrepareEeprom(Chip(ChipModel::Atmega16).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x5A; });
         window_ = memory == MemoryKind::Flash ? &host.flashWindow : &host.eepromWindow;
         fileName_ = memory == MemoryKind::Flash ? &host.flashFileName : &host.eepromFileName;
         image_ = memory == MemoryKind::Flash ? &images.flash : &images.eeprom;
@@ -156,7 +156,7 @@ TEST_F(WritePreparationTest, RefreshPreparesTheImageForTheChipNowChosen)
     for (const Write& write : kWrites) {
         SCOPED_TRACE(write.name);
         Prepare(write.memory);
-        Select(3);
+        Select(ChipModel::Atmega128);
         QTemporaryDir directory;
         QFile file(directory.filePath("image.hex"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
