@@ -2,7 +2,6 @@
 
 #include "emulator/EmulatedProgrammer.h"
 #include "link/DeviceCommands.h"
-#include "link/Messages.h"
 #include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
@@ -102,7 +101,7 @@ TEST_F(ChipSelectionTest, WithoutProgrammerEveryModelLeavesOneRedLineAndAllContr
         view.calls.clear();
         log.colour = LogColour::Black;
         SelectChip(model, link, view);
-        EXPECT_EQ(log.lines, QStringList{Message::notConnected}) << model;
+        EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"}) << model;
         EXPECT_EQ(log.colour, LogColour::Red);
         EXPECT_TRUE(view.calls.contains(QStringLiteral("label ") + ChipLabel(model)));
     }

@@ -174,7 +174,7 @@ TEST_F(ConfigOperationsTest, FailedTransfersAreFollowedByAWarningAfterTheResult)
         QStringList lines;
     };
     const QString read = QStringLiteral("Чтение выполнено");
-    const QString warning = TransferFailureWarning(1);
+    const QString warning = "Внимание: ошибок обмена с программатором - 1. Результат не подтвержден, повторите операцию";
     const Case cases[] = {
         {"fuse write", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseWrite(link, fuses, host); },
          {kWritten, warning}},

@@ -1,5 +1,4 @@
 #include "emulator/EmulatorFixture.h"
-#include "link/Messages.h"
 
 #include <functional>
 #include <vector>
@@ -159,7 +158,7 @@ TEST_F(CommandTest, LoadFlashPageGoesOnAfterAFailedHeaderOrDataPacket)
 
     EXPECT_EQ(CountRecorded(Direction::Out), 5);
     EXPECT_EQ(CountRecorded(Direction::In), 3);
-    EXPECT_EQ(log.lines, Repeated({Message::transferFailure}, 2));
+    EXPECT_EQ(log.lines, Repeated({"ERR\n"}, 2));
 }
 
 // --- Exchange failures ------------------------------------------------------------------
@@ -185,7 +184,7 @@ TEST_F(CommandTest, AFailedExchangeReportsOnceWhetherTheSendOrTheReadFailed)
         {"ReadUserArray", [](DeviceCommands& c) { c.ReadUserArray(); }, false},
     };
     for (const ReportCase& c : cases) {
-        const QStringList expected = c.refusalReport ? RefusalLines() : QStringList{Message::transferFailure};
+        const QStringList expected = c.refusalReport ? RefusalLines() : QStringList{"ERR\n"};
         for (const int failingTransfer : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << c.name << (failingTransfer == 0 ? " send" : " read") << " fails");
             programmer.ClearRecord();
@@ -215,7 +214,7 @@ TEST_F(CommandTest, AFailedReadGivesZeros)
     programmer.chip().fuseLow = 0x3F;
     programmer.FailTransferAt(1);
     EXPECT_EQ(commands.ReadFuseLow(), 0x00);
-    EXPECT_EQ(log.lines, QStringList{Message::transferFailure});
+    EXPECT_EQ(log.lines, QStringList{"ERR\n"});
     EXPECT_LT(link.lastTransferResult(), 0);
     EXPECT_EQ(commands.ReadFuseLow(), 0x3F);
     EXPECT_EQ(link.lastTransferResult(), kPacketSize);
@@ -244,7 +243,7 @@ TEST_F(CommandTest, ProgrammingEnableIsTrueOnlyFor0x53)
             programmer.FailTransferAt(c.failingTransfer);
         }
         EXPECT_EQ(commands.ProgrammingEnable(), c.result);
-        EXPECT_EQ(log.lines, Repeated({Message::transferFailure}, c.lines));
+        EXPECT_EQ(log.lines, Repeated({"ERR\n"}, c.lines));
     }
 }
 
@@ -257,7 +256,7 @@ TEST_F(CommandTest, WithoutADeviceEveryCommandFailsAtItsWriteWithoutTouchingTheB
     commands.LoadFlashPage(1, std::vector<std::uint8_t>(128, 0));
     EXPECT_FALSE(commands.ProgrammingEnable());
     QStringList expected = RefusalLines();
-    expected += Repeated({Message::transferFailure}, 1 + 3 + 1);
+    expected += Repeated({"ERR\n"}, 1 + 3 + 1);
     EXPECT_EQ(log.lines, expected);
     EXPECT_EQ(programmer.TransferCount(), transfers);
 }
@@ -279,16 +278,16 @@ TEST_F(LinkTest, ConnectAtStartUpLogsTheStateAndSendsThePostConnectCommands)
 {
     const QStringList refusedThrice = Repeated(RefusalLines(), 3);
     const std::vector<ConnectCase> cases = {
-        {"present", [](EmulatedProgrammer&) {}, {Message::connected}, LogColour::Black, 1, LinkState::Connected, 1, 0},
-        {"absent", [](EmulatedProgrammer& p) { p.SetPresent(false); }, {Message::notConnected}, LogColour::Red, 0,
+        {"present", [](EmulatedProgrammer&) {}, {"USB программатор подключен"}, LogColour::Black, 1, LinkState::Connected, 1, 0},
+        {"absent", [](EmulatedProgrammer& p) { p.SetPresent(false); }, {"USB программатор не подключен! Проверьте подключение"}, LogColour::Red, 0,
          LinkState::NotConnected, 0, 0},
-        {"open fails", [](EmulatedProgrammer& p) { p.SetOpenFails(true); }, {Message::notConnected}, LogColour::Red, 0,
+        {"open fails", [](EmulatedProgrammer& p) { p.SetOpenFails(true); }, {"USB программатор не подключен! Проверьте подключение"}, LogColour::Red, 0,
          LinkState::NotConnected, 0, 0},
         {"configuration fails", [](EmulatedProgrammer& p) { p.SetConfigurationFails(true); },
-         QStringList{Message::connected, Message::configurationFailure} + refusedThrice, LogColour::Black, 1,
+         QStringList{"USB программатор подключен", "Ошибка конфигурации\n"} + refusedThrice, LogColour::Black, 1,
          LinkState::ConnectedButUnusable, 0, 1},
         {"claim fails", [](EmulatedProgrammer& p) { p.SetClaimFails(true); },
-         QStringList{Message::connected, Message::claimFailure} + refusedThrice, LogColour::Black, 1,
+         QStringList{"USB программатор подключен", "Ошибка установки связи\n"} + refusedThrice, LogColour::Black, 1,
          LinkState::ConnectedButUnusable, 1, 1},
     };
     for (const ConnectCase& c : cases) {
@@ -326,7 +325,7 @@ TEST_F(LinkTest, PermissionDeniedAddsAHintToTheRedLine)
     programmer.SetOpenPermissionDenied(true);
     link.OpenProgrammerLink(false);
     ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_EQ(log.lines[0], Message::notConnected);
+    EXPECT_EQ(log.lines[0], "USB программатор не подключен! Проверьте подключение");
     EXPECT_FALSE(log.lines[1].isEmpty());
     EXPECT_EQ(log.colour, LogColour::Red);
     EXPECT_EQ(link.State(), LinkState::NotConnected);
@@ -336,7 +335,7 @@ TEST_F(LinkTest, AnExceptionFromTheUsbLayerShowsTheErrorBoxAndTheWindowCarriesOn
 {
     programmer.SetThrowOnRescan(true);
     link.OpenProgrammerLink(false);
-    EXPECT_EQ(view.errorBoxes, QStringList{Message::errorBox});
+    EXPECT_EQ(view.errorBoxes, QStringList{"Программатор не подключен"});
     EXPECT_TRUE(log.lines.isEmpty());
     EXPECT_EQ(link.State(), LinkState::NotConnected);
     EXPECT_TRUE(programmer.Record().empty());
@@ -353,7 +352,7 @@ TEST_F(LinkTest, ReconnectFromTheButtonClosesTheOldDeviceOnceAndStartsAfresh)
     programmer.ClearRecord();
 
     link.OpenProgrammerLink(true);
-    EXPECT_EQ(log.lines, QStringList{Message::connected});
+    EXPECT_EQ(log.lines, QStringList{"USB программатор подключен"});
     EXPECT_EQ(programmer.CloseCount(), 1);
     EXPECT_EQ(programmer.OpenCount(), 2);
     EXPECT_EQ(programmer.RescanCount(), 2);
@@ -361,7 +360,7 @@ TEST_F(LinkTest, ReconnectFromTheButtonClosesTheOldDeviceOnceAndStartsAfresh)
 
     programmer.SetPresent(false);
     link.OpenProgrammerLink(true);
-    EXPECT_EQ(log.lines, QStringList{Message::notConnected});
+    EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(log.colour, LogColour::Red);
     EXPECT_EQ(view.picture, 0);
     EXPECT_EQ(link.State(), LinkState::NotConnected);
@@ -399,7 +398,7 @@ TEST_F(LinkTest, RequireConnectedReplacesTheLogWithTheRedLineWhenNotConnected)
     log.colour = LogColour::Black;
 
     EXPECT_FALSE(link.RequireConnected());
-    EXPECT_EQ(log.lines, QStringList{Message::notConnected});
+    EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(log.colour, LogColour::Red);
     EXPECT_TRUE(programmer.Record().empty());
 
@@ -415,7 +414,7 @@ TEST_F(LinkTest, TransfersThatBlockStillRunInOrder)
     programmer.SetTransferDelay(std::chrono::microseconds(200));
     link.OpenProgrammerLink(false);
     EXPECT_EQ(programmer.SentPackets(), kPostConnectCommands);
-    EXPECT_TRUE(log.lines == QStringList{Message::connected});
+    EXPECT_TRUE(log.lines == QStringList{"USB программатор подключен"});
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(OperationsTest, FailedTransfersAreLoggedAndTheWriteGoesOn)
 
     EXPECT_EQ(log.appended.count("ERR\n"), 2);
     // The ERR lines are cleared away; the warning keeps the failure from passing for success.
-    EXPECT_EQ(log.lines, (QStringList{"Программирование выполнено", TransferFailureWarning(2)}));
+    EXPECT_EQ(log.lines, (QStringList{"Программирование выполнено", "Внимание: ошибок обмена с программатором - 2. Результат не подтвержден, повторите операцию"}));
     EXPECT_EQ(CommandHeads(Sent()).back(), "AAAA");
 }
 

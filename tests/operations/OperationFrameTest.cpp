@@ -1,6 +1,5 @@
 #include "OperationsFixture.h"
 
-#include "link/Messages.h"
 #include "link/TransferFailureWatch.h"
 
 namespace liron::testing {
@@ -45,7 +44,7 @@ TEST_F(OperationFrameTest, WithoutProgrammerOnlyTheGuardSpeaks)
 
         (operations.*operation.run)();
 
-        EXPECT_EQ(log.lines, QStringList{Message::notConnected});
+        EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
         EXPECT_EQ(log.colour, LogColour::Red);
         EXPECT_TRUE(host.buttonChanges.empty());
     }
@@ -74,7 +73,7 @@ TEST_F(OperationFrameTest, RefusedProgrammingLeavesAndReportsWithoutNestedRuns)
 TEST_F(OperationFrameTest, FailedTransfersAreClearedAwayButTheResultIsFollowedByAWarning)
 {
     // The EEPROM write leaves programming mode after its result line, so its ERR stays.
-    const QString warning = TransferFailureWarning(1);
+    const QString warning = "Внимание: ошибок обмена с программатором - 1. Результат не подтвержден, повторите операцию";
     const QStringList results[] = {{"Программирование выполнено", warning},
                                    {"Совпадение", warning},
                                    {"Чтение выполнено", warning},

@@ -114,7 +114,7 @@ TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
             EXPECT_EQ(*otherEmpty_, c.otherEmpty.value_or(otherEmptyBefore));
             EXPECT_EQ(image_->ByteAt(0), c.byteAt0);
             if (c.cannotOpen) {
-                EXPECT_EQ(log.lines, QStringList{CannotOpenFileLine(path)});
+                EXPECT_EQ(log.lines, QStringList{QStringLiteral("Невозможно открыть файл: \"%1\"").arg(path)});
             }
             if (!c.lines.isEmpty()) {
                 EXPECT_EQ(log.lines, c.lines);
@@ -186,18 +186,18 @@ struct CellCase {
     const char* name;
     int shownDataRows;  // 0: the whole image
     std::vector<std::pair<std::uint32_t, const char*>> cells;
-    std::optional<std::uint32_t> reported;
+    const char* reported;  // the line, or nullptr
 };
 
 TEST_F(WritePreparationTest, CellCheckStopsAtTheFirstCellWithNoByteValue)
 {
     const CellCase cases[] = {
-        {"three digits", 0, {{0x1A3, "1A3"}}, 0x1A3},
-        {"first in address order", 0, {{0x1A3, "1A3"}, {0x20, "G0"}}, 0x20},
-        {"empty, one digit and mixed case are bytes", 0, {{0x00, ""}, {0x01, "7"}, {0x02, "aB"}}, std::nullopt},
-        {"hidden row beyond the row count", 4, {{0x100, "xyz"}}, 0x100},
-        {"shown rows before the hidden rest", 4, {{0x1F0, "xyz"}, {0x30, "0x1"}}, 0x30},
-        {"hidden cell with a byte value is sent", 4, {{0x1F0, "c"}}, std::nullopt},
+        {"three digits", 0, {{0x1A3, "1A3"}}, "Ошибка в HEX-массиве по адресу: 1a3h"},
+        {"first in address order", 0, {{0x1A3, "1A3"}, {0x20, "G0"}}, "Ошибка в HEX-массиве по адресу: 20h"},
+        {"empty, one digit and mixed case are bytes", 0, {{0x00, ""}, {0x01, "7"}, {0x02, "aB"}}, nullptr},
+        {"hidden row beyond the row count", 4, {{0x100, "xyz"}}, "Ошибка в HEX-массиве по адресу: 100h"},
+        {"shown rows before the hidden rest", 4, {{0x1F0, "xyz"}, {0x30, "0x1"}}, "Ошибка в HEX-массиве по адресу: 30h"},
+        {"hidden cell with a byte value is sent", 4, {{0x1F0, "c"}}, nullptr},
     };
     for (const Write& write : kWrites) {
         for (const CellCase& c : cases) {
@@ -214,7 +214,7 @@ TEST_F(WritePreparationTest, CellCheckStopsAtTheFirstCellWithNoByteValue)
             Run();
 
             if (c.reported) {
-                EXPECT_EQ(log.lines, QStringList{InvalidCellLine(*c.reported)});
+                EXPECT_EQ(log.lines, QStringList{QString::fromUtf8(c.reported)});
                 EXPECT_TRUE(Sent().empty());
             } else {
                 EXPECT_EQ(log.lines.back(), "Программирование выполнено");
