@@ -290,6 +290,8 @@ struct LockWriteCase {
     bool written;
 };
 
+void PrintTo(const LockWriteCase& c, std::ostream* out) { *out << c.name; }
+
 class LockWriteTest : public ConfigOperationsTest, public ::testing::WithParamInterface<LockWriteCase> {};
 
 TEST_P(LockWriteTest, ChecksTheChipWritesOnceAndWithdrawsThePermission)

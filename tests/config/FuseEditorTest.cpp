@@ -248,6 +248,8 @@ struct ApplyCase {
     const char* refusedWith;  // nullptr when applied
 };
 
+void PrintTo(const ApplyCase& c, std::ostream* out) { *out << c.name; }
+
 class ApplyTypedFuseTest : public ::testing::TestWithParam<ApplyCase> {};
 
 TEST_P(ApplyTypedFuseTest, AppliesOrRefusesAndClearsTheMark)

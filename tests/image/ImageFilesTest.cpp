@@ -40,6 +40,8 @@ struct HexCase {
     MemoryKind memory = MemoryKind::Flash;
 };
 
+void PrintTo(const HexCase& c, std::ostream* out) { *out << c.name; }
+
 const QStringList kWhole;
 const QStringList kFirstBadLine(int line)
 {

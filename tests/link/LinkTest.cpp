@@ -1,6 +1,8 @@
 #include "emulator/EmulatorFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace liron::testing {
@@ -409,12 +411,38 @@ TEST_F(LinkTest, RequireConnectedReplacesTheLogWithTheRedLineWhenNotConnected)
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("kept")});
 }
 
+// A runner that hands each transfer to a thread of its own and waits for it, as a front end
+// that keeps painting while the device blocks.
+class ThreadTransferRunner final : public TransferRunner {
+public:
+    int Run(TransferCall transfer) override
+    {
+        int result = 0;
+        std::thread worker([&] {
+            threads.push_back(std::this_thread::get_id());
+            result = transfer();
+        });
+        worker.join();
+        return result;
+    }
+
+    std::vector<std::thread::id> threads;
+};
+
 TEST_F(LinkTest, TransfersThatBlockStillRunInOrder)
 {
+    ThreadTransferRunner runner;
+    link.SetTransferRunner(&runner);
     programmer.SetTransferDelay(std::chrono::microseconds(200));
     link.OpenProgrammerLink(false);
+    link.SetTransferRunner(nullptr);
+
     EXPECT_EQ(programmer.SentPackets(), kPostConnectCommands);
     EXPECT_TRUE(log.lines == QStringList{"USB программатор подключен"});
+    // Each command is a write and a read, every one of them on the runner's thread.
+    EXPECT_EQ(runner.threads.size(), 2 * kPostConnectCommands.size());
+    EXPECT_TRUE(std::none_of(runner.threads.begin(), runner.threads.end(),
+                             [](std::thread::id id) { return id == std::this_thread::get_id(); }));
 }
 
 }  // namespace
