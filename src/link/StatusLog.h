@@ -17,6 +17,10 @@ public:
 };
 
 // The eight lines appended when the chip refuses programming (or a clock/mode command fails).
+// Where LeaveProgrammingMode falls around this report differs by operation, on purpose, and the
+// operation tables pin each order: Flash and EEPROM writes, the erase and every compare leave
+// before the report; Flash, EEPROM, fuse, lock and signature reads and the fuse write report
+// first; the lock write's pre-check reports without leaving. Do not make them alike.
 void ReportProgrammingRefused(StatusLog& log);
 
 }  // namespace liron
