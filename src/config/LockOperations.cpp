@@ -1,5 +1,6 @@
 #include "config/LockOperations.h"
 
+#include "config/ConfigurationFrame.h"
 #include "link/DeviceCommands.h"
 #include "link/Messages.h"
 #include "link/ProgrammerLink.h"
@@ -50,53 +51,19 @@ Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& ho
     return status;
 }
 
-// Reads the lock byte and shows whether it matches.
+// Reads the lock byte and shows whether it matches; 0xFF after a refusal.
 Status VerifyByte(ProgrammerLink& link, std::uint8_t& value, const std::function<bool(std::uint8_t)>& matches)
 {
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
-    log.Clear();
-    log.Append(Message::comparing);
-    DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
-    value = enabled ? commands.ReadLockBits() : 0xFF;
-    commands.LeaveProgrammingMode();
-    if (!enabled) {
-        ReportProgrammingRefused(log);
-        return Status::ProgrammingRefused;
-    }
-    const bool match = matches(value);
-    ShowCompareResult(log, match);
-    failures.WarnIfFailed(log);
-    return match ? Status::Done : Status::Mismatch;
+    value = 0xFF;
+    return CompareConfiguration(
+        link, [&](DeviceCommands& commands) { value = commands.ReadLockBits(); }, [&] { return matches(value); });
 }
 
 // Reads the lock byte, 0xFF after a refusal; `decode` runs before the result line.
 Status ReadByte(ProgrammerLink& link, std::uint8_t& value, const std::function<void()>& decode)
 {
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
-    log.Clear();
-    log.Append(Message::reading);
-    DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
     value = 0xFF;
-    if (enabled) {
-        value = commands.ReadLockBits();
-    } else {
-        ReportProgrammingRefused(log);
-    }
-    commands.LeaveProgrammingMode();
-    if (decode) {
-        decode();
-    }
-    if (!enabled) {
-        return Status::ProgrammingRefused;
-    }
-    log.Clear();
-    log.Append(Message::readingDone);
-    failures.WarnIfFailed(log);
-    return Status::Done;
+    return ReadConfiguration(link, [&](DeviceCommands& commands) { value = commands.ReadLockBits(); }, decode);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ struct EraseCase {
     std::uint8_t fuseLow;
     QStringList commands;
     std::vector<int> barPositions;
-    QString notErased;  // the line under the result when nothing was erased
+    QString notErased = {};  // the line under the result when nothing was erased
 };
 
 TEST_F(OperationsTest, ChipEraseDecidesBySignatureAndClockSourceOnlyFor1887VE4U)
