@@ -53,7 +53,7 @@ public:
 // The window's side: verify after writing, no erase, nested runs go to the operations.
 class CycleHost final : public MemoryOperationsHost {
 public:
-    ChipModel SelectedModel() const override { return 3; }
+    ChipModel SelectedModel() const override { return ChipModel::Atmega128; }
     bool EraseBeforeWrite() const override { return false; }
     bool VerifyAfterWrite() const override { return true; }
     bool UserArraySelected() const override { return false; }
@@ -110,7 +110,7 @@ private:
 
 void Atmega128WriteAndVerify(benchmark::State& state)
 {
-    constexpr ChipModel kModel = 3;
+    constexpr ChipModel kModel = ChipModel::Atmega128;
     EmulatedProgrammer programmer;
     programmer.SetRecording(false);
     SilentLog log;
@@ -129,10 +129,10 @@ void Atmega128WriteAndVerify(benchmark::State& state)
     int blankPages = 0;
     for (int page = 0; page < Chip(kModel).pageCount; ++page) {
         bool blank = true;
-        for (int i = 0; i < Chip(kModel).pageSize; ++i) {
+        for (int i = 0; i < Chip(kModel).PageSize(); ++i) {
             const auto byte = static_cast<std::uint8_t>(random());
             blank = blank && byte == Chip(kModel).blankValue;
-            images.flash.PutByte(static_cast<std::uint32_t>(page * Chip(kModel).pageSize + i), byte);
+            images.flash.PutByte(static_cast<std::uint32_t>(page * Chip(kModel).PageSize() + i), byte);
         }
         blankPages += blank ? 1 : 0;
     }
@@ -183,7 +183,7 @@ public:
 // transfer handed to the window's worker thread), with a device that answers at once.
 void Atmega128WriteAndVerifyThroughWindow(benchmark::State& state)
 {
-    constexpr ChipModel kModel = 3;
+    constexpr ChipModel kModel = ChipModel::Atmega128;
     EmulatedProgrammer programmer;
     programmer.SetRecording(false);
     AnswersAtOnceButBlocks blocking(programmer);
@@ -192,7 +192,7 @@ void Atmega128WriteAndVerifyThroughWindow(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "emulated path" : "real-device path");
     form.show();
     auto* chips = form.findChild<QComboBox*>(QStringLiteral("ComboBox7"));
-    chips->setCurrentIndex(kModel);
+    chips->setCurrentIndex(ListIndex(kModel));
     form.ComboBox7Change();
     form.findChild<QCheckBox*>(QStringLiteral("CheckBox9"))->setChecked(true);
 

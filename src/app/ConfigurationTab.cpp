@@ -89,7 +89,7 @@ ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::fu
     });
     connect(ComboBox3, &QComboBox::activated, this, [this](int index) {
         state_.clockEntry = index;
-        liron::ComboBox3Change(FamilyOf(model_()), state_);
+        liron::ChooseClockSource(FamilyOf(model_()), state_);
         Render();
     });
     connect(ComboBox11, &QComboBox::activated, this, [this](int index) {
@@ -143,7 +143,7 @@ ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::fu
 
     // The start-up state: the layout of the first model; the fields show "0xFF" although the
     // controls stand for 0xE1, 0xD9 and 0xFD.
-    LayoutConfigurationTab(0);
+    LayoutConfigurationTab(ChipModel::Ve4u1887);
 }
 
 void ConfigurationTab::LayoutConfigurationTab(ChipModel model)
@@ -197,13 +197,13 @@ void ConfigurationTab::ShowByteOf(FuseByte byte)
 {
     switch (byte) {
     case FuseByte::High:
-        liron::CheckBox1Click(state_);
+        liron::ShowHighFuse(state_);
         break;
     case FuseByte::Low:
-        liron::CheckBox5Click(FamilyOf(model_()), state_);
+        liron::ShowLowFuse(FamilyOf(model_()), state_);
         break;
     case FuseByte::Extended:
-        liron::CheckBox12Click(state_);
+        liron::ShowExtendedFuse(state_);
         break;
     }
     Render();

@@ -90,26 +90,26 @@ void ProtectionTab::LayoutProtectionTab(Family family)
 {
     liron::LayoutProtectionTab(family, state_);
     // The field shows the byte the lists now compose, not one read for another layout.
-    liron::ComboBox4Change(state_);
+    liron::ShowLockByte(state_);
     Render();
 }
 
 void ProtectionTab::ListChosen(int LockEditorState::*entry, int index)
 {
     state_.*entry = index;
-    liron::ComboBox4Change(state_);
+    liron::ShowLockByte(state_);
     Render();
 }
 
 void ProtectionTab::CheckBox8Click()
 {
-    liron::CheckBox8Click(state_);
+    liron::FollowWritePermission(state_);
     Render();
 }
 
 void ProtectionTab::Label27Click()
 {
-    liron::Label27Click(state_);
+    liron::ToggleWritePermission(state_);
     Render();
 }
 
@@ -118,7 +118,7 @@ void ProtectionTab::Button15Click()
     const OperationScope running;
     Button15->setEnabled(false);
     LockWrite(link_, state_, *this);
-    liron::ComboBox4Change(state_);  // the field shows the byte the write composed
+    liron::ShowLockByte(state_);  // the field shows the byte the write composed
     Render();
 }
 

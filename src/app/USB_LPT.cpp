@@ -125,7 +125,7 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     Label13->hide();
     FillLists();
     CheckBox9->setChecked(false);
-    Label15->setText(ChipLabel(0));
+    Label15->setText(ChipLabel(ChipModel::Ve4u1887));
     SpeedButton1->show();
     link_->OpenProgrammerLink(false);
 
@@ -287,7 +287,7 @@ QWidget* TForm1::BuildSettingsTab()
 
 void TForm1::FillLists()
 {
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+    for (const ChipModel model : kChipModels) {
         ComboBox7->addItem(ListText(model));
     }
     ComboBox7->setCurrentIndex(0);
@@ -446,7 +446,7 @@ void TForm1::SpeedButton2Click()
 void TForm1::ComboBox7Change()
 {
     OperationScope running;
-    SelectChip(ComboBox7->currentIndex(), *link_, *this);
+    SelectChip(ChipModelAt(ComboBox7->currentIndex()), *link_, *this);
 }
 
 void TForm1::ComboBox8Change()
@@ -509,7 +509,7 @@ bool TForm1::ClockListsLocked() const { return !ComboBox8->isEnabled(); }
 
 // --- Memory operations ---------------------------------------------------------------------
 
-ChipModel TForm1::SelectedModel() const { return ComboBox7->currentIndex(); }
+ChipModel TForm1::SelectedModel() const { return ChipModelAt(ComboBox7->currentIndex()); }
 bool TForm1::EraseBeforeWrite() const { return CheckBox10->isChecked(); }
 bool TForm1::VerifyAfterWrite() const { return CheckBox9->isChecked(); }
 bool TForm1::UserArraySelected() const { return CheckBox11->isChecked(); }

@@ -4,7 +4,7 @@ namespace liron {
 
 std::optional<ChipModel> ChipModelNamed(QStringView name)
 {
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+    for (const ChipModel model : kChipModels) {
         for (const QString& known : {PartId(model), ListText(model), ChipLabel(model)}) {
             if (name.compare(known, Qt::CaseInsensitive) == 0) {
                 return model;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/DeviceCommands.h"
+#include "link/ProgrammerClocks.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -9,9 +12,17 @@
 
 namespace liron {
 
-// Index of the selected entry of the chip list: 0..6.
-using ChipModel = int;
+// The chips of the chip list, in the list's order.
+enum class ChipModel { Ve4u1887, Atmega16, Atmega8535, Atmega128, Ve7t1887, Ve53u1882, Vm1t1882 };
 inline constexpr int kChipModelCount = 7;
+inline constexpr std::array<ChipModel, kChipModelCount> kChipModels = {
+    ChipModel::Ve4u1887, ChipModel::Atmega16,  ChipModel::Atmega8535, ChipModel::Atmega128,
+    ChipModel::Ve7t1887, ChipModel::Ve53u1882, ChipModel::Vm1t1882,
+};
+// The model at a position of the chip list; IsValidModel tells whether there is one.
+constexpr ChipModel ChipModelAt(int listIndex) { return static_cast<ChipModel>(listIndex); }
+constexpr int ListIndex(ChipModel model) { return static_cast<int>(model); }
+constexpr bool IsValidModel(ChipModel model) { return ListIndex(model) >= 0 && ListIndex(model) < kChipModelCount; }
 
 enum class Family { Avr, Series1882 };
 
@@ -22,48 +33,76 @@ enum class FlashReadMode { WordPairs, Bytes };
 // The three bytes a chip answers to ReadSignature.
 using ChipSignature = std::array<std::uint8_t, 3>;
 
+// What the first two boxes of the high fuse byte stand for: the debug interface (OCDEN,
+// JTAGEN) or the ATmega8535 compatibility and the watchdog (S8535C, WDTON).
+enum class HighFuseBoxes { DebugInterface, CompatibilityAndWatchdog };
+
 struct ChipInfo {
-    const char* listText;   // UTF-8, the text of the chip list
-    const char* label;      // UTF-8, the chip label at the foot of the window
+    const char* listText;  // UTF-8, the text of the chip list
+    const char* label;     // UTF-8, the chip label at the foot of the window
     Family family;
     int flashSize;
-    const char* flashFill;
     int eepromSize;
-    const char* eepromFill;
-    std::uint8_t blankValue;
-    int pageSize;           // model 4: see BootSplit
-    int pageCount;          // model 4: see BootSplit
-    std::uint8_t pageKind;  // model 4: application pages (boot pages: kBootPageKind)
+    std::uint8_t blankValue;  // Flash after an erase; also what empty image cells show
+    std::uint8_t pageKind;    // the LoadFlashPage kind, which fixes the page size
+    int pageCount;
+    bool bootSplitByHighFuse = false;  // see BootSplit; pageKind and pageCount are then the application's
     bool skipBlankPages;
     std::uint8_t eraseCode;  // chip code of ChipErase
     const char* partId;      // the command line's -p: avrdude's id where the chip has one
     std::optional<ChipSignature> signature;  // none where no signature is known
+    bool hasExtendedFuse = false;
+    HighFuseBoxes highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog;
+    // The signature list is offered on a double click.
+    bool offersSignatureRead = false;
+    // Chips of later batches answer with this signature and take a plain chip erase and a
+    // lock write at any clock; earlier ones only on the calibrated RC oscillator.
+    std::optional<ChipSignature> laterBatchSignature = std::nullopt;
+
+    constexpr int PageSize() const { return PageSizeOfKind(pageKind); }
 };
 
 inline constexpr int kUserArraySize = 64;
 inline constexpr int kBytesPerRow = 16;
 inline constexpr std::uint8_t kBootPageKind = 8;
-inline constexpr int kBootPageSize = 64;
+inline constexpr int kBootPageSize = PageSizeOfKind(kBootPageKind);
 inline constexpr int kApplicationPageSize = 256;
+// The ATmega8535 answers with it, and so do later batches of the 1887ВЕ4У.
+inline constexpr ChipSignature kAtmega8535Signature = {0x1E, 0x93, 0x08};
 
 inline constexpr std::array<ChipInfo, kChipModelCount> kChips = {{
-    {"1887ВЕ4У", "1887ВЕ4У", Family::Avr, 0x2000, "00", 1024, "00", 0x00, 64, 128, 0, true, 0, "1887ve4u", {}},
-    {"Atmega16", "ATmega16", Family::Avr, 0x4000, "FF", 512, "FF", 0xFF, 128, 128, 1, true, 1, "m16",
-     ChipSignature{0x1E, 0x94, 0x03}},
-    {"Atmega8535", "ATmega8535", Family::Avr, 0x2000, "FF", 512, "FF", 0xFF, 64, 128, 2, true, 2, "m8535",
-     ChipSignature{0x1E, 0x93, 0x08}},
-    {"Atmega128", "ATmega128", Family::Avr, 0x20000, "FF", 4096, "FF", 0xFF, 256, 512, 3, true, 3, "m128",
-     ChipSignature{0x1E, 0x97, 0x02}},
-    {"1887ВЕ7Т", "1887ВЕ7Т", Family::Avr, 0x20000, "00", 4096, "00", 0x00, 256, 512, 7, true, 4, "1887ve7t", {}},
-    {"1882ВЕ53У", "1882ВЕ53У", Family::Series1882, 0x3000, "FF", 2048, "FF", 0xFF, 64, 192, 5, false, 5, "1882ve53u",
-     {}},
-    {"1882ВМ1Т", "1882ВМ1Т", Family::Series1882, 0x8000, "FF", 4096, "FF", 0xFF, 64, 512, 5, false, 5, "1882vm1t", {}},
+    {.listText = "1887ВЕ4У", .label = "1887ВЕ4У", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 1024,
+     .blankValue = 0x00, .pageKind = 0, .pageCount = 128, .skipBlankPages = true, .eraseCode = 0,
+     .partId = "1887ve4u", .signature = std::nullopt, .offersSignatureRead = true,
+     .laterBatchSignature = kAtmega8535Signature},
+    {.listText = "Atmega16", .label = "ATmega16", .family = Family::Avr, .flashSize = 0x4000, .eepromSize = 512,
+     .blankValue = 0xFF, .pageKind = 1, .pageCount = 128, .skipBlankPages = true, .eraseCode = 1, .partId = "m16",
+     .signature = ChipSignature{0x1E, 0x94, 0x03}, .highFuseBoxes = HighFuseBoxes::DebugInterface},
+    {.listText = "Atmega8535", .label = "ATmega8535", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 512,
+     .blankValue = 0xFF, .pageKind = 2, .pageCount = 128, .skipBlankPages = true, .eraseCode = 2,
+     .partId = "m8535", .signature = kAtmega8535Signature},
+    {.listText = "Atmega128", .label = "ATmega128", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
+     .blankValue = 0xFF, .pageKind = 3, .pageCount = 512, .skipBlankPages = true, .eraseCode = 3, .partId = "m128",
+     .signature = ChipSignature{0x1E, 0x97, 0x02}, .hasExtendedFuse = true,
+     .highFuseBoxes = HighFuseBoxes::DebugInterface},
+    {.listText = "1887ВЕ7Т", .label = "1887ВЕ7Т", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
+     .blankValue = 0x00, .pageKind = 7, .pageCount = 512, .bootSplitByHighFuse = true, .skipBlankPages = true,
+     .eraseCode = 4, .partId = "1887ve7t", .signature = std::nullopt, .hasExtendedFuse = true,
+     .highFuseBoxes = HighFuseBoxes::DebugInterface},
+    {.listText = "1882ВЕ53У", .label = "1882ВЕ53У", .family = Family::Series1882, .flashSize = 0x3000,
+     .eepromSize = 2048, .blankValue = 0xFF, .pageKind = 5, .pageCount = 192, .skipBlankPages = false,
+     .eraseCode = 5, .partId = "1882ve53u", .signature = std::nullopt},
+    {.listText = "1882ВМ1Т", .label = "1882ВМ1Т", .family = Family::Series1882, .flashSize = 0x8000,
+     .eepromSize = 4096, .blankValue = 0xFF, .pageKind = 5, .pageCount = 512, .skipBlankPages = false,
+     .eraseCode = 5, .partId = "1882vm1t", .signature = std::nullopt},
 }};
+
+constexpr const ChipInfo& Chip(ChipModel model) { return kChips[static_cast<std::size_t>(ListIndex(model))]; }
 
 constexpr bool PagesCoverFlash()
 {
     for (const ChipInfo& chip : kChips) {
-        if (chip.pageSize * chip.pageCount != chip.flashSize || chip.flashSize % kBytesPerRow != 0) {
+        if (chip.PageSize() * chip.pageCount != chip.flashSize || chip.flashSize % kBytesPerRow != 0) {
             return false;
         }
     }
@@ -82,27 +121,28 @@ constexpr BootSplit BootSplitFor(std::uint8_t highFuse)
     constexpr std::array<BootSplit, 4> splits = {{{480, 128}, {496, 64}, {504, 32}, {508, 16}}};
     return splits[(highFuse & 0x06) >> 1];
 }
+static_assert(Chip(ChipModel::Ve7t1887).PageSize() == kApplicationPageSize);
 static_assert(BootSplitFor(0x00).applicationPages * kApplicationPageSize + BootSplitFor(0x00).bootPages * kBootPageSize
               == 0x20000);
 static_assert(BootSplitFor(0x06).applicationPages * kApplicationPageSize + BootSplitFor(0x06).bootPages * kBootPageSize
               == 0x20000);
 
-inline constexpr int kBootSplitModel = 4;
-inline constexpr int kSignatureModel = 0;
-// Later 1887ВЕ4У chips answer with the Atmega8535's signature; they take a plain chip erase
-// and a lock write at any clock.
-inline constexpr ChipSignature kAtmega8535Signature = *kChips[2].signature;
+// Bits 3..0 of the low fuse byte select the clock source; 1 to 4 the calibrated internal RC
+// oscillator, the only clock on which early 1887ВЕ4У batches take an extended erase or a lock write.
+inline constexpr std::uint8_t kClockSourceMask = 0x0F;
+constexpr bool RunsOnCalibratedRc(std::uint8_t lowFuse)
+{
+    const int clockSource = lowFuse & kClockSourceMask;
+    return clockSource >= 1 && clockSource <= 4;
+}
 
-constexpr bool IsValidModel(ChipModel model) { return model >= 0 && model < kChipModelCount; }
-constexpr const ChipInfo& Chip(ChipModel model) { return kChips[static_cast<std::size_t>(model)]; }
 constexpr Family FamilyOf(ChipModel model) { return Chip(model).family; }
 constexpr bool Is1882(ChipModel model) { return FamilyOf(model) == Family::Series1882; }
 constexpr FlashReadMode FlashReadModeOf(ChipModel model)
 {
     return Is1882(model) ? FlashReadMode::Bytes : FlashReadMode::WordPairs;
 }
-// Models 3 and 4 have an extended fuse byte.
-constexpr bool HasExtendedFuse(ChipModel model) { return model == 3 || model == 4; }
+constexpr bool HasExtendedFuse(ChipModel model) { return Chip(model).hasExtendedFuse; }
 // The EEPROM image: the 64-byte user array when it is selected on a 1882-series chip.
 constexpr int EepromImageSize(ChipModel model, bool userArray)
 {
@@ -113,22 +153,14 @@ constexpr int DataRows(int imageSize) { return imageSize / kBytesPerRow; }
 inline QString ListText(ChipModel model) { return QString::fromUtf8(Chip(model).listText); }
 inline QString ChipLabel(ChipModel model) { return QString::fromUtf8(Chip(model).label); }
 inline QString PartId(ChipModel model) { return QString::fromLatin1(Chip(model).partId); }
+// What an empty cell of the model's Flash and EEPROM images shows: its blank value.
+inline QString FillText(ChipModel model)
+{
+    return QStringLiteral("%1").arg(Chip(model).blankValue, 2, 16, QLatin1Char('0')).toUpper();
+}
 
 // The model a name stands for: its part id, list text or label, case ignored.
 std::optional<ChipModel> ChipModelNamed(QStringView name);
-
-// ISP clock list and target clock list: item text and the code that choosing it sends.
-struct ClockEntry {
-    const char* text;
-    std::uint8_t code;
-};
-inline constexpr std::array<ClockEntry, 7> kIspClocks = {{
-    {"2МГц", 0xA1}, {"1МГц", 0xA2}, {"500кГц", 0xA3}, {"250кГц", 0xA4},
-    {"125кГц", 0xA5}, {"62,5кГц", 0xA6}, {"5кГц", 0xA7},
-}};
-inline constexpr std::array<ClockEntry, 6> kTargetClocks = {{
-    {"4МГц", 0xB0}, {"2МГц", 0xB4}, {"1МГц", 0xB1}, {"500кГц", 0xB2}, {"250кГц", 0xB3}, {"32кГц", 0xB5},
-}};
 
 // Clocks each family runs with: the list entries and the codes chip selection sends.
 struct FamilyClocks {
@@ -137,9 +169,10 @@ struct FamilyClocks {
 };
 constexpr FamilyClocks ClocksOf(Family family)
 {
-    return family == Family::Series1882 ? FamilyClocks{5, 0} : FamilyClocks{4, 2};
+    return family == Family::Series1882 ? FamilyClocks{kIsp62_5kHz, kTarget4MHz} : FamilyClocks{kIsp125kHz, kTarget1MHz};
 }
-static_assert(kIspClocks[4].code == 0xA5 && kIspClocks[5].code == 0xA6);
-static_assert(kTargetClocks[2].code == 0xB1 && kTargetClocks[0].code == 0xB0);
+// The lists show the AVR clocks from the start: those are the ones a connection sets.
+static_assert(ClocksOf(Family::Avr).ispIndex == kConnectIspClock
+              && ClocksOf(Family::Avr).targetIndex == kConnectTargetClock);
 
 }  // namespace liron

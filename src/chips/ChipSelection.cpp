@@ -1,6 +1,7 @@
 #include "chips/ChipSelection.h"
 
 #include "link/DeviceCommands.h"
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 
 namespace liron {
@@ -21,7 +22,7 @@ void SendModeOrReportMissing(ProgrammerLink& link, Family family)
     StatusLog& log = link.Log();
     log.Clear();
     log.SetColour(LogColour::Red);
-    log.Append(LogText::notConnected);
+    log.Append(Message::notConnected);
 }
 
 }  // namespace
@@ -34,8 +35,8 @@ void SelectChip(ChipModel model, ProgrammerLink& link, ChipSelectionView& view)
     DeviceCommands commands(link);
     const Family family = FamilyOf(model);
     const FamilyClocks clocks = ClocksOf(family);
-    const auto ispCode = kIspClocks[static_cast<std::size_t>(clocks.ispIndex)].code;
-    const auto targetCode = kTargetClocks[static_cast<std::size_t>(clocks.targetIndex)].code;
+    const std::uint8_t ispCode = IspClockCode(clocks.ispIndex);
+    const std::uint8_t targetCode = TargetClockCode(clocks.targetIndex);
     if (family == Family::Series1882) {
         view.ShowUserArrayOption(true);
         view.SetChipLabel(ChipLabel(model));

@@ -361,7 +361,7 @@ QString PartList()
                        .arg(QStringLiteral("name"), -11)
                        .arg(QStringLiteral("flash"), 7)
                        .arg(QStringLiteral("eeprom"), 7);
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+    for (const ChipModel model : kChipModels) {
         const ChipInfo& chip = Chip(model);
         text += QStringLiteral("%1 %2 %3 %4%5\n")
                     .arg(PartId(model), -10)

@@ -37,7 +37,7 @@ struct Update {
 
 // Everything the command line asks for, checked before any device is touched.
 struct Plan {
-    ChipModel model = 0;
+    ChipModel model = ChipModel::Ve4u1887;
     std::vector<Update> updates;
     std::optional<UsbPlace> place;  // -P usb:BUS:DEVICE
     std::optional<std::uint8_t> ispClockCode;

@@ -196,7 +196,7 @@ OperationResult Session::Prepare(const Update& update, Input& input)
         const bool flash = update.memory == Memory::Flash;
         input.images = std::make_unique<MemoryImages>();
         HexArray& image = flash ? input.images->flash : input.images->eeprom;
-        const QString fill = QString::fromLatin1(flash ? Chip(plan_.model).flashFill : Chip(plan_.model).eepromFill);
+        const QString fill = FillText(plan_.model);
         fail(LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, fill, image, log_));
         (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
+#include "link/Messages.h"
 #include "link/StatusLog.h"
 
 namespace liron {
@@ -16,20 +17,6 @@ public:
     // Runs the compare of the same tab exactly as if its "Сравнение" button had been pressed.
     virtual void RunVerify() = 0;
 };
-
-namespace ConfigText {
-inline const QString writing = QStringLiteral("Программирование...");
-inline const QString written = QStringLiteral("Программирование выполнено");
-inline const QString comparing = QStringLiteral("Сравнение...");
-inline const QString match = QStringLiteral("Совпадение");
-inline const QString mismatch = QStringLiteral("Ошибка сравнения");
-inline const QString slowDown = QStringLiteral("Рекомендация: уменьшите скорость работы в меню \"Установки\"");
-inline const QString reading = QStringLiteral("Чтение...");
-inline const QString read = QStringLiteral("Чтение выполнено");
-inline const QString lockWarning1443 = QStringLiteral(
-    "В микросхемах с маркировкой 1443 (партия 8) и ранее, запись блокировочной информации возможна только в "
-    "режиме тактирования от внутреннего RC генератора");
-}  // namespace ConfigText
 
 // How a fuse or lock operation given values ended, for a caller that acts on it (the window
 // shows only the log).
@@ -54,10 +41,10 @@ inline void ShowCompareResult(StatusLog& log, bool match)
 {
     log.Clear();
     if (match) {
-        log.Append(ConfigText::match);
+        log.Append(Message::match);
     } else {
-        log.Append(ConfigText::mismatch);
-        log.Append(ConfigText::slowDown);
+        log.Append(Message::mismatch);
+        log.Append(Message::slowDown);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "config/FuseEditor.h"
 
 #include "image/CellText.h"
+#include "link/Messages.h"
 #include "link/StatusLog.h"
 
 #include <optional>
@@ -114,8 +115,8 @@ constexpr std::uint8_t BitsInUse(ChipModel model, FuseByte byte)
     }
     return CheckBoxMask(FuseByte::Extended);
 }
-static_assert(BitsInUse(1, FuseByte::High) == 0xFF && BitsInUse(1, FuseByte::Low) == 0xFF);
-static_assert(BitsInUse(3, FuseByte::Extended) == 0x03 && BitsInUse(5, FuseByte::Low) == 0x0F);
+static_assert(BitsInUse(ChipModel::Atmega16, FuseByte::High) == 0xFF && BitsInUse(ChipModel::Atmega16, FuseByte::Low) == 0xFF);
+static_assert(BitsInUse(ChipModel::Atmega128, FuseByte::Extended) == 0x03 && BitsInUse(ChipModel::Ve53u1882, FuseByte::Low) == 0x0F);
 
 // A byte decoded into the tab as a read or a typed value decodes it.
 void DecodeFuseByte(ChipModel model, FuseByte byte, std::uint8_t value, FuseEditorState& state)
@@ -141,13 +142,13 @@ const QString& RefusalLine(FuseByte byte)
 {
     switch (byte) {
     case FuseByte::Low:
-        return FuseText::lowRefused;
+        return Message::lowFuseRefused;
     case FuseByte::High:
-        return FuseText::highRefused;
+        return Message::highFuseRefused;
     case FuseByte::Extended:
         break;
     }
-    return FuseText::extendedRefused;
+    return Message::extendedFuseRefused;
 }
 
 }  // namespace
@@ -186,7 +187,7 @@ ConfigurationLayout LayoutConfigurationTab(ChipModel model, FuseEditorState& sta
     state.startupEntry = 2;
     state.clockList = ClockList::Avr;
     state.clockEntry = 1;
-    const bool debugCaptions = model == 1 || hasExtended;
+    const bool debugCaptions = Chip(model).highFuseBoxes == HighFuseBoxes::DebugInterface;
     const QString checkBox1Caption = debugCaptions ? QStringLiteral("OCDEN") : QStringLiteral("S8535C");
     const QString checkBox2Caption = debugCaptions ? QStringLiteral("JTAGEN") : QStringLiteral("WDTON");
     const QString label3Caption = QStringLiteral("Младший байт:");
@@ -269,28 +270,28 @@ QString TwoDigitFuseText(std::uint8_t value)
     return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-void CheckBox1Click(FuseEditorState& state)
+void ShowHighFuse(FuseEditorState& state)
 {
     state.Text(FuseByte::High) = ComposedFuseText(ComposeHighFuse(state));
 }
 
-void CheckBox5Click(Family family, FuseEditorState& state)
+void ShowLowFuse(Family family, FuseEditorState& state)
 {
     state.Text(FuseByte::Low) = family == Family::Series1882 ? TwoDigitFuseText(ComposeConfigByte(state))
                                                              : ComposedFuseText(ComposeLowFuse(state));
 }
 
-void ComboBox3Change(Family family, FuseEditorState& state)
+void ChooseClockSource(Family family, FuseEditorState& state)
 {
     if (family == Family::Avr) {
         if (const auto source = SelectedClockSource(state)) {
             RefillStartupList(source->group, state);
         }
     }
-    CheckBox5Click(family, state);
+    ShowLowFuse(family, state);
 }
 
-void CheckBox12Click(FuseEditorState& state)
+void ShowExtendedFuse(FuseEditorState& state)
 {
     state.Text(FuseByte::Extended) = ComposedFuseText(ComposeExtendedFuse(state));
 }
@@ -349,13 +350,13 @@ void ApplyTypedFuse(FuseByte byte, Family family, FuseEditorState& state, Status
     }
     switch (byte) {
     case FuseByte::High:
-        CheckBox1Click(state);
+        ShowHighFuse(state);
         break;
     case FuseByte::Low:
-        CheckBox5Click(family, state);
+        ShowLowFuse(family, state);
         break;
     case FuseByte::Extended:
-        CheckBox12Click(state);
+        ShowExtendedFuse(state);
         break;
     }
 }
@@ -474,13 +475,13 @@ void ShowComposedFuses(ChipModel model, FuseEditorState& state)
     for (const FuseByte byte : FieldsOf(model)) {
         switch (byte) {
         case FuseByte::Low:
-            CheckBox5Click(family, state);
+            ShowLowFuse(family, state);
             break;
         case FuseByte::High:
-            CheckBox1Click(state);
+            ShowHighFuse(state);
             break;
         case FuseByte::Extended:
-            CheckBox12Click(state);
+            ShowExtendedFuse(state);
             break;
         }
         if (state.Mark(byte) == LabelMark::Pending) {

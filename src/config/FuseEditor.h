@@ -93,11 +93,13 @@ QString ComposedFuseText(std::uint8_t value);
 // "0x" and exactly two upper-case digits ("0x0E"): the 1882 byte and every byte read.
 QString TwoDigitFuseText(std::uint8_t value);
 
-// The handlers of user changes; the control itself has already taken the user's change.
-void CheckBox1Click(FuseEditorState& state);                 // a high-byte control
-void CheckBox5Click(Family family, FuseEditorState& state);  // a low or configuration byte control
-void ComboBox3Change(Family family, FuseEditorState& state);
-void CheckBox12Click(FuseEditorState& state);                // an extended-byte box
+// After a user change of a field (the state already holds it): the byte's text shows the
+// composed value. ShowLowFuse serves the 1882 series' configuration byte too.
+void ShowHighFuse(FuseEditorState& state);
+void ShowLowFuse(Family family, FuseEditorState& state);
+void ShowExtendedFuse(FuseEditorState& state);
+// A new clock source: the AVR start-up list follows its group, then the low byte is shown.
+void ChooseClockSource(Family family, FuseEditorState& state);
 // A key released in the byte's field marks its label.
 void MarkPendingFuse(FuseByte byte, FuseEditorState& state);
 
@@ -140,12 +142,5 @@ void ShowComposedFuses(ChipModel model, FuseEditorState& state);
 // A write while a typed value waits to be applied would send other bytes than the field shows:
 // the line that refuses it, or nothing.
 std::optional<QString> PendingFuseLine(ChipModel model, const FuseEditorState& state);
-
-namespace FuseText {
-inline const QString lowRefused = QStringLiteral("Некорректное значение в поле младшего конфигурационного байта");
-inline const QString highRefused = QStringLiteral("Некорректное значение в поле старшего конфигурационного байта");
-inline const QString extendedRefused =
-    QStringLiteral("Некорректное значение в поле расширенного конфигурационного байта");
-}  // namespace FuseText
 
 }  // namespace liron

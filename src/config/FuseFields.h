@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chips/ChipCatalogue.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -66,7 +68,6 @@ struct ClockSourceEntry {
     ClockGroup group;
 };
 
-inline constexpr std::uint8_t kClockSourceMask = 0x0F;
 inline constexpr std::array<ClockSourceEntry, 13> kClockSources = {{
     {"Внешний тактовый сигнал", 0x0, ClockGroup::ExternalClock},
     {"Калиброванный внутренний RC-генератор: 1 МГц", 0x1, ClockGroup::CalibratedRc},

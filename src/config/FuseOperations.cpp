@@ -1,6 +1,8 @@
 #include "config/FuseOperations.h"
 
+#include "config/ConfigurationFrame.h"
 #include "link/DeviceCommands.h"
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 
@@ -31,7 +33,7 @@ Status WriteBytes(ProgrammerLink& link, ChipModel model, const FuseBytes& bytes,
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
-    log.Append(ConfigText::writing);
+    log.Append(Message::programming);
     DeviceCommands commands(link);
     bool refused = false;
     if (commands.ProgrammingEnable()) {
@@ -44,7 +46,7 @@ Status WriteBytes(ProgrammerLink& link, ChipModel model, const FuseBytes& bytes,
         }
         commands.LeaveProgrammingMode();
         log.Clear();
-        log.Append(ConfigText::written);
+        log.Append(Message::programmingDone);
         failures.WarnIfFailed(log);
     } else {
         ReportProgrammingRefused(log);
@@ -61,51 +63,16 @@ Status WriteBytes(ProgrammerLink& link, ChipModel model, const FuseBytes& bytes,
 Status VerifyBytes(ProgrammerLink& link, ChipModel model, const std::function<bool(const FuseBytes&)>& matches,
                    FuseBytes& bytes)
 {
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
-    log.Clear();
-    log.Append(ConfigText::comparing);
-    DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
-    if (enabled) {
-        ReadModelFuses(commands, model, bytes);
-    }
-    commands.LeaveProgrammingMode();
-    if (!enabled) {
-        ReportProgrammingRefused(log);
-        return Status::ProgrammingRefused;
-    }
-    const bool match = matches(bytes);
-    ShowCompareResult(log, match);
-    failures.WarnIfFailed(log);
-    return match ? Status::Done : Status::Mismatch;
+    return CompareConfiguration(
+        link, [&](DeviceCommands& commands) { ReadModelFuses(commands, model, bytes); },
+        [&] { return matches(bytes); });
 }
 
 // Reads the model's bytes; after a refusal they stay 0xFF. `decode` runs before the result line.
 Status ReadBytes(ProgrammerLink& link, ChipModel model, FuseBytes& bytes, const std::function<void()>& decode)
 {
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
-    log.Clear();
-    log.Append(ConfigText::reading);
-    DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
-    if (enabled) {
-        ReadModelFuses(commands, model, bytes);
-    } else {
-        ReportProgrammingRefused(log);
-    }
-    commands.LeaveProgrammingMode();
-    if (decode) {
-        decode();
-    }
-    if (!enabled) {
-        return Status::ProgrammingRefused;
-    }
-    log.Clear();
-    log.Append(ConfigText::read);
-    failures.WarnIfFailed(log);
-    return Status::Done;
+    return ReadConfiguration(
+        link, [&](DeviceCommands& commands) { ReadModelFuses(commands, model, bytes); }, decode);
 }
 
 }  // namespace

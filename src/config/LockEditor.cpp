@@ -64,20 +64,20 @@ QString LockByteText(std::uint8_t value)
     return QStringLiteral("0x") + QString::number(value, 16).toUpper();
 }
 
-void ComboBox4Change(LockEditorState& state)
+void ShowLockByte(LockEditorState& state)
 {
     state.byteText = LockByteText(ComposeLockByte(state));
 }
 
-void CheckBox8Click(LockEditorState& state)
+void FollowWritePermission(LockEditorState& state)
 {
     state.writeEnabled = state.writePermission;
 }
 
-void Label27Click(LockEditorState& state)
+void ToggleWritePermission(LockEditorState& state)
 {
     state.writePermission = !state.writePermission;
-    CheckBox8Click(state);
+    FollowWritePermission(state);
 }
 
 std::uint8_t DecodeLockByte(Family family, std::uint8_t value, LockEditorState& state)

@@ -75,12 +75,12 @@ std::uint8_t LockByteToWrite(const LockEditorState& state);
 // "0x" and upper-case digits without leading zeros ("0xFF", "0x7", "0x0").
 QString LockByteText(std::uint8_t value);
 
-// A list choice in ComboBox4, ComboBox5 or ComboBox6.
-void ComboBox4Change(LockEditorState& state);
-// The box has taken the click; the write button follows it.
-void CheckBox8Click(LockEditorState& state);
-// The label beside the box toggles it, exactly like a click on the box.
-void Label27Click(LockEditorState& state);
+// After a choice in one of the lock lists: the byte's text shows the composed value.
+void ShowLockByte(LockEditorState& state);
+// The write permission has changed; the write follows it.
+void FollowWritePermission(LockEditorState& state);
+// Toggles the write permission, then the write follows it.
+void ToggleWritePermission(LockEditorState& state);
 
 // Selects the entries a read byte stands for (fields without an entry keep their selection) and
 // returns the value shown: for the 1882 series the level alone.

@@ -1,6 +1,8 @@
 #include "config/LockOperations.h"
 
+#include "config/ConfigurationFrame.h"
 #include "link/DeviceCommands.h"
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 
@@ -12,18 +14,12 @@ namespace {
 
 using Status = ConfigOutcome::Status;
 
-bool IsCalibratedRc(std::uint8_t lowFuse)
-{
-    const int clockSelect = lowFuse & kClockSourceMask;
-    return clockSelect >= 1 && clockSelect <= 4;
-}
-
 Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host)
 {
     const TransferFailureWatch failures(link);
     StatusLog& log = link.Log();
     log.Clear();
-    log.Append(ConfigText::writing);
+    log.Append(Message::programming);
     const ChipModel model = host.SelectedModel();
     DeviceCommands commands(link);
     Status status = Status::ProgrammingRefused;
@@ -32,7 +28,7 @@ Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& ho
         if (commands.ProgrammingEnable()) {
             commands.WriteLockBits(value);
             log.Clear();
-            log.Append(ConfigText::written);
+            log.Append(Message::programmingDone);
             failures.WarnIfFailed(log);
             status = Status::Done;
         } else {
@@ -44,7 +40,7 @@ Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& ho
         break;
     case LockWritePermission::Denied:
         log.Clear();
-        log.Append(ConfigText::lockWarning1443);
+        log.Append(Message::lockWarning1443);
         failures.WarnIfFailed(log);
         status = Status::WriteDenied;
         break;
@@ -55,71 +51,38 @@ Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& ho
     return status;
 }
 
-// Reads the lock byte and shows whether it matches.
+// Reads the lock byte and shows whether it matches; 0xFF after a refusal.
 Status VerifyByte(ProgrammerLink& link, std::uint8_t& value, const std::function<bool(std::uint8_t)>& matches)
 {
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
-    log.Clear();
-    log.Append(ConfigText::comparing);
-    DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
-    value = enabled ? commands.ReadLockBits() : 0xFF;
-    commands.LeaveProgrammingMode();
-    if (!enabled) {
-        ReportProgrammingRefused(log);
-        return Status::ProgrammingRefused;
-    }
-    const bool match = matches(value);
-    ShowCompareResult(log, match);
-    failures.WarnIfFailed(log);
-    return match ? Status::Done : Status::Mismatch;
+    value = 0xFF;
+    return CompareConfiguration(
+        link, [&](DeviceCommands& commands) { value = commands.ReadLockBits(); }, [&] { return matches(value); });
 }
 
 // Reads the lock byte, 0xFF after a refusal; `decode` runs before the result line.
 Status ReadByte(ProgrammerLink& link, std::uint8_t& value, const std::function<void()>& decode)
 {
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
-    log.Clear();
-    log.Append(ConfigText::reading);
-    DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
     value = 0xFF;
-    if (enabled) {
-        value = commands.ReadLockBits();
-    } else {
-        ReportProgrammingRefused(log);
-    }
-    commands.LeaveProgrammingMode();
-    if (decode) {
-        decode();
-    }
-    if (!enabled) {
-        return Status::ProgrammingRefused;
-    }
-    log.Clear();
-    log.Append(ConfigText::read);
-    failures.WarnIfFailed(log);
-    return Status::Done;
+    return ReadConfiguration(link, [&](DeviceCommands& commands) { value = commands.ReadLockBits(); }, decode);
 }
 
 }  // namespace
 
 LockWritePermission LockWriteAllowed(ChipModel model, DeviceCommands& commands)
 {
-    if (model != kSignatureModel) {
+    const std::optional<ChipSignature>& laterBatch = Chip(model).laterBatchSignature;
+    if (!laterBatch) {
         return LockWritePermission::Allowed;
     }
     if (!commands.ProgrammingEnable()) {
         return LockWritePermission::Refused;
     }
-    if (commands.ReadSignature() == kAtmega8535Signature) {
+    if (commands.ReadSignature() == *laterBatch) {
         return LockWritePermission::Allowed;
     }
     const std::uint8_t lowFuse = commands.ReadFuseLow();
     commands.LeaveProgrammingMode();
-    return IsCalibratedRc(lowFuse) ? LockWritePermission::Allowed : LockWritePermission::Denied;
+    return RunsOnCalibratedRc(lowFuse) ? LockWritePermission::Allowed : LockWritePermission::Denied;
 }
 
 void LockWrite(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& host)

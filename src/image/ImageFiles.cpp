@@ -204,6 +204,7 @@ LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, s
         if (at >= sectionBase) {
             at -= sectionBase;
         }
+        // Placed whole at any length: srec_cat and others write 32 and more data bytes a record.
         placement.Put(at, data, static_cast<std::size_t>(count));
         return LineResult::Placed;
     }

@@ -1,24 +1,12 @@
 #include "link/DeviceCommands.h"
 
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/StatusLog.h"
 
 #include <algorithm>
 
 namespace liron {
-
-int PageSizeOfKind(std::uint8_t kind)
-{
-    switch (kind) {
-    case 1:
-        return 128;
-    case 3:
-    case 7:
-        return 256;
-    default:
-        return 64;
-    }
-}
 
 CommandPacket MakePacket(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
 {
@@ -50,7 +38,7 @@ void DeviceCommands::ReportTransferFailure()
 {
     // A halted operation sends nothing; its end says why, once.
     if (link_.HaltReason() == Halt::None) {
-        link_.Log().Append(LogText::transferFailure);
+        link_.Log().Append(Message::transferFailure);
     }
 }
 

@@ -13,8 +13,23 @@ class StatusLog;
 
 using Signature = std::array<std::uint8_t, 3>;
 
-// Page kinds of LoadFlashPage and the page size each carries.
-int PageSizeOfKind(std::uint8_t kind);
+// The page kinds LoadFlashPage sends and the page size the programmer takes for each; any
+// other kind carries 64 bytes.
+struct PageKind {
+    std::uint8_t code;
+    int size;
+};
+inline constexpr std::array<PageKind, 3> kLargePageKinds = {{{1, 128}, {3, 256}, {7, 256}}};
+inline constexpr int kSmallPageSize = 64;
+constexpr int PageSizeOfKind(std::uint8_t kind)
+{
+    for (const PageKind& large : kLargePageKinds) {
+        if (large.code == kind) {
+            return large.size;
+        }
+    }
+    return kSmallPageSize;
+}
 
 // Every command of the programmer, built as a zeroed 64-byte packet and exchanged through
 // the link. None checks the connection; failures are reported in the status log

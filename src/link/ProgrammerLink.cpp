@@ -1,6 +1,8 @@
 #include "link/ProgrammerLink.h"
 
 #include "link/DeviceCommands.h"
+#include "link/Messages.h"
+#include "link/ProgrammerClocks.h"
 
 #include <exception>
 
@@ -34,31 +36,31 @@ void ProgrammerLink::OpenProgrammerLink(bool fromButton)
             view_.ShowConnectionPicture(true);
             connected_ = true;
             log_.SetColour(LogColour::Black);
-            log_.Append(LogText::connected);
+            log_.Append(Message::connected);
         } else {
             view_.ShowConnectionPicture(false);
             connected_ = false;
             log_.SetColour(LogColour::Red);
-            log_.Append(LogText::notConnected);
+            log_.Append(Message::notConnected);
             if (failure == FindFailure::PermissionDenied) {
                 log_.Append(kPermissionHint);
             }
         }
         if (deviceHandle_ && deviceHandle_->SetConfiguration(Usb::kConfiguration) < 0) {
-            log_.Append(LogText::configurationFailure);
+            log_.Append(Message::configurationFailure);
             deviceHandle_.reset();
         }
         if (deviceHandle_ && deviceHandle_->ClaimInterface(Usb::kInterface) < 0) {
-            log_.Append(LogText::claimFailure);
+            log_.Append(Message::claimFailure);
             deviceHandle_.reset();
         }
     } catch (const std::exception&) {
-        view_.ShowErrorBox(LogText::errorBox);
+        view_.ShowErrorBox(Message::errorBox);
     }
     if (connected_) {
         DeviceCommands commands(*this);
-        commands.SetTargetClock(0xB1);
-        commands.SetIspClock(0xA5);
+        commands.SetTargetClock(TargetClockCode(kConnectTargetClock));
+        commands.SetIspClock(IspClockCode(kConnectIspClock));
         commands.SelectAvrMode();
     }
 }
@@ -79,7 +81,7 @@ bool ProgrammerLink::RequireConnected()
     }
     log_.Clear();
     log_.SetColour(LogColour::Red);
-    log_.Append(LogText::notConnected);
+    log_.Append(Message::notConnected);
     return false;
 }
 

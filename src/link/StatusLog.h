@@ -16,17 +16,11 @@ public:
     virtual void SetColour(LogColour colour) = 0;
 };
 
-// Texts shared by every operation.
-namespace LogText {
-inline const QString notConnected = QStringLiteral("USB программатор не подключен! Проверьте подключение");
-inline const QString connected = QStringLiteral("USB программатор подключен");
-inline const QString transferFailure = QStringLiteral("ERR\n");
-inline const QString configurationFailure = QStringLiteral("Ошибка конфигурации\n");
-inline const QString claimFailure = QStringLiteral("Ошибка установки связи\n");
-inline const QString errorBox = QStringLiteral("Программатор не подключен");
-}  // namespace LogText
-
 // The eight lines appended when the chip refuses programming (or a clock/mode command fails).
+// Where LeaveProgrammingMode falls around this report differs by operation, on purpose, and the
+// operation tables pin each order: Flash and EEPROM writes, the erase and every compare leave
+// before the report; Flash, EEPROM, fuse, lock and signature reads and the fuse write report
+// first; the lock write's pre-check reports without leaving. Do not make them alike.
 void ReportProgrammingRefused(StatusLog& log);
 
 }  // namespace liron

@@ -3,6 +3,7 @@
 #include "image/CellText.h"
 #include "image/HexArray.h"
 #include "link/DeviceCommands.h"
+#include "link/Messages.h"
 #include "link/StatusLog.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@ namespace liron {
 
 namespace {
 constexpr int kBlockWords = 64;
-const QString kMatchLine = QStringLiteral("Совпадение");
-const QString kDifferencePrefix = QStringLiteral("Ошибка сравнения по адресу: ");
-const QString kSlowerClockAdvice = QStringLiteral("Рекомендация: уменьшите скорость работы SPI \"Установки\"");
 }  // namespace
 
 BlockReadPlan FlashReadPlan(ChipModel model)
@@ -80,11 +78,11 @@ void ReportComparison(StatusLog& log, std::optional<std::uint32_t> firstDifferen
 {
     log.Clear();
     if (!firstDifference) {
-        log.Append(kMatchLine);
+        log.Append(Message::match);
         return;
     }
-    log.Append(kDifferencePrefix + AddressText(*firstDifference) + QStringLiteral("h"));
-    log.Append(kSlowerClockAdvice);
+    log.Append(Message::differenceAt + AddressText(*firstDifference) + QStringLiteral("h"));
+    log.Append(Message::slowDownSpi);
 }
 
 }  // namespace liron

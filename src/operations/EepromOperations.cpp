@@ -4,6 +4,7 @@
 #include "operations/OperationFrame.h"
 
 #include "image/HexArray.h"
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 
@@ -82,14 +83,14 @@ void MemoryOperations::EepromWrite()
     }
     if (images_.eepromArrayEmpty) {
         log_.Clear();
-        log_.Append(OperationText::arrayEmpty);
+        log_.Append(Message::arrayEmpty);
         return;
     }
 
     ProgressIndicator& progress = host_.EepromProgress();
     progress.SetMinimum(0);
     log_.Clear();
-    log_.Append(OperationText::programming);
+    log_.Append(Message::programming);
     if (!commands_.ProgrammingEnable()) {
         commands_.LeaveProgrammingMode();
         ReportProgrammingRefused(log_);
@@ -98,7 +99,7 @@ void MemoryOperations::EepromWrite()
     } else {
         WriteEepromContents(target);
         log_.Clear();
-        log_.Append(OperationText::programmingDone);
+        log_.Append(Message::programmingDone);
         outcome.Set(OperationOutcome::Status::Done);
         progress.SetPosition(0);
         commands_.LeaveProgrammingMode();
@@ -166,10 +167,10 @@ void MemoryOperations::EepromVerify()
     progress.SetMinimum(0);
     progress.SetMaximum(target.readPlan.blockCount);
     log_.Clear();
-    log_.Append(OperationText::eepromComparing);
+    log_.Append(Message::comparing);
     if (images_.eepromArrayEmpty) {
         log_.Clear();
-        log_.Append(OperationText::arrayEmpty);
+        log_.Append(Message::arrayEmpty);
         return;
     }
     if (!commands_.ProgrammingEnable()) {
@@ -219,7 +220,7 @@ void MemoryOperations::EepromRead()
     progress.SetMinimum(0);
     progress.SetMaximum(target.readPlan.blockCount);
     log_.Clear();
-    log_.Append(OperationText::reading);
+    log_.Append(Message::reading);
     images_.eeprom.SetRowCount(target.shownDataRows + 1);
     images_.eeprom.LabelRows(target.shownDataRows);
     if (!commands_.ProgrammingEnable()) {
@@ -238,7 +239,7 @@ void MemoryOperations::EepromRead()
     commands_.LeaveProgrammingMode();
     progress.SetPosition(0);
     log_.Clear();
-    log_.Append(OperationText::readingDone);
+    log_.Append(Message::readingDone);
     outcome.Set(OperationOutcome::Status::Done);
     failures.WarnIfFailed(log_);
     images_.eepromArrayEmpty = false;

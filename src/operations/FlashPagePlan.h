@@ -29,7 +29,7 @@ struct FlashPagePlan {
 };
 
 // Only the boot-split model needs the high fuse byte read before its plan is known.
-constexpr bool PlanNeedsHighFuse(ChipModel model) { return model == kBootSplitModel; }
+constexpr bool PlanNeedsHighFuse(ChipModel model) { return Chip(model).bootSplitByHighFuse; }
 
 constexpr FlashPagePlan FlashPagePlanFor(ChipModel model, std::uint8_t highFuse = 0)
 {
@@ -38,7 +38,7 @@ constexpr FlashPagePlan FlashPagePlanFor(ChipModel model, std::uint8_t highFuse 
     plan.skipBlankPages = chip.skipBlankPages;
     plan.blankValue = chip.blankValue;
     if (!PlanNeedsHighFuse(model)) {
-        plan.passes[0] = {chip.pageKind, chip.pageSize, chip.pageCount, 0};
+        plan.passes[0] = {chip.pageKind, chip.PageSize(), chip.pageCount, 0};
         plan.passCount = 1;
         return plan;
     }
@@ -52,7 +52,7 @@ constexpr FlashPagePlan FlashPagePlanFor(ChipModel model, std::uint8_t highFuse 
 
 constexpr bool PlansCoverFlash()
 {
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+    for (const ChipModel model : kChipModels) {
         for (std::uint8_t fuse : {0x00, 0x02, 0x04, 0x06}) {
             const FlashPagePlan plan = FlashPagePlanFor(model, fuse);
             std::uint32_t next = 0;
@@ -71,6 +71,6 @@ constexpr bool PlansCoverFlash()
     return true;
 }
 static_assert(PlansCoverFlash(), "the passes of every plan must cover the Flash without gaps");
-static_assert(FlashPagePlanFor(4, 0xD9).passes[1].startAddress == 0x1E000);
+static_assert(FlashPagePlanFor(ChipModel::Ve7t1887, 0xD9).passes[1].startAddress == 0x1E000);
 
 }  // namespace liron

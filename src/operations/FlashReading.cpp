@@ -2,6 +2,7 @@
 #include "operations/MemoryOperations.h"
 #include "operations/OperationFrame.h"
 
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 
@@ -27,7 +28,7 @@ void MemoryOperations::FlashVerify()
     progress.SetMinimum(0);
     if (images_.flashArrayEmpty) {
         log_.Clear();
-        log_.Append(OperationText::arrayEmpty);
+        log_.Append(Message::arrayEmpty);
         return;
     }
     if (!commands_.ProgrammingEnable()) {
@@ -39,7 +40,7 @@ void MemoryOperations::FlashVerify()
 
     const BlockReadPlan plan = FlashReadPlan(model);
     log_.Clear();
-    log_.Append(OperationText::flashComparing);
+    log_.Append(Message::flashComparing);
     progress.SetPosition(0);
     progress.SetMaximum(plan.blockCount);
     std::vector<std::uint8_t> chipBytes(static_cast<std::size_t>(Chip(model).flashSize));
@@ -73,7 +74,7 @@ void MemoryOperations::FlashRead()
     const int dataRows = DataRows(Chip(model).flashSize);
     ProgressIndicator& progress = host_.FlashProgress();
     log_.Clear();
-    log_.Append(OperationText::reading);
+    log_.Append(Message::reading);
     images_.flash.SetRowCount(dataRows + 1);
     images_.flash.LabelRows(dataRows);
     progress.SetMinimum(0);
@@ -84,7 +85,7 @@ void MemoryOperations::FlashRead()
         return;
     }
 
-    images_.flash.FillRows(dataRows, OperationText::readFill);
+    images_.flash.FillRows(dataRows, kReadFill);
     const BlockReadPlan plan = FlashReadPlan(model);
     progress.SetMaximum(plan.blockCount);
     ReadBlocks(commands_, plan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
@@ -95,7 +96,7 @@ void MemoryOperations::FlashRead()
     commands_.LeaveProgrammingMode();
     progress.SetPosition(0);
     log_.Clear();
-    log_.Append(OperationText::readingDone);
+    log_.Append(Message::readingDone);
     outcome.Set(OperationOutcome::Status::Done);
     failures.WarnIfFailed(log_);
     images_.flashArrayEmpty = false;

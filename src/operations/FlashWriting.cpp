@@ -3,6 +3,7 @@
 #include "operations/MemoryOperations.h"
 #include "operations/OperationFrame.h"
 
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 
@@ -35,10 +36,10 @@ void MemoryOperations::FlashWrite()
         return;
     }
     log_.Clear();
-    log_.Append(OperationText::programming);
+    log_.Append(Message::programming);
     if (images_.flashArrayEmpty) {
         log_.Clear();
-        log_.Append(OperationText::arrayEmpty);
+        log_.Append(Message::arrayEmpty);
         return;
     }
 
@@ -63,7 +64,7 @@ void MemoryOperations::FlashWrite()
         }
         commands_.LeaveProgrammingMode();
         log_.Clear();
-        log_.Append(OperationText::programmingDone);
+        log_.Append(Message::programmingDone);
         outcome.Set(OperationOutcome::Status::Done);
         host_.FlashProgress().SetPosition(0);
         failures.WarnIfFailed(log_);

@@ -42,10 +42,10 @@ void AppendProblems(const ReadOutcome& outcome, StatusLog& log)
 ImageFileTarget FileTargetFor(MemoryKind memory, ChipModel model, bool userArraySelected, MemoryImages& images)
 {
     if (memory == MemoryKind::Flash) {
-        return {memory, images.flash, Chip(model).flashSize, QString::fromLatin1(Chip(model).flashFill)};
+        return {memory, images.flash, Chip(model).flashSize, FillText(model)};
     }
     return {memory, images.eeprom, EepromImageSize(model, userArraySelected),
-            QString::fromLatin1(Chip(model).eepromFill)};
+            FillText(model)};
 }
 
 void PrepareForOpen(const ImageFileTarget& target)

@@ -2,6 +2,7 @@
 
 #include "chips/ChipCatalogue.h"
 #include "image/HexArray.h"
+#include "link/Messages.h"
 #include "link/StatusLog.h"
 #include "operations/OperationFrame.h"
 #include "operations/OperationHost.h"
@@ -15,7 +16,7 @@ bool RefreshFromFile(const WriteSource& source, const QString& fileName, StatusL
 {
     if (fileName.isEmpty()) {
         log.Clear();
-        log.Append(OperationText::noFileNamed);
+        log.Append(Message::noFileNamed);
         source.imageEmpty = true;
         source.otherImageEmpty = true;
         return true;

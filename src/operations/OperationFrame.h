@@ -44,19 +44,7 @@ private:
     OperationOutcome outcome_;
 };
 
-namespace OperationText {
-inline const QString programming = QStringLiteral("Программирование...");
-inline const QString programmingDone = QStringLiteral("Программирование выполнено");
-inline const QString arrayEmpty = QStringLiteral("HEX-массив пуст");
-inline const QString noFileNamed = QStringLiteral("HEX-файл не выбран");
-inline const QString flashComparing = QStringLiteral("Сравнение..");
-inline const QString eepromComparing = QStringLiteral("Сравнение...");
-inline const QString reading = QStringLiteral("Чтение...");
-inline const QString readingDone = QStringLiteral("Чтение выполнено");
-inline const QString erasing = QStringLiteral("Стирание...");
-inline const QString erasingDone = QStringLiteral("Стирание выполнено");
-inline const QString signatureHeading = QStringLiteral("Сигнатура микросхемы:");
-inline const QString readFill = QStringLiteral("FF");
-}  // namespace OperationText
+// What a Flash read fills the image with before the chip's bytes arrive.
+inline const QString kReadFill = QStringLiteral("FF");
 
 }  // namespace liron

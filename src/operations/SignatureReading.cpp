@@ -2,6 +2,7 @@
 #include "operations/OperationFrame.h"
 
 #include "image/CellText.h"
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 
 namespace liron {
@@ -9,7 +10,7 @@ namespace liron {
 // Offered for the 1887ВЕ4У only, and silent when it cannot run: it has no button to report on.
 void MemoryOperations::SignatureRead()
 {
-    if (host_.SelectedModel() != kSignatureModel || !link_.connected()) {
+    if (!Chip(host_.SelectedModel()).offersSignatureRead || !link_.connected()) {
         return;
     }
     if (!commands_.ProgrammingEnable()) {
@@ -18,7 +19,7 @@ void MemoryOperations::SignatureRead()
         return;
     }
     log_.Clear();
-    log_.Append(OperationText::signatureHeading);
+    log_.Append(Message::signatureHeading);
     for (std::uint8_t byte : commands_.ReadSignature()) {
         log_.Append(ByteToCellText(byte));
     }

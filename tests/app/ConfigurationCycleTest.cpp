@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "support/ChipModelPrinter.h"
+
 #include <QTabWidget>
 
 namespace liron::testing {
@@ -9,9 +11,9 @@ namespace {
 TEST_F(WindowTest, FusesAndLockOfEveryChipComeBackAsWritten)
 {
     Start(true);
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+    for (const ChipModel model : kChipModels) {
         SCOPED_TRACE(model);
-        Choose("ComboBox7", model);
+        Choose("ComboBox7", ListIndex(model));
         const bool series = Is1882(model);
         const char* fuseList = series ? "ComboBox12" : "ComboBox1";
         Choose(fuseList, 1);

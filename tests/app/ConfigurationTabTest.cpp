@@ -64,8 +64,8 @@ TEST_F(ConfigurationTabTest, KeyReleaseMarksTheLabelAndAClickApplies)
 
 TEST_F(ConfigurationTabTest, RefusedTypedValueLeavesALine)
 {
-    model = 3;
-    tab.LayoutConfigurationTab(3);
+    model = ChipModel::Atmega128;
+    tab.LayoutConfigurationTab(ChipModel::Atmega128);
     QLineEdit* edit8 = Child<QLineEdit>("Edit8");
     edit8->selectAll();
     QTest::keyClicks(edit8, "0xZZ");
@@ -93,8 +93,8 @@ TEST_F(ConfigurationTabTest, ListAndBoxChoicesRecompose)
 
 TEST_F(ConfigurationTabTest, SeriesLayoutShowsItsListsAndComposesTwoDigits)
 {
-    model = 5;
-    tab.LayoutConfigurationTab(5);
+    model = ChipModel::Ve53u1882;
+    tab.LayoutConfigurationTab(ChipModel::Ve53u1882);
     EXPECT_FALSE(Child<QWidget>("ComboBox11")->isHidden());
     EXPECT_FALSE(Child<QWidget>("ComboBox11")->isEnabled());
     EXPECT_FALSE(Child<QWidget>("ComboBox12")->isHidden());
@@ -140,7 +140,7 @@ TEST_F(ConfigurationTabTest, AWriteSendsWhatTheFieldsShowOrRefuses)
     programmer.chip().fuseLow = 0x0E;
     programmer.chip().fuseHigh = 0x99;
     QTest::mouseClick(Child<QPushButton>("Button14"), Qt::LeftButton);
-    tab.LayoutConfigurationTab(0);
+    tab.LayoutConfigurationTab(ChipModel::Ve4u1887);
     const QStringList shown{Child<QLineEdit>("Edit3")->text(), Child<QLineEdit>("Edit4")->text()};
     programmer.ClearRecord();
     QTest::mouseClick(Child<QPushButton>("Button12"), Qt::LeftButton);

@@ -17,7 +17,7 @@ namespace {
 TEST_F(WindowTest, StartsWithoutProgrammerWithOneRedLineAndTheStartStates)
 {
     Start(false);
-    EXPECT_EQ(LogLines(), QStringList{LogText::notConnected});
+    EXPECT_EQ(LogLines(), QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(form->Log().Colour(), LogColour::Red);
     EXPECT_EQ(form->ConnectionPictureIndex(), 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Программатор Лирон (версия 1.7)"));
@@ -43,13 +43,13 @@ TEST_F(WindowTest, StartsWithoutProgrammerWithOneRedLineAndTheStartStates)
     // Every guarded button replaces the log with the same red line.
     form->Log().Clear();
     Find<QPushButton>("Button5")->click();
-    EXPECT_EQ(LogLines(), QStringList{LogText::notConnected});
+    EXPECT_EQ(LogLines(), QStringList{"USB программатор не подключен! Проверьте подключение"});
 }
 
 TEST_F(WindowTest, StartsWithProgrammerAndSendsTheStartClocksAndMode)
 {
     Start(true);
-    EXPECT_EQ(LogLines(), QStringList{LogText::connected});
+    EXPECT_EQ(LogLines(), QStringList{"USB программатор подключен"});
     EXPECT_EQ(form->Log().Colour(), LogColour::Black);
     EXPECT_EQ(form->ConnectionPictureIndex(), 1);
     const std::vector<CommandPacket> expected = {MakePacket(0xBB, 0xCC, 0xB1), MakePacket(0xBB, 0xBB, 0xA5),
@@ -64,7 +64,7 @@ TEST_F(WindowTest, ConnectButtonReconnectsAndRunsTheChipSelection)
     programmer.ClearRecord();
     form->Log().Append(QStringLiteral("old line"));
     Find<QToolButton>("SpeedButton1")->click();
-    EXPECT_EQ(LogLines(), QStringList{LogText::connected});
+    EXPECT_EQ(LogLines(), QStringList{"USB программатор подключен"});
     EXPECT_EQ(programmer.CloseCount(), 1);
     EXPECT_EQ(programmer.OpenCount(), 2);
     const std::vector<CommandPacket> expected = {
@@ -74,7 +74,7 @@ TEST_F(WindowTest, ConnectButtonReconnectsAndRunsTheChipSelection)
 
     programmer.SetPresent(false);
     Find<QToolButton>("SpeedButton1")->click();
-    EXPECT_EQ(LogLines(), QStringList{LogText::notConnected});
+    EXPECT_EQ(LogLines(), QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(form->ConnectionPictureIndex(), 0);
     EXPECT_FALSE(form->Link().connected());
     EXPECT_EQ(programmer.CloseCount(), 2);
@@ -151,7 +151,7 @@ TEST_F(WindowTest, ClockListsSendTheirCodesAndNeedAConnection)
     form->Link().CloseProgrammerLink();
     programmer.ClearRecord();
     Choose("ComboBox8", 0);
-    EXPECT_EQ(LogLines(), QStringList{LogText::notConnected});
+    EXPECT_EQ(LogLines(), QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(Find<QComboBox>("ComboBox8")->currentIndex(), 0);
     EXPECT_TRUE(programmer.SentPackets().empty());
 }
@@ -163,7 +163,7 @@ TEST_F(WindowTest, TargetResetSendsOneExchangeAndLeavesTheLog)
     Find<QToolButton>("SpeedButton2")->click();
     EXPECT_EQ(programmer.SentPackets(), std::vector<CommandPacket>{MakePacket(0xAA, 0xBB)});
     EXPECT_EQ(programmer.Record().size(), 2u);
-    EXPECT_EQ(LogLines(), QStringList{LogText::connected});
+    EXPECT_EQ(LogLines(), QStringList{"USB программатор подключен"});
 }
 
 TEST_F(WindowTest, LabelsToggleTheirBoxesLikeAClickOnTheBox)

@@ -14,7 +14,7 @@ namespace {
 
 class ProtectionTabTest : public testing::TabTest<ProtectionTab> {
 protected:
-    ProtectionTabTest() { model = 1; }
+    ProtectionTabTest() { model = ChipModel::Atmega16; }
 };
 
 TEST_F(ProtectionTabTest, StartsWithTheWriteLocked)
@@ -59,7 +59,7 @@ TEST_F(ProtectionTabTest, WriteUsesTheListsAndTakesThePermissionBack)
 
 TEST_F(ProtectionTabTest, SeriesLayoutAndRead)
 {
-    model = 6;
+    model = ChipModel::Vm1t1882;
     tab.LayoutProtectionTab(Family::Series1882);
     EXPECT_TRUE(Child<QWidget>("ComboBox5")->isHidden());
     EXPECT_TRUE(Child<QWidget>("ComboBox6")->isHidden());
@@ -70,7 +70,7 @@ TEST_F(ProtectionTabTest, SeriesLayoutAndRead)
     EXPECT_EQ(Child<QLineEdit>("Edit6")->text(), "0x6");
     EXPECT_EQ(Child<QComboBox>("ComboBox4")->currentIndex(), 1);
 
-    model = 1;
+    model = ChipModel::Atmega16;
     tab.LayoutProtectionTab(Family::Avr);
     EXPECT_FALSE(Child<QWidget>("ComboBox5")->isHidden());
     EXPECT_EQ(Child<QLineEdit>("Edit6")->text(), "0xFF");  // what the lists of the new layout compose

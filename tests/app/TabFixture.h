@@ -45,7 +45,7 @@ protected:
     RecordingStatusLog log;
     RecordingConnectionView connectionView;
     ProgrammerLink link{programmer, log, connectionView};
-    ChipModel model = 0;
+    ChipModel model = ChipModel::Ve4u1887;
     bool verifyAfterWrite = false;
     Tab tab{link, log, [this] { return model; }, [this] { return verifyAfterWrite; }};
 };

@@ -1,5 +1,7 @@
 #include "chips/ChipCatalogue.h"
 
+#include "support/ChipModelPrinter.h"
+
 #include <gtest/gtest.h>
 
 namespace liron {
@@ -9,9 +11,9 @@ TEST(ChipCatalogue, ListTextsAndLabelsDifferOnlyInCase)
 {
     const char* expectedList[] = {"1887ВЕ4У", "Atmega16", "Atmega8535", "Atmega128", "1887ВЕ7Т", "1882ВЕ53У", "1882ВМ1Т"};
     const char* expectedLabel[] = {"1887ВЕ4У", "ATmega16", "ATmega8535", "ATmega128", "1887ВЕ7Т", "1882ВЕ53У", "1882ВМ1Т"};
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
-        EXPECT_EQ(ListText(model), QString::fromUtf8(expectedList[model]));
-        EXPECT_EQ(ChipLabel(model), QString::fromUtf8(expectedLabel[model]));
+    for (const ChipModel model : kChipModels) {
+        EXPECT_EQ(ListText(model), QString::fromUtf8(expectedList[ListIndex(model)]));
+        EXPECT_EQ(ChipLabel(model), QString::fromUtf8(expectedLabel[ListIndex(model)]));
         EXPECT_EQ(ListText(model).compare(ChipLabel(model), Qt::CaseInsensitive), 0);
     }
 }
@@ -23,7 +25,7 @@ TEST(ChipCatalogue, EepromOfThe1882SeriesShrinksToTheUserArray)
         bool userArray;
         int size;
     };
-    const Case cases[] = {{0, true, 1024}, {3, true, 4096}, {5, false, 2048}, {5, true, 64}, {6, false, 4096}, {6, true, 64}};
+    const Case cases[] = {{ChipModel::Ve4u1887, true, 1024}, {ChipModel::Atmega128, true, 4096}, {ChipModel::Ve53u1882, false, 2048}, {ChipModel::Ve53u1882, true, 64}, {ChipModel::Vm1t1882, false, 4096}, {ChipModel::Vm1t1882, true, 64}};
     for (const Case& c : cases) {
         EXPECT_EQ(EepromImageSize(c.model, c.userArray), c.size) << c.model;
     }
@@ -68,8 +70,8 @@ TEST(ChipCatalogue, PartIdsAndSignatures)
         {"1882ve53u", std::nullopt},
         {"1882vm1t", std::nullopt},
     };
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
-        const Case& c = cases[model];
+    for (const ChipModel model : kChipModels) {
+        const Case& c = cases[ListIndex(model)];
         EXPECT_EQ(PartId(model), QString::fromLatin1(c.partId));
         EXPECT_EQ(Chip(model).signature, c.signature) << c.partId;
     }
@@ -82,8 +84,8 @@ TEST(ChipCatalogue, ModelNamedByPartIdListTextOrLabelInAnyCase)
         std::optional<ChipModel> model;
     };
     const Case cases[] = {
-        {"m128", 3},      {"M128", 3},         {"Atmega128", 3}, {"ATMEGA16", 1}, {"atmega8535", 2},
-        {"1887ВЕ4У", 0},  {"1887ве7т", 4},     {"1887VE7T", 4},  {"1882ve53u", 5}, {"1882ВМ1Т", 6},
+        {"m128", ChipModel::Atmega128},      {"M128", ChipModel::Atmega128},         {"Atmega128", ChipModel::Atmega128}, {"ATMEGA16", ChipModel::Atmega16}, {"atmega8535", ChipModel::Atmega8535},
+        {"1887ВЕ4У", ChipModel::Ve4u1887},  {"1887ве7т", ChipModel::Ve7t1887},     {"1887VE7T", ChipModel::Ve7t1887},  {"1882ve53u", ChipModel::Ve53u1882}, {"1882ВМ1Т", ChipModel::Vm1t1882},
         {"m8", std::nullopt}, {"", std::nullopt}, {"m1280", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "emulator/EmulatedProgrammer.h"
 #include "link/DeviceCommands.h"
+#include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ public:
     {
         calls << QStringLiteral("lock %1").arg(family == Family::Avr ? "avr" : "1882");
     }
-    void LayoutConfigurationTab(ChipModel model) override { calls << QStringLiteral("fuses %1").arg(model); }
+    void LayoutConfigurationTab(ChipModel model) override { calls << QStringLiteral("fuses %1").arg(ListIndex(model)); }
     void SetIspClockList(int index, bool enabled) override
     {
         calls << QStringLiteral("isp %1 %2").arg(index).arg(enabled);
@@ -60,7 +61,7 @@ protected:
 TEST_F(ChipSelectionTest, SeriesModelSendsSlowClocksThenItsModeAndLocksTheLists)
 {
     Connect(true);
-    SelectChip(5, link, view);
+    SelectChip(ChipModel::Ve53u1882, link, view);
     ASSERT_EQ(Sent().size(), 3u);
     EXPECT_EQ(Sent()[0], MakePacket(0xBB, 0xBB, 0xA6));
     EXPECT_EQ(Sent()[1], MakePacket(0xBB, 0xCC, 0xB0));
@@ -73,10 +74,10 @@ TEST_F(ChipSelectionTest, SeriesModelSendsSlowClocksThenItsModeAndLocksTheLists)
 TEST_F(ChipSelectionTest, AvrModelAfterASeriesModelUnlocksAndResetsTheLists)
 {
     Connect(true);
-    SelectChip(6, link, view);
+    SelectChip(ChipModel::Vm1t1882, link, view);
     programmer.ClearRecord();
     view.calls.clear();
-    SelectChip(3, link, view);
+    SelectChip(ChipModel::Atmega128, link, view);
     ASSERT_EQ(Sent().size(), 3u);
     EXPECT_EQ(Sent()[0], MakePacket(0xBB, 0xBB, 0xA5));
     EXPECT_EQ(Sent()[1], MakePacket(0xBB, 0xCC, 0xB1));
@@ -88,7 +89,7 @@ TEST_F(ChipSelectionTest, AvrModelAfterASeriesModelUnlocksAndResetsTheLists)
 TEST_F(ChipSelectionTest, AvrModelAfterAnAvrModelKeepsTheUsersClockChoices)
 {
     Connect(true);
-    SelectChip(1, link, view);
+    SelectChip(ChipModel::Atmega16, link, view);
     EXPECT_TRUE(view.calls.contains(QStringLiteral("isp -1 1")));
     EXPECT_TRUE(view.calls.contains(QStringLiteral("target -1 1")));
 }
@@ -96,11 +97,11 @@ TEST_F(ChipSelectionTest, AvrModelAfterAnAvrModelKeepsTheUsersClockChoices)
 TEST_F(ChipSelectionTest, WithoutProgrammerEveryModelLeavesOneRedLineAndAllControlChanges)
 {
     Connect(false);
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+    for (const ChipModel model : kChipModels) {
         view.calls.clear();
         log.colour = LogColour::Black;
         SelectChip(model, link, view);
-        EXPECT_EQ(log.lines, QStringList{LogText::notConnected}) << model;
+        EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"}) << model;
         EXPECT_EQ(log.colour, LogColour::Red);
         EXPECT_TRUE(view.calls.contains(QStringLiteral("label ") + ChipLabel(model)));
     }
@@ -111,7 +112,7 @@ TEST_F(ChipSelectionTest, FailedClockCommandsReportRefusalAndSelectionCompletes)
 {
     Connect(true);
     programmer.FailOpcode(0xBB);
-    SelectChip(2, link, view);
+    SelectChip(ChipModel::Atmega8535, link, view);
     const QStringList refusal = testing::RefusalLines();
     EXPECT_EQ(log.lines, refusal + refusal);
     EXPECT_TRUE(view.calls.contains(QStringLiteral("label ATmega8535")));

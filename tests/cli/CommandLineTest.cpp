@@ -141,7 +141,7 @@ TEST(CommandLine, PlanResolvesPartsClocksPlacesAndValues)
         "-U flash:r:-:h"));
     const PlannedRun run = MakePlan(parsed.line);
     ASSERT_EQ(run.error, QString());
-    EXPECT_EQ(run.plan.model, 3);
+    EXPECT_EQ(run.plan.model, ChipModel::Atmega128);
     ASSERT_TRUE(run.plan.place);
     EXPECT_EQ(run.plan.place->bus, "002");
     EXPECT_EQ(run.plan.place->device, "007");
@@ -159,7 +159,7 @@ TEST(CommandLine, PlanResolvesPartsClocksPlacesAndValues)
                                                             QStringLiteral("-B"), QStringLiteral("125кГц")})
                                              .line);
     ASSERT_EQ(cyrillic.error, QString());
-    EXPECT_EQ(cyrillic.plan.model, 0);
+    EXPECT_EQ(cyrillic.plan.model, ChipModel::Ve4u1887);
     EXPECT_EQ(cyrillic.plan.ispClockCode, std::uint8_t{0xA5});
     EXPECT_FALSE(cyrillic.plan.place);
 }

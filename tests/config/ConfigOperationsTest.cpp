@@ -5,6 +5,7 @@
 #include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
+#include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ public:
         }
     }
 
-    ChipModel model = 0;
+    ChipModel model = ChipModel::Ve4u1887;
     bool verifyAfterWrite = false;
     int verifies = 0;
     std::function<void()> verify;
@@ -89,13 +90,13 @@ const QString kLeave = QStringLiteral("AA AA 00 00");
 
 TEST_F(ConfigOperationsTest, FuseWriteSendsTheModelsBytesInOrder)
 {
-    Select(2);
+    Select(ChipModel::Atmega8535);
     FuseWrite(link, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 E1", "AC A8 00 D9", kLeave}));
     EXPECT_EQ(log.lines, QStringList{kWritten});
 
     programmer.ClearRecord();
-    Select(3);
+    Select(ChipModel::Atmega128);
     FuseWrite(link, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 E1", "AC A8 00 D9", "AC A4 00 FD", kLeave}));
     EXPECT_EQ(programmer.chip().fuseExtended, 0xFD);
@@ -104,7 +105,7 @@ TEST_F(ConfigOperationsTest, FuseWriteSendsTheModelsBytesInOrder)
 
 TEST_F(ConfigOperationsTest, FuseWriteOfTheSeriesSetsBit4AndClearsBit0)
 {
-    Select(5);
+    Select(ChipModel::Ve53u1882);
     fuses.clockEntry = 1;
     fuses.startupEntry = 0;
     fuses.frequencyDoublingEntry = 1;
@@ -122,7 +123,7 @@ TEST_F(ConfigOperationsTest, FuseWriteOfTheSeriesSetsBit4AndClearsBit0)
 
 TEST_F(ConfigOperationsTest, RefusedFuseWriteReportsAndDoesNotVerify)
 {
-    Select(0);
+    Select(ChipModel::Ve4u1887);
     host.verifyAfterWrite = true;
     programmer.chip().refusesProgramming = true;
     FuseWrite(link, fuses, host);
@@ -133,7 +134,7 @@ TEST_F(ConfigOperationsTest, RefusedFuseWriteReportsAndDoesNotVerify)
 
 TEST_F(ConfigOperationsTest, FuseWriteThenVerifyMatches)
 {
-    Select(4);
+    Select(ChipModel::Ve7t1887);
     host.verifyAfterWrite = true;
     host.verify = [this] { FuseVerify(link, fuses, host); };
     fuses.SetChecked(FuseCheckBox::CheckBox13, true);
@@ -149,7 +150,7 @@ TEST_F(ConfigOperationsTest, FuseWriteThenVerifyMatches)
 
 TEST_F(ConfigOperationsTest, FuseReadShowsTwoDigitsAndDecodes)
 {
-    Select(1);
+    Select(ChipModel::Atmega16);
     programmer.chip().fuseLow = 0x0E;
     programmer.chip().fuseHigh = 0x99;
     FuseRead(link, fuses, host);
@@ -173,7 +174,7 @@ TEST_F(ConfigOperationsTest, FailedTransfersAreFollowedByAWarningAfterTheResult)
         QStringList lines;
     };
     const QString read = QStringLiteral("Чтение выполнено");
-    const QString warning = TransferFailureWarning(1);
+    const QString warning = "Внимание: ошибок обмена с программатором - 1. Результат не подтвержден, повторите операцию";
     const Case cases[] = {
         {"fuse write", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseWrite(link, fuses, host); },
          {kWritten, warning}},
@@ -187,7 +188,7 @@ TEST_F(ConfigOperationsTest, FailedTransfersAreFollowedByAWarningAfterTheResult)
         {"lock write", [this] { programmer.FailTransferAt(3); }, [this] { LockWrite(link, lock, host); },
          {kWritten, warning}},
     };
-    Select(1);
+    Select(ChipModel::Atmega16);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         programmer.ClearFaults();
@@ -199,7 +200,7 @@ TEST_F(ConfigOperationsTest, FailedTransfersAreFollowedByAWarningAfterTheResult)
 
 TEST_F(ConfigOperationsTest, FuseVerifyAfterReadMatchesAndSkipsAStartUpEntryTheByteLacks)
 {
-    for (ChipModel model : {0, 3, 6}) {
+    for (ChipModel model : {ChipModel::Ve4u1887, ChipModel::Atmega128, ChipModel::Vm1t1882}) {
         Select(model);
         programmer.chip().fuseLow = 0xF1;  // calibrated RC with bits 5..4 = 11
         programmer.chip().fuseHigh = 0x1B;
@@ -215,7 +216,7 @@ TEST_F(ConfigOperationsTest, FuseVerifyAfterReadMatchesAndSkipsAStartUpEntryTheB
 
 TEST_F(ConfigOperationsTest, FuseVerifyFindsADifferentStartUpEntry)
 {
-    Select(3);
+    Select(ChipModel::Atmega128);
     FuseRead(link, fuses, host);
     programmer.ClearRecord();
     fuses.startupEntry = 1;
@@ -226,7 +227,7 @@ TEST_F(ConfigOperationsTest, FuseVerifyFindsADifferentStartUpEntry)
 
 TEST_F(ConfigOperationsTest, RefusedFuseVerifyAndReadStillLeaveProgramming)
 {
-    Select(3);
+    Select(ChipModel::Atmega128);
     programmer.chip().refusesProgramming = true;
     FuseVerify(link, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
@@ -244,7 +245,7 @@ TEST_F(ConfigOperationsTest, RefusedFuseVerifyAndReadStillLeaveProgramming)
     EXPECT_EQ(fuses.startupEntry, 7);
     EXPECT_EQ(fuses.checked, decltype(fuses.checked){});
 
-    Select(5);
+    Select(ChipModel::Ve53u1882);
     FuseRead(link, fuses, host);
     EXPECT_EQ(fuses.serialProgrammingEntry, 0);
     EXPECT_EQ(fuses.frequencyDoublingEntry, 1);
@@ -256,7 +257,7 @@ TEST_F(ConfigOperationsTest, NotConnectedSendsNothing)
 {
     link.CloseProgrammerLink();
     programmer.ClearRecord();
-    Select(0);
+    Select(ChipModel::Ve4u1887);
     lock.writePermission = lock.writeEnabled = true;
     const auto operations = std::initializer_list<std::function<void()>>{
         [&] { FuseWrite(link, fuses, host); }, [&] { FuseVerify(link, fuses, host); },
@@ -289,6 +290,8 @@ struct LockWriteCase {
     bool written;
 };
 
+void PrintTo(const LockWriteCase& c, std::ostream* out) { *out << c.name; }
+
 class LockWriteTest : public ConfigOperationsTest, public ::testing::WithParamInterface<LockWriteCase> {};
 
 TEST_P(LockWriteTest, ChecksTheChipWritesOnceAndWithdrawsThePermission)
@@ -319,22 +322,22 @@ const Signature kOther = {0x1E, 0x94, 0x03};
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockWriteTest,
     ::testing::Values(
-        LockWriteCase{"OtherModel", 1, kOther, 0xFF, false, {kEnable, "AC E0 00 FE"}, {kWritten}, true},
-        LockWriteCase{"SignatureAdmits", 0, kAnyClock, 0xFF, false,
+        LockWriteCase{"OtherModel", ChipModel::Atmega16, kOther, 0xFF, false, {kEnable, "AC E0 00 FE"}, {kWritten}, true},
+        LockWriteCase{"SignatureAdmits", ChipModel::Ve4u1887, kAnyClock, 0xFF, false,
                       {kEnable, kSignature, kEnable, "AC E0 00 FE"}, {kWritten}, true},
-        LockWriteCase{"CalibratedRcAdmits", 0, kOther, 0xE1, false,
+        LockWriteCase{"CalibratedRcAdmits", ChipModel::Ve4u1887, kOther, 0xE1, false,
                       {kEnable, kSignature, kReadLow, kLeave, kEnable, "AC E0 00 FE"}, {kWritten}, true},
-        LockWriteCase{"CrystalDenied", 0, kOther, 0xFF, false, {kEnable, kSignature, kReadLow, kLeave},
+        LockWriteCase{"CrystalDenied", ChipModel::Ve4u1887, kOther, 0xFF, false, {kEnable, kSignature, kReadLow, kLeave},
                       {kWarning}, false},
-        LockWriteCase{"PreCheckRefused", 0, kAnyClock, 0xFF, true, {kEnable}, WithRefusal(kWriting), false},
-        LockWriteCase{"WriteRefused", 2, kAnyClock, 0xFF, true, {kEnable}, WithRefusal(kWriting), false}),
+        LockWriteCase{"PreCheckRefused", ChipModel::Ve4u1887, kAnyClock, 0xFF, true, {kEnable}, WithRefusal(kWriting), false},
+        LockWriteCase{"WriteRefused", ChipModel::Atmega8535, kAnyClock, 0xFF, true, {kEnable}, WithRefusal(kWriting), false}),
     [](const ::testing::TestParamInfo<LockWriteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigOperationsTest, SeriesLockWriteSendsTheLevelWithBits7To5)
 {
-    Select(6);
+    Select(ChipModel::Vm1t1882);
     lock.lockModeEntry = 3;
-    ComboBox4Change(lock);
+    ShowLockByte(lock);
     EXPECT_EQ(lock.byteText, "0x0");
     LockWrite(link, lock, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "AC E0 00 E0"}));
@@ -342,14 +345,14 @@ TEST_F(ConfigOperationsTest, SeriesLockWriteSendsTheLevelWithBits7To5)
 
 TEST_F(ConfigOperationsTest, LockVerifyComparesTheLists)
 {
-    Select(5);
+    Select(ChipModel::Ve53u1882);
     programmer.chip().lockBits = 0xE6;
     lock.lockModeEntry = 1;
     LockVerify(link, lock, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "58 00 00 00", kLeave}));
     EXPECT_EQ(log.lines, QStringList{"Совпадение"});
 
-    Select(1);
+    Select(ChipModel::Atmega16);
     programmer.chip().lockBits = 0xEF;
     LockVerify(link, lock, host);
     EXPECT_EQ(log.lines, kMismatch);
@@ -363,7 +366,7 @@ TEST_F(ConfigOperationsTest, LockVerifyComparesTheLists)
 
 TEST_F(ConfigOperationsTest, LockReadSelectsTheListsAndShowsTheByte)
 {
-    Select(1);
+    Select(ChipModel::Atmega16);
     lock.lockModeEntry = 1;
     programmer.chip().lockBits = 0xFD;
     LockRead(link, lock, host);
@@ -377,7 +380,7 @@ TEST_F(ConfigOperationsTest, LockReadSelectsTheListsAndShowsTheByte)
     EXPECT_EQ(lock.byteText, "0xFC");
     EXPECT_EQ(lock.lockModeEntry, 2);
 
-    Select(5);
+    Select(ChipModel::Ve53u1882);
     programmer.chip().lockBits = 0xE6;
     LockRead(link, lock, host);
     EXPECT_EQ(lock.byteText, "0x6");
@@ -386,7 +389,7 @@ TEST_F(ConfigOperationsTest, LockReadSelectsTheListsAndShowsTheByte)
 
 TEST_F(ConfigOperationsTest, RefusedLockReadTakesFf)
 {
-    Select(1);
+    Select(ChipModel::Atmega16);
     lock.lockModeEntry = 2;
     lock.applicationEntry = 1;
     lock.bootEntry = 3;
@@ -399,7 +402,7 @@ TEST_F(ConfigOperationsTest, RefusedLockReadTakesFf)
     EXPECT_EQ(lock.applicationEntry, 0);
     EXPECT_EQ(lock.bootEntry, 0);
 
-    Select(6);
+    Select(ChipModel::Vm1t1882);
     lock.lockModeEntry = 3;
     LockRead(link, lock, host);
     EXPECT_EQ(lock.byteText, "0x7");

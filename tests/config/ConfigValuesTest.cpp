@@ -5,6 +5,7 @@
 
 #include "emulator/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
+#include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,21 @@ TEST(ConfigValues, FuseValuesGoThroughTheTabsComposeRules)
         ValueRefusal refusal;
     };
     const Case cases[] = {
-        {1, FuseByte::Low, 0xE1, 0xE1, ValueRefusal::None},
-        {1, FuseByte::Low, 0xFF, 0xFF, ValueRefusal::None},
-        {1, FuseByte::Low, 0x0E, 0x0E, ValueRefusal::None},
+        {ChipModel::Atmega16, FuseByte::Low, 0xE1, 0xE1, ValueRefusal::None},
+        {ChipModel::Atmega16, FuseByte::Low, 0xFF, 0xFF, ValueRefusal::None},
+        {ChipModel::Atmega16, FuseByte::Low, 0x0E, 0x0E, ValueRefusal::None},
         // Start-up bits 11 name no entry for the calibrated RC oscillator.
-        {1, FuseByte::Low, 0x31, 0x01, ValueRefusal::NotSettable},
-        {2, FuseByte::High, 0xD9, 0xD9, ValueRefusal::None},
-        {2, FuseByte::High, 0x99, 0x99, ValueRefusal::None},
-        {2, FuseByte::High, 0xF9, 0xD9, ValueRefusal::DisablesSerialProgramming},
-        {3, FuseByte::Extended, 0xFD, 0xFD, ValueRefusal::None},
+        {ChipModel::Atmega16, FuseByte::Low, 0x31, 0x01, ValueRefusal::NotSettable},
+        {ChipModel::Atmega8535, FuseByte::High, 0xD9, 0xD9, ValueRefusal::None},
+        {ChipModel::Atmega8535, FuseByte::High, 0x99, 0x99, ValueRefusal::None},
+        {ChipModel::Atmega8535, FuseByte::High, 0xF9, 0xD9, ValueRefusal::DisablesSerialProgramming},
+        {ChipModel::Atmega128, FuseByte::Extended, 0xFD, 0xFD, ValueRefusal::None},
         // Bits 7..2 are not used: written as the tab writes them.
-        {3, FuseByte::Extended, 0x01, 0xFD, ValueRefusal::None},
-        {5, FuseByte::Low, 0x1E, 0x1E, ValueRefusal::None},
-        {5, FuseByte::Low, 0x0E, 0x1E, ValueRefusal::None},
-        {6, FuseByte::Low, 0x00, 0x10, ValueRefusal::None},
-        {6, FuseByte::Low, 0x1F, 0x1E, ValueRefusal::DisablesSerialProgramming},
+        {ChipModel::Atmega128, FuseByte::Extended, 0x01, 0xFD, ValueRefusal::None},
+        {ChipModel::Ve53u1882, FuseByte::Low, 0x1E, 0x1E, ValueRefusal::None},
+        {ChipModel::Ve53u1882, FuseByte::Low, 0x0E, 0x1E, ValueRefusal::None},
+        {ChipModel::Vm1t1882, FuseByte::Low, 0x00, 0x10, ValueRefusal::None},
+        {ChipModel::Vm1t1882, FuseByte::Low, 0x1F, 0x1E, ValueRefusal::DisablesSerialProgramming},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "model " << c.model << " value " << int(c.value));
@@ -52,7 +53,7 @@ TEST(ConfigValues, FuseValuesGoThroughTheTabsComposeRules)
 // byte a caller with values would be refused.
 TEST(ConfigValues, EveryByteTheTabComposesPassesAsItIs)
 {
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+    for (const ChipModel model : kChipModels) {
         for (FuseByte byte : {FuseByte::Low, FuseByte::High, FuseByte::Extended}) {
             if (!ModelHasFuseByte(model, byte)) {
                 continue;
@@ -100,12 +101,12 @@ TEST(ConfigValues, LockValuesWithoutAnEntryAreRefused)
 
 TEST(ConfigValues, ValuesMatchAsTheTabsCompareMatches)
 {
-    EXPECT_TRUE(FuseValueMatches(1, FuseByte::Low, 0xE1, 0xE1));
-    EXPECT_FALSE(FuseValueMatches(1, FuseByte::Low, 0xE1, 0xE4));
+    EXPECT_TRUE(FuseValueMatches(ChipModel::Atmega16, FuseByte::Low, 0xE1, 0xE1));
+    EXPECT_FALSE(FuseValueMatches(ChipModel::Atmega16, FuseByte::Low, 0xE1, 0xE4));
     // The compare skips what the decode does not use.
-    EXPECT_TRUE(FuseValueMatches(3, FuseByte::Extended, 0xFD, 0x01));
-    EXPECT_TRUE(FuseValueMatches(5, FuseByte::Low, 0x0E, 0x1E));
-    EXPECT_FALSE(FuseValueMatches(5, FuseByte::Low, 0x0E, 0x0F));
+    EXPECT_TRUE(FuseValueMatches(ChipModel::Atmega128, FuseByte::Extended, 0xFD, 0x01));
+    EXPECT_TRUE(FuseValueMatches(ChipModel::Ve53u1882, FuseByte::Low, 0x0E, 0x1E));
+    EXPECT_FALSE(FuseValueMatches(ChipModel::Ve53u1882, FuseByte::Low, 0x0E, 0x0F));
     EXPECT_TRUE(LockValueMatches(Family::Series1882, 0x06, 0xE6));
     EXPECT_FALSE(LockValueMatches(Family::Avr, 0xFC, 0xFF));
 }
@@ -121,7 +122,7 @@ public:
         }
     }
 
-    ChipModel model = 1;
+    ChipModel model = ChipModel::Atmega16;
     bool verifyAfterWrite = false;
     std::function<ConfigOutcome()> verify;
     ConfigOutcome verifyOutcome;
@@ -161,7 +162,7 @@ const QString kLeave = QStringLiteral("AA AA 00 00");
 
 TEST_F(ConfigValueOperations, OneFuseByteIsWrittenWithTheOthersAsTheChipHoldsThem)
 {
-    host.model = 3;
+    host.model = ChipModel::Atmega128;
     programmer.chip().fuseLow = 0x3F;  // a byte the tab could not compose: kept as it is
     programmer.chip().fuseExtended = 0xFF;
     host.verifyAfterWrite = true;
@@ -200,7 +201,7 @@ TEST_F(ConfigValueOperations, AFailedReadOfTheBytesToKeepStopsTheWrite)
 
 TEST_F(ConfigValueOperations, ReadAndVerifyGiveTheChipsByte)
 {
-    host.model = 5;
+    host.model = ChipModel::Ve53u1882;
     programmer.SetRecording(false);
     programmer.chip().fuseLow = 0x1A;
     programmer.chip().lockBits = 0xE4;
@@ -218,7 +219,7 @@ TEST_F(ConfigValueOperations, ReadAndVerifyGiveTheChipsByte)
 
 TEST_F(ConfigValueOperations, LockWriteOfAnEarly1887ChipOffItsRcOscillatorIsDenied)
 {
-    host.model = 0;
+    host.model = ChipModel::Ve4u1887;
     programmer.chip().signature = {0x1E, 0x95, 0x01};
     programmer.chip().fuseLow = 0xEE;
     EXPECT_EQ(LockWriteValue(link, 0xFC, host).status, Status::WriteDenied);

@@ -1,5 +1,6 @@
 #include "config/FuseEditor.h"
 
+#include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST(FuseEditorTest, RefillLoadsTheGroupsListWithEntryZero)
     for (const auto& c : cases) {
         FuseEditorState state;
         state.clockEntry = c.clockEntry;
-        ComboBox3Change(Family::Avr, state);
+        ChooseClockSource(Family::Avr, state);
         EXPECT_EQ(state.startupList, c.list);
         EXPECT_EQ(state.startupEntry, 0);
         EXPECT_EQ(StartupEntries(state.startupList).size(), c.entries);
@@ -96,12 +97,12 @@ TEST(FuseEditorTest, DecodeThenComposeGivesEveryByteBack)
         EXPECT_EQ(ComposeExtendedFuse(state), value | 0xFC) << v;
 
         FuseEditorState series;
-        LayoutConfigurationTab(5, series);
+        LayoutConfigurationTab(ChipModel::Ve53u1882, series);
         DecodeConfigByte(value, series);
         EXPECT_EQ(ComposeConfigByte(series), value & 0x0E) << v;
         EXPECT_EQ(series.serialProgrammingEntry, (value & 1) ? 0 : 1) << v;
 
-        for (ChipModel model : {0, 3, 5}) {
+        for (ChipModel model : {ChipModel::Ve4u1887, ChipModel::Atmega128, ChipModel::Ve53u1882}) {
             FuseEditorState decoded;
             LayoutConfigurationTab(model, decoded);
             if (Is1882(model)) {
@@ -123,31 +124,31 @@ TEST(FuseEditorTest, HighExtendedAndConfigByteEdgeValues)
                              FuseCheckBox::CheckBox4, FuseCheckBox::CheckBox7}) {
         state.SetChecked(box, true);
     }
-    CheckBox1Click(state);
+    ShowHighFuse(state);
     EXPECT_EQ(state.Text(FuseByte::High), "0x0");
     state.bootEntry = 3;
     EXPECT_EQ(ComposeHighFuse(state), 0x06);
 
     state.SetChecked(FuseCheckBox::CheckBox13, true);
-    CheckBox12Click(state);
+    ShowExtendedFuse(state);
     EXPECT_EQ(state.Text(FuseByte::Extended), "0xFC");
     state.SetChecked(FuseCheckBox::CheckBox12, false);
     state.SetChecked(FuseCheckBox::CheckBox13, false);
-    CheckBox12Click(state);
+    ShowExtendedFuse(state);
     EXPECT_EQ(state.Text(FuseByte::Extended), "0xFF");
 
     FuseEditorState series;
-    LayoutConfigurationTab(6, series);
+    LayoutConfigurationTab(ChipModel::Vm1t1882, series);
     series.clockEntry = 1;
     series.startupEntry = 0;
     series.frequencyDoublingEntry = 1;
-    ComboBox3Change(Family::Series1882, series);
+    ChooseClockSource(Family::Series1882, series);
     EXPECT_EQ(series.Text(FuseByte::Low), "0x0E");
     EXPECT_EQ(series.startupList, StartupList::UserPage);  // the clock keeps the user-page list
     series.clockEntry = 0;
     series.startupEntry = 1;
     series.frequencyDoublingEntry = 0;
-    CheckBox5Click(Family::Series1882, series);
+    ShowLowFuse(Family::Series1882, series);
     EXPECT_EQ(series.Text(FuseByte::Low), "0x00");
 }
 
@@ -155,23 +156,23 @@ TEST(FuseEditorTest, ToggledBoxesComposeTheStartValues)
 {
     FuseEditorState state;
     state.SetChecked(FuseCheckBox::CheckBox5, true);
-    CheckBox5Click(Family::Avr, state);
+    ShowLowFuse(Family::Avr, state);
     state.SetChecked(FuseCheckBox::CheckBox5, false);
-    CheckBox5Click(Family::Avr, state);
+    ShowLowFuse(Family::Avr, state);
     EXPECT_EQ(state.Text(FuseByte::Low), "0xE1");
     state.SetChecked(FuseCheckBox::CheckBox3, true);
-    CheckBox1Click(state);
+    ShowHighFuse(state);
     state.SetChecked(FuseCheckBox::CheckBox3, false);
-    CheckBox1Click(state);
+    ShowHighFuse(state);
     EXPECT_EQ(state.Text(FuseByte::High), "0xD9");
 
     state.checked.fill(false);
     state.clockEntry = 12;
-    ComboBox3Change(Family::Avr, state);
+    ChooseClockSource(Family::Avr, state);
     EXPECT_EQ(state.startupList, StartupList::Crystal);
     EXPECT_EQ(state.Text(FuseByte::Low), "0xCE");
     state.startupEntry = 7;
-    CheckBox5Click(Family::Avr, state);
+    ShowLowFuse(Family::Avr, state);
     EXPECT_EQ(state.Text(FuseByte::Low), "0xFF");
 }
 
@@ -194,7 +195,7 @@ TEST(FuseEditorTest, LayoutsLoadListsAndKeepEverythingElse)
     state.Mark(FuseByte::High) = LabelMark::Pending;
     const FuseEditorState before = state;
 
-    const ConfigurationLayout series = LayoutConfigurationTab(5, state);
+    const ConfigurationLayout series = LayoutConfigurationTab(ChipModel::Ve53u1882, state);
     EXPECT_FALSE(series.avrControlsShown);
     EXPECT_FALSE(series.highByteShown);
     EXPECT_FALSE(series.extendedByteShown);
@@ -206,7 +207,7 @@ TEST(FuseEditorTest, LayoutsLoadListsAndKeepEverythingElse)
     EXPECT_EQ(state.startupEntry, 0);
     EXPECT_EQ(state.clockEntry, 0);
 
-    const ConfigurationLayout big = LayoutConfigurationTab(4, state);
+    const ConfigurationLayout big = LayoutConfigurationTab(ChipModel::Ve7t1887, state);
     EXPECT_TRUE(big.extendedByteShown);
     EXPECT_FALSE(big.series1882Shown);
     EXPECT_EQ(big.checkBox1Caption, "OCDEN");
@@ -220,7 +221,7 @@ TEST(FuseEditorTest, LayoutsLoadListsAndKeepEverythingElse)
     EXPECT_EQ(state.startupEntry, 2);
     EXPECT_EQ(state.clockEntry, 1);
 
-    const ConfigurationLayout atmega16 = LayoutConfigurationTab(1, state);
+    const ConfigurationLayout atmega16 = LayoutConfigurationTab(ChipModel::Atmega16, state);
     EXPECT_FALSE(atmega16.extendedByteShown);
     EXPECT_EQ(atmega16.checkBox1Caption, "OCDEN");
     EXPECT_EQ(atmega16.checkBox7, QPoint(222, 40));
@@ -228,8 +229,8 @@ TEST(FuseEditorTest, LayoutsLoadListsAndKeepEverythingElse)
     EXPECT_EQ(atmega16.label3Caption, "Младший байт:");
     EXPECT_EQ(state.bootList, BootList::Short);
 
-    EXPECT_EQ(LayoutConfigurationTab(2, state).checkBox1Caption, "S8535C");
-    EXPECT_EQ(LayoutConfigurationTab(0, state).checkBox2Caption, "WDTON");
+    EXPECT_EQ(LayoutConfigurationTab(ChipModel::Atmega8535, state).checkBox1Caption, "S8535C");
+    EXPECT_EQ(LayoutConfigurationTab(ChipModel::Ve4u1887, state).checkBox2Caption, "WDTON");
 
     EXPECT_EQ(state.checked, before.checked);
     EXPECT_EQ(state.serialProgrammingEntry, 1);
@@ -247,13 +248,15 @@ struct ApplyCase {
     const char* refusedWith;  // nullptr when applied
 };
 
+void PrintTo(const ApplyCase& c, std::ostream* out) { *out << c.name; }
+
 class ApplyTypedFuseTest : public ::testing::TestWithParam<ApplyCase> {};
 
 TEST_P(ApplyTypedFuseTest, AppliesOrRefusesAndClearsTheMark)
 {
     const ApplyCase& c = GetParam();
     FuseEditorState state;
-    LayoutConfigurationTab(c.family == Family::Avr ? 3 : 5, state);
+    LayoutConfigurationTab(c.family == Family::Avr ? ChipModel::Atmega128 : ChipModel::Ve53u1882, state);
     state.Text(c.byte) = QString::fromUtf8(c.typed);
     MarkPendingFuse(c.byte, state);
     const FuseEditorState before = state;

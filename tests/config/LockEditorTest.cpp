@@ -27,7 +27,7 @@ TEST(LockEditorTest, AvrListsComposeTheByte)
         state.applicationEntry = c.application;
         state.bootEntry = c.boot;
         EXPECT_EQ(ComposeLockByte(state), c.value);
-        ComboBox4Change(state);
+        ShowLockByte(state);
         EXPECT_EQ(state.byteText, c.text);
     }
 }
@@ -43,7 +43,7 @@ TEST(LockEditorTest, SeriesLevelsShowTheLevelAndWriteBits7To5)
         LockEditorState state;
         LayoutProtectionTab(Family::Series1882, state);
         state.lockModeEntry = c.entry;
-        ComboBox4Change(state);
+        ShowLockByte(state);
         EXPECT_EQ(state.byteText, c.text);
         EXPECT_EQ(Series1882LockWriteValue(state), c.written);
     }
@@ -70,11 +70,11 @@ TEST(LockEditorTest, PermissionFollowsTheBoxAndTheLabel)
 {
     LockEditorState state;
     EXPECT_FALSE(state.writeEnabled);
-    Label27Click(state);
+    ToggleWritePermission(state);
     EXPECT_TRUE(state.writePermission);
     EXPECT_TRUE(state.writeEnabled);
     state.writePermission = false;
-    CheckBox8Click(state);
+    FollowWritePermission(state);
     EXPECT_FALSE(state.writeEnabled);
 }
 

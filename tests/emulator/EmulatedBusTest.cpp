@@ -4,6 +4,7 @@
 
 #include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
+#include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
 #include <QFile>
@@ -18,7 +19,7 @@ TEST(EmulatedChipFile, ChipComesBackAsItWasSaved)
 {
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("chip.json"));
-    EmulatedChip chip = EmulatedChipFor(3);
+    EmulatedChip chip = EmulatedChipFor(ChipModel::Atmega128);
     for (std::size_t i = 0; i < chip.flash.size(); ++i) {
         chip.flash[i] = static_cast<std::uint8_t>(i * 13 + (i >> 9));
     }
@@ -92,8 +93,8 @@ TEST(EmulatedChip, ABlankChipOfEachModelAnswersItsSignature)
         std::array<std::uint8_t, 3> signature;
         std::uint8_t blank;
     };
-    const Case cases[] = {{1, {0x1E, 0x94, 0x03}, 0xFF}, {2, {0x1E, 0x93, 0x08}, 0xFF}, {3, {0x1E, 0x97, 0x02}, 0xFF},
-                          {4, {0x1E, 0x93, 0x08}, 0x00}, {0, {0x1E, 0x93, 0x08}, 0x00}};
+    const Case cases[] = {{ChipModel::Atmega16, {0x1E, 0x94, 0x03}, 0xFF}, {ChipModel::Atmega8535, {0x1E, 0x93, 0x08}, 0xFF}, {ChipModel::Atmega128, {0x1E, 0x97, 0x02}, 0xFF},
+                          {ChipModel::Ve7t1887, {0x1E, 0x93, 0x08}, 0x00}, {ChipModel::Ve4u1887, {0x1E, 0x93, 0x08}, 0x00}};
     for (const Case& c : cases) {
         const EmulatedChip chip = EmulatedChipFor(c.model);
         EXPECT_EQ(chip.signature, c.signature) << c.model;
@@ -104,8 +105,8 @@ TEST(EmulatedChip, ABlankChipOfEachModelAnswersItsSignature)
 TEST(EmulatedBus, APlaceChoosesOneOfSeveralProgrammers)
 {
     EmulatedBus bus;
-    EmulatedProgrammer& first = bus.Attach({"001", "002"}, EmulatedChipFor(1));
-    EmulatedProgrammer& second = bus.Attach({"003", "001"}, EmulatedChipFor(3));
+    EmulatedProgrammer& first = bus.Attach({"001", "002"}, EmulatedChipFor(ChipModel::Atmega16));
+    EmulatedProgrammer& second = bus.Attach({"003", "001"}, EmulatedChipFor(ChipModel::Atmega128));
     bus.Rescan(1);
     EXPECT_EQ(bus.ListProgrammers(Usb::kVendorId, Usb::kProductId),
               (std::vector<UsbPlace>{{"001", "002"}, {"003", "001"}}));
@@ -140,8 +141,8 @@ TEST(EmulatedBus, APlaceChoosesOneOfSeveralProgrammers)
 TEST(EmulatedBus, TheLinkTalksToTheChosenProgrammer)
 {
     EmulatedBus bus;
-    bus.Attach({"001", "001"}, EmulatedChipFor(1));
-    EmulatedProgrammer& chosen = bus.Attach({"001", "002"}, EmulatedChipFor(3));
+    bus.Attach({"001", "001"}, EmulatedChipFor(ChipModel::Atmega16));
+    EmulatedProgrammer& chosen = bus.Attach({"001", "002"}, EmulatedChipFor(ChipModel::Atmega128));
     testing::RecordingStatusLog log;
     testing::RecordingConnectionView view;
     ProgrammerLink link(bus, log, view);

@@ -242,7 +242,7 @@ TEST_F(EmulatorTest, FailedReplyFollowsAnExecutedWrite)
     EXPECT_TRUE(programmer.Record()[1].failed);
     // Other opcodes' replies are not touched.
     EXPECT_EQ(commands.ReadFuseLow(), 0x00);
-    EXPECT_EQ(log.lines, QStringList{LogText::transferFailure});
+    EXPECT_EQ(log.lines, QStringList{"ERR\n"});
 }
 
 TEST_F(EmulatorTest, FailTransferAtCountsWritesAndReads)

@@ -78,6 +78,8 @@ struct AvrElf {
     const char* signatureHex;  // avr-libc keeps the signature bytes last one first
 };
 
+void PrintTo(const AvrElf& c, std::ostream* out) { *out << c.mcu; }
+
 class AvrElfFiles : public ::testing::TestWithParam<AvrElf> {};
 
 TEST_P(AvrElfFiles, LoadEveryMemoryAsAvrObjcopyAndTheSourceGiveIt)

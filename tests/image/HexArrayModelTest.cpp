@@ -9,16 +9,6 @@
 namespace liron {
 namespace {
 
-// Queued change notices need an application object and its event loop.
-QCoreApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "test_image";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
-}
-
 struct Range {
     int top, left, bottom, right;
     friend bool operator==(const Range&, const Range&) = default;
@@ -28,7 +18,8 @@ class HexArrayModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Application();
+        // Queued change notices need the application object of ImageTestMain.cpp.
+        ASSERT_NE(QCoreApplication::instance(), nullptr);
         QObject::connect(&model, &QAbstractItemModel::dataChanged,
                          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                              changes.push_back({topLeft.row(), topLeft.column(), bottomRight.row(), bottomRight.column()});

@@ -40,6 +40,8 @@ struct HexCase {
     MemoryKind memory = MemoryKind::Flash;
 };
 
+void PrintTo(const HexCase& c, std::ostream* out) { *out << c.name; }
+
 const QStringList kWhole;
 const QStringList kFirstBadLine(int line)
 {
@@ -324,7 +326,7 @@ TEST_F(ImageFileTest, FileThatCannotBeWrittenIsReported)
     const QString path = PathOf("no/such/folder/x.hex");
     const WriteOutcome outcome = WriteHexImage(path, 64, image);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.errorLine, CannotOpenFileLine(path));
+    EXPECT_EQ(outcome.errorLine, QStringLiteral("Невозможно открыть файл: \"%1\"").arg(path));
 }
 
 TEST_F(ImageFileTest, FailedSaveLeavesTheExistingFileWhole)
@@ -341,7 +343,7 @@ TEST_F(ImageFileTest, FailedSaveLeavesTheExistingFileWhole)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.errorLine, CannotOpenFileLine(PathOf("keep.hex")));
+    EXPECT_EQ(outcome.errorLine, QStringLiteral("Невозможно открыть файл: \"%1\"").arg(PathOf("keep.hex")));
     EXPECT_EQ(ReadAll(PathOf("keep.hex")), "old contents");
 }
 

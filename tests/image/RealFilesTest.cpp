@@ -33,6 +33,8 @@ struct RealFile {
     MemoryKind memory = MemoryKind::Flash;
 };
 
+void PrintTo(const RealFile& c, std::ostream* out) { *out << c.hex; }
+
 // Every cell below the binary's length holds its byte (gaps in the HEX file only where the
 // binary holds 0), and nothing lies beyond it.
 void ExpectSameBytes(const HexArray& image, const QByteArray& binary)

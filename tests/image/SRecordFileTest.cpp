@@ -36,6 +36,8 @@ struct TextCase {
     const char* lineText = nullptr;
 };
 
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
 const TextCase kTextCases[] = {
     {"S1 records continuing each other make one segment",
      "S00600004844521B\nS107000001020304EE\nS10500040506EB\nS9030000FC\n", {{0, "010203040506"}}},
@@ -139,6 +141,8 @@ struct RealFile {
     std::string binary;  // avr-objcopy's bytes of the same sections
 };
 
+void PrintTo(const RealFile& c, std::ostream* out) { *out << c.srecord; }
+
 class RealSRecordFiles : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(RealSRecordFiles, LoadTheBytesAvrObjcopyTakesFromTheElf)
@@ -228,6 +232,8 @@ struct WrittenImage {
     const char* countRecord;
     const char* endRecord;
 };
+
+void PrintTo(const WrittenImage& c, std::ostream* out) { *out << c.size << " bytes"; }
 
 class WrittenSRecords : public ::testing::TestWithParam<WrittenImage> {};
 

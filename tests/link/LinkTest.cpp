@@ -1,6 +1,8 @@
 #include "emulator/EmulatorFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace liron::testing {
@@ -158,7 +160,7 @@ TEST_F(CommandTest, LoadFlashPageGoesOnAfterAFailedHeaderOrDataPacket)
 
     EXPECT_EQ(CountRecorded(Direction::Out), 5);
     EXPECT_EQ(CountRecorded(Direction::In), 3);
-    EXPECT_EQ(log.lines, Repeated({LogText::transferFailure}, 2));
+    EXPECT_EQ(log.lines, Repeated({"ERR\n"}, 2));
 }
 
 // --- Exchange failures ------------------------------------------------------------------
@@ -184,7 +186,7 @@ TEST_F(CommandTest, AFailedExchangeReportsOnceWhetherTheSendOrTheReadFailed)
         {"ReadUserArray", [](DeviceCommands& c) { c.ReadUserArray(); }, false},
     };
     for (const ReportCase& c : cases) {
-        const QStringList expected = c.refusalReport ? RefusalLines() : QStringList{LogText::transferFailure};
+        const QStringList expected = c.refusalReport ? RefusalLines() : QStringList{"ERR\n"};
         for (const int failingTransfer : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << c.name << (failingTransfer == 0 ? " send" : " read") << " fails");
             programmer.ClearRecord();
@@ -214,7 +216,7 @@ TEST_F(CommandTest, AFailedReadGivesZeros)
     programmer.chip().fuseLow = 0x3F;
     programmer.FailTransferAt(1);
     EXPECT_EQ(commands.ReadFuseLow(), 0x00);
-    EXPECT_EQ(log.lines, QStringList{LogText::transferFailure});
+    EXPECT_EQ(log.lines, QStringList{"ERR\n"});
     EXPECT_LT(link.lastTransferResult(), 0);
     EXPECT_EQ(commands.ReadFuseLow(), 0x3F);
     EXPECT_EQ(link.lastTransferResult(), kPacketSize);
@@ -243,7 +245,7 @@ TEST_F(CommandTest, ProgrammingEnableIsTrueOnlyFor0x53)
             programmer.FailTransferAt(c.failingTransfer);
         }
         EXPECT_EQ(commands.ProgrammingEnable(), c.result);
-        EXPECT_EQ(log.lines, Repeated({LogText::transferFailure}, c.lines));
+        EXPECT_EQ(log.lines, Repeated({"ERR\n"}, c.lines));
     }
 }
 
@@ -256,7 +258,7 @@ TEST_F(CommandTest, WithoutADeviceEveryCommandFailsAtItsWriteWithoutTouchingTheB
     commands.LoadFlashPage(1, std::vector<std::uint8_t>(128, 0));
     EXPECT_FALSE(commands.ProgrammingEnable());
     QStringList expected = RefusalLines();
-    expected += Repeated({LogText::transferFailure}, 1 + 3 + 1);
+    expected += Repeated({"ERR\n"}, 1 + 3 + 1);
     EXPECT_EQ(log.lines, expected);
     EXPECT_EQ(programmer.TransferCount(), transfers);
 }
@@ -278,16 +280,16 @@ TEST_F(LinkTest, ConnectAtStartUpLogsTheStateAndSendsThePostConnectCommands)
 {
     const QStringList refusedThrice = Repeated(RefusalLines(), 3);
     const std::vector<ConnectCase> cases = {
-        {"present", [](EmulatedProgrammer&) {}, {LogText::connected}, LogColour::Black, 1, LinkState::Connected, 1, 0},
-        {"absent", [](EmulatedProgrammer& p) { p.SetPresent(false); }, {LogText::notConnected}, LogColour::Red, 0,
+        {"present", [](EmulatedProgrammer&) {}, {"USB программатор подключен"}, LogColour::Black, 1, LinkState::Connected, 1, 0},
+        {"absent", [](EmulatedProgrammer& p) { p.SetPresent(false); }, {"USB программатор не подключен! Проверьте подключение"}, LogColour::Red, 0,
          LinkState::NotConnected, 0, 0},
-        {"open fails", [](EmulatedProgrammer& p) { p.SetOpenFails(true); }, {LogText::notConnected}, LogColour::Red, 0,
+        {"open fails", [](EmulatedProgrammer& p) { p.SetOpenFails(true); }, {"USB программатор не подключен! Проверьте подключение"}, LogColour::Red, 0,
          LinkState::NotConnected, 0, 0},
         {"configuration fails", [](EmulatedProgrammer& p) { p.SetConfigurationFails(true); },
-         QStringList{LogText::connected, LogText::configurationFailure} + refusedThrice, LogColour::Black, 1,
+         QStringList{"USB программатор подключен", "Ошибка конфигурации\n"} + refusedThrice, LogColour::Black, 1,
          LinkState::ConnectedButUnusable, 0, 1},
         {"claim fails", [](EmulatedProgrammer& p) { p.SetClaimFails(true); },
-         QStringList{LogText::connected, LogText::claimFailure} + refusedThrice, LogColour::Black, 1,
+         QStringList{"USB программатор подключен", "Ошибка установки связи\n"} + refusedThrice, LogColour::Black, 1,
          LinkState::ConnectedButUnusable, 1, 1},
     };
     for (const ConnectCase& c : cases) {
@@ -325,7 +327,7 @@ TEST_F(LinkTest, PermissionDeniedAddsAHintToTheRedLine)
     programmer.SetOpenPermissionDenied(true);
     link.OpenProgrammerLink(false);
     ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_EQ(log.lines[0], LogText::notConnected);
+    EXPECT_EQ(log.lines[0], "USB программатор не подключен! Проверьте подключение");
     EXPECT_FALSE(log.lines[1].isEmpty());
     EXPECT_EQ(log.colour, LogColour::Red);
     EXPECT_EQ(link.State(), LinkState::NotConnected);
@@ -335,7 +337,7 @@ TEST_F(LinkTest, AnExceptionFromTheUsbLayerShowsTheErrorBoxAndTheWindowCarriesOn
 {
     programmer.SetThrowOnRescan(true);
     link.OpenProgrammerLink(false);
-    EXPECT_EQ(view.errorBoxes, QStringList{LogText::errorBox});
+    EXPECT_EQ(view.errorBoxes, QStringList{"Программатор не подключен"});
     EXPECT_TRUE(log.lines.isEmpty());
     EXPECT_EQ(link.State(), LinkState::NotConnected);
     EXPECT_TRUE(programmer.Record().empty());
@@ -352,7 +354,7 @@ TEST_F(LinkTest, ReconnectFromTheButtonClosesTheOldDeviceOnceAndStartsAfresh)
     programmer.ClearRecord();
 
     link.OpenProgrammerLink(true);
-    EXPECT_EQ(log.lines, QStringList{LogText::connected});
+    EXPECT_EQ(log.lines, QStringList{"USB программатор подключен"});
     EXPECT_EQ(programmer.CloseCount(), 1);
     EXPECT_EQ(programmer.OpenCount(), 2);
     EXPECT_EQ(programmer.RescanCount(), 2);
@@ -360,7 +362,7 @@ TEST_F(LinkTest, ReconnectFromTheButtonClosesTheOldDeviceOnceAndStartsAfresh)
 
     programmer.SetPresent(false);
     link.OpenProgrammerLink(true);
-    EXPECT_EQ(log.lines, QStringList{LogText::notConnected});
+    EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(log.colour, LogColour::Red);
     EXPECT_EQ(view.picture, 0);
     EXPECT_EQ(link.State(), LinkState::NotConnected);
@@ -398,7 +400,7 @@ TEST_F(LinkTest, RequireConnectedReplacesTheLogWithTheRedLineWhenNotConnected)
     log.colour = LogColour::Black;
 
     EXPECT_FALSE(link.RequireConnected());
-    EXPECT_EQ(log.lines, QStringList{LogText::notConnected});
+    EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(log.colour, LogColour::Red);
     EXPECT_TRUE(programmer.Record().empty());
 
@@ -409,12 +411,38 @@ TEST_F(LinkTest, RequireConnectedReplacesTheLogWithTheRedLineWhenNotConnected)
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("kept")});
 }
 
+// A runner that hands each transfer to a thread of its own and waits for it, as a front end
+// that keeps painting while the device blocks.
+class ThreadTransferRunner final : public TransferRunner {
+public:
+    int Run(TransferCall transfer) override
+    {
+        int result = 0;
+        std::thread worker([&] {
+            threads.push_back(std::this_thread::get_id());
+            result = transfer();
+        });
+        worker.join();
+        return result;
+    }
+
+    std::vector<std::thread::id> threads;
+};
+
 TEST_F(LinkTest, TransfersThatBlockStillRunInOrder)
 {
+    ThreadTransferRunner runner;
+    link.SetTransferRunner(&runner);
     programmer.SetTransferDelay(std::chrono::microseconds(200));
     link.OpenProgrammerLink(false);
+    link.SetTransferRunner(nullptr);
+
     EXPECT_EQ(programmer.SentPackets(), kPostConnectCommands);
-    EXPECT_TRUE(log.lines == QStringList{LogText::connected});
+    EXPECT_TRUE(log.lines == QStringList{"USB программатор подключен"});
+    // Each command is a write and a read, every one of them on the runner's thread.
+    EXPECT_EQ(runner.threads.size(), 2 * kPostConnectCommands.size());
+    EXPECT_TRUE(std::none_of(runner.threads.begin(), runner.threads.end(),
+                             [](std::thread::id id) { return id == std::this_thread::get_id(); }));
 }
 
 }  // namespace

@@ -12,23 +12,23 @@ struct EraseCase {
     std::uint8_t fuseLow;
     QStringList commands;
     std::vector<int> barPositions;
-    QString notErased;  // the line under the result when nothing was erased
+    QString notErased = {};  // the line under the result when nothing was erased
 };
 
 TEST_F(OperationsTest, ChipEraseDecidesBySignatureAndClockSourceOnlyFor1887VE4U)
 {
     const Signature other{0x1E, 0x95, 0x0F};
     const EraseCase cases[] = {
-        {"1882ВМ1Т uses the code of the series", 6, other, 0xE1, {"AC53", "AC80", "AAAA"}, {0, 128, 0}},
-        {"Atmega128", 3, other, 0xE1, {"AC53", "AC80", "AAAA"}, {0, 128, 0}},
-        {"known signature: erase alone", 0, {0x1E, 0x93, 0x08}, 0xE1, {"AC53", "3000", "AC80", "AAAA"}, {0}},
-        {"internal RC: erase, then extended erase", 0, other, 0xE1,
+        {"1882ВМ1Т uses the code of the series", ChipModel::Vm1t1882, other, 0xE1, {"AC53", "AC80", "AAAA"}, {0, 128, 0}},
+        {"Atmega128", ChipModel::Atmega128, other, 0xE1, {"AC53", "AC80", "AAAA"}, {0, 128, 0}},
+        {"known signature: erase alone", ChipModel::Ve4u1887, {0x1E, 0x93, 0x08}, 0xE1, {"AC53", "3000", "AC80", "AAAA"}, {0}},
+        {"internal RC: erase, then extended erase", ChipModel::Ve4u1887, other, 0xE1,
          {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
-        {"internal RC 4", 0, other, 0xF4, {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
-        {"external clock: no erase", 0, other, 0xEF, {"AC53", "3000", "5000", "AAAA"}, {0},
+        {"internal RC 4", ChipModel::Ve4u1887, other, 0xF4, {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
+        {"external clock: no erase", ChipModel::Ve4u1887, other, 0xEF, {"AC53", "3000", "5000", "AAAA"}, {0},
          "Микросхема не стерта: сигнатура 1E 95 0F (не 1E 93 08), источник тактирования CKSEL=15 "
          "(не калиброванный RC-генератор 1..4)"},
-        {"clock source 0: no erase", 0, other, 0xE0, {"AC53", "3000", "5000", "AAAA"}, {0},
+        {"clock source 0: no erase", ChipModel::Ve4u1887, other, 0xE0, {"AC53", "3000", "5000", "AAAA"}, {0},
          "Микросхема не стерта: сигнатура 1E 95 0F (не 1E 93 08), источник тактирования CKSEL=0 "
          "(не калиброванный RC-генератор 1..4)"},
     };
@@ -74,7 +74,7 @@ TEST_F(OperationsTest, ChipEraseDecidesBySignatureAndClockSourceOnlyFor1887VE4U)
 
 TEST_F(OperationsTest, WriteAfterAnEraseThatErasedNothingStopsBeforeProgramming)
 {
-    Select(0);
+    Select(ChipModel::Ve4u1887);
     programmer.chip().signature = {0x1E, 0x95, 0x0F};
     programmer.chip().fuseLow = 0xEF;
     PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 64 ? 0x11 : 0x00; });

@@ -43,7 +43,7 @@ TEST_F(OperationsTest, AvrEepromWriteSendsTheBytesWhoseTextDiffersFromTheChip)
     };
     for (const ChangedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Select(1);
+        Select(ChipModel::Atmega16);
         PrepareEeprom(512, Pattern);
         for (std::uint32_t a = 0; a < 512; ++a) {
             programmer.chip().eeprom[a] = Pattern(a);
@@ -81,7 +81,7 @@ TEST_F(OperationsTest, AvrEepromWriteSendsTheBytesWhoseTextDiffersFromTheChip)
 
 TEST_F(OperationsTest, Series1882EepromWriteSendsEveryChunkOf32Bytes)
 {
-    Select(5);
+    Select(ChipModel::Ve53u1882);
     PrepareEeprom(2048, [](std::uint32_t a) { return a < 64 ? Pattern(a) : std::uint8_t{0xFF}; });
 
     operations.EepromWrite();
@@ -105,7 +105,7 @@ TEST_F(OperationsTest, Series1882EepromWriteSendsEveryChunkOf32Bytes)
 
 TEST_F(OperationsTest, EepromVerifyReportsTheFirstDifferenceAndReadCopiesTheChip)
 {
-    Select(3);
+    Select(ChipModel::Atmega128);
     for (std::uint32_t a = 0; a < 4096; ++a) {
         programmer.chip().eeprom[a] = Pattern(a);
     }
@@ -125,7 +125,7 @@ TEST_F(OperationsTest, EepromVerifyReportsTheFirstDifferenceAndReadCopiesTheChip
 
 TEST_F(OperationsTest, UserArrayCheckedWhileHiddenLeavesAnAvrChipOnItsEeprom)
 {
-    Select(1);  // the box is hidden for an AVR model but keeps its state
+    Select(ChipModel::Atmega16);  // the box is hidden for an AVR model but keeps its state
     host.userArray = true;
     PrepareEeprom(512, [](std::uint32_t a) { return a == 3 ? std::uint8_t{0x42} : std::uint8_t{0xFF}; });
 
@@ -143,7 +143,7 @@ TEST_F(OperationsTest, UserArrayCheckedWhileHiddenLeavesAnAvrChipOnItsEeprom)
 
 TEST_F(OperationsTest, UserArrayWriteVerifyAndReadOnThe1882Series)
 {
-    Select(5);
+    Select(ChipModel::Ve53u1882);
     host.userArray = true;
     PrepareEeprom(2048, Pattern);
     host.eepromWindow.shown = false;

@@ -27,7 +27,7 @@ TEST_F(OperationsTest, FlashVerifyReportsTheFirstDifferenceOnly)
     };
     for (const VerifyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Select(1);
+        Select(ChipModel::Atmega16);
         PrepareFlash(Pattern);
         images.flash.SetRowCount(2);  // the verify shows the chip's rows again
         for (std::uint32_t a = 0; a < 0x4000; ++a) {
@@ -60,7 +60,7 @@ TEST_F(OperationsTest, FlashVerifyReportsTheFirstDifferenceOnly)
 
 TEST_F(OperationsTest, FlashVerifyOfAnEmptyArraySendsNothingButShapesTheGrid)
 {
-    Select(5);
+    Select(ChipModel::Ve53u1882);
     images.flashArrayEmpty = true;
 
     operations.FlashVerify();
@@ -79,8 +79,8 @@ TEST_F(OperationsTest, FlashReadCopiesTheChipWordsLowByteFirst)
         QStringList firstRequests;
     };
     const ReadCase cases[] = {
-        {1, 1025, "0x03ff0", {"AC5300", "200000", "280000", "200040"}},
-        {5, 769, "0x02ff0", {"AC5300", "200000", "200040", "200080"}},
+        {ChipModel::Atmega16, 1025, "0x03ff0", {"AC5300", "200000", "280000", "200040"}},
+        {ChipModel::Ve53u1882, 769, "0x02ff0", {"AC5300", "200000", "200040", "200080"}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.model);
@@ -112,7 +112,7 @@ TEST_F(OperationsTest, FlashReadCopiesTheChipWordsLowByteFirst)
 
 TEST_F(OperationsTest, RefusedFlashReadReshapesTheGridButKeepsItsCells)
 {
-    Select(5);
+    Select(ChipModel::Ve53u1882);
     images.flash.SetCellText(0x10, "xyz");
     programmer.chip().refusesProgramming = true;
 

@@ -34,16 +34,16 @@ struct PageCase {
 TEST_F(OperationsTest, FlashWriteSendsOnlyThePagesItsModelDoesNotSkip)
 {
     const PageCase cases[] = {
-        {"Atmega16, 130 bytes changed", 1, [](std::uint32_t a) -> std::uint8_t { return a < 130 ? a & 0x7F : 0xFF; },
+        {"Atmega16, 130 bytes changed", ChipModel::Atmega16, [](std::uint32_t a) -> std::uint8_t { return a < 130 ? a & 0x7F : 0xFF; },
          {0, 1}},
-        {"1887ВЕ4У skips 00 pages, writes FF pages", 0,
+        {"1887ВЕ4У skips 00 pages, writes FF pages", ChipModel::Ve4u1887,
          [](std::uint32_t a) -> std::uint8_t { return a / 64 == 3 ? 0xFF : 0x00; }, {3}},
-        {"Atmega8535 skips FF pages", 2, [](std::uint32_t a) -> std::uint8_t { return a / 64 == 5 ? 0x00 : 0xFF; },
+        {"Atmega8535 skips FF pages", ChipModel::Atmega8535, [](std::uint32_t a) -> std::uint8_t { return a / 64 == 5 ? 0x00 : 0xFF; },
          {5}},
-        {"Atmega128 last page only", 3, [](std::uint32_t a) -> std::uint8_t { return a == 0x1FFFF ? 0x00 : 0xFF; },
+        {"Atmega128 last page only", ChipModel::Atmega128, [](std::uint32_t a) -> std::uint8_t { return a == 0x1FFFF ? 0x00 : 0xFF; },
          {511}},
-        {"1882ВЕ53У writes every page", 5, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(192)},
-        {"1882ВМ1Т writes every page", 6, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(512)},
+        {"1882ВЕ53У writes every page", ChipModel::Ve53u1882, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(192)},
+        {"1882ВМ1Т writes every page", ChipModel::Vm1t1882, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(512)},
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,9 +58,9 @@ TEST_F(OperationsTest, FlashWriteSendsOnlyThePagesItsModelDoesNotSkip)
         const ChipInfo& chip = Chip(c.model);
         for (const WrittenPage& page : pages) {
             EXPECT_EQ(page.kind, chip.pageKind);
-            ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>(chip.pageSize));
+            ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>(chip.PageSize()));
             for (std::size_t i = 0; i < page.bytes.size(); ++i) {
-                ASSERT_EQ(page.bytes[i], c.image(static_cast<std::uint32_t>(page.number * chip.pageSize) + i));
+                ASSERT_EQ(page.bytes[i], c.image(static_cast<std::uint32_t>(page.number * chip.PageSize()) + i));
             }
         }
         // The bar steps through every page, skipped or not, and ends at 0.
@@ -92,7 +92,7 @@ TEST_F(OperationsTest, BootSplitModelWritesApplicationThenBootPagesNumberedFromZ
     const auto pattern = [](std::uint32_t a) { return static_cast<std::uint8_t>(a % 251 + 1); };  // never blank
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.highFuse);
-        Select(kBootSplitModel);
+        Select(ChipModel::Ve7t1887);
         programmer.chip().fuseHigh = c.highFuse;
         PrepareFlash(pattern);
         host.flashBar = FakeProgress{};
@@ -133,7 +133,7 @@ TEST_F(OperationsTest, BootSplitModelWritesApplicationThenBootPagesNumberedFromZ
 
 TEST_F(OperationsTest, FlashWriteRunsEraseBeforeAndVerifyAfterAsTheirButtonsWould)
 {
-    Select(1);
+    Select(ChipModel::Atmega16);
     PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 300 ? a & 0x3F : 0xFF; });
     programmer.chip().flash.assign(programmer.chip().flash.size(), 0x00);  // erase must clear this
     host.eraseBeforeWrite = true;
@@ -155,7 +155,7 @@ TEST_F(OperationsTest, FlashWriteRunsEraseBeforeAndVerifyAfterAsTheirButtonsWoul
 
 TEST_F(OperationsTest, FailedTransfersAreLoggedAndTheWriteGoesOn)
 {
-    Select(1);
+    Select(ChipModel::Atmega16);
     PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 256 ? 0x11 : 0xFF; });
     programmer.FailOpcode(0x4C);
 
@@ -163,13 +163,13 @@ TEST_F(OperationsTest, FailedTransfersAreLoggedAndTheWriteGoesOn)
 
     EXPECT_EQ(log.appended.count("ERR\n"), 2);
     // The ERR lines are cleared away; the warning keeps the failure from passing for success.
-    EXPECT_EQ(log.lines, (QStringList{"Программирование выполнено", TransferFailureWarning(2)}));
+    EXPECT_EQ(log.lines, (QStringList{"Программирование выполнено", "Внимание: ошибок обмена с программатором - 2. Результат не подтвержден, повторите операцию"}));
     EXPECT_EQ(CommandHeads(Sent()).back(), "AAAA");
 }
 
 TEST_F(OperationsTest, UnpluggingDuringAWriteStopsItAfterThreeFailedTransfersInARow)
 {
-    Select(3);
+    Select(ChipModel::Atmega128);
     PrepareFlash([](std::uint32_t a) { return static_cast<std::uint8_t>(a & 0x7F); });
     host.verifyAfterWrite = true;
     programmer.UnplugAfter(40);

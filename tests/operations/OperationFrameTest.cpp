@@ -26,9 +26,9 @@ class OperationFrameTest : public OperationsTest {
 protected:
     void SetUp() override
     {
-        Select(1);
+        Select(ChipModel::Atmega16);
         PrepareFlash([](std::uint32_t) -> std::uint8_t { return 0x00; });
-        PrepareEeprom(Chip(1).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x00; });
+        PrepareEeprom(Chip(ChipModel::Atmega16).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x00; });
         host.verifyAfterWrite = true;
     }
 };
@@ -44,7 +44,7 @@ TEST_F(OperationFrameTest, WithoutProgrammerOnlyTheGuardSpeaks)
 
         (operations.*operation.run)();
 
-        EXPECT_EQ(log.lines, QStringList{LogText::notConnected});
+        EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
         EXPECT_EQ(log.colour, LogColour::Red);
         EXPECT_TRUE(host.buttonChanges.empty());
     }
@@ -73,7 +73,7 @@ TEST_F(OperationFrameTest, RefusedProgrammingLeavesAndReportsWithoutNestedRuns)
 TEST_F(OperationFrameTest, FailedTransfersAreClearedAwayButTheResultIsFollowedByAWarning)
 {
     // The EEPROM write leaves programming mode after its result line, so its ERR stays.
-    const QString warning = TransferFailureWarning(1);
+    const QString warning = "Внимание: ошибок обмена с программатором - 1. Результат не подтвержден, повторите операцию";
     const QStringList results[] = {{"Программирование выполнено", warning},
                                    {"Совпадение", warning},
                                    {"Чтение выполнено", warning},

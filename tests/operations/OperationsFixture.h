@@ -3,6 +3,7 @@
 #include "emulator/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
+#include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ public:
     }
 
     MemoryOperations* operations = nullptr;
-    ChipModel model = 0;
+    ChipModel model = ChipModel::Ve4u1887;
     bool eraseBeforeWrite = false;
     bool verifyAfterWrite = false;
     bool userArray = false;

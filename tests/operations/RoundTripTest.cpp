@@ -12,7 +12,7 @@ namespace {
 // holding the image, the verify matches, and the read gives the image again.
 TEST_F(OperationsTest, WriteVerifyReadRoundTripForEveryModel)
 {
-    for (ChipModel model = 0; model < kChipModelCount; ++model) {
+    for (const ChipModel model : kChipModels) {
         SCOPED_TRACE(ListText(model).toStdString());
         Select(model);
         std::mt19937 random(static_cast<unsigned>(model));

@@ -16,14 +16,14 @@ struct SignatureCase {
 TEST_F(OperationsTest, SignatureReadListsTheThreeBytesFor1887VE4UOnly)
 {
     const SignatureCase cases[] = {
-        {"1887ВЕ4У", 0, true, false, {0x1E, 0x93, 0x08}, {"Сигнатура микросхемы:", "1E", "93", "08"},
+        {"1887ВЕ4У", ChipModel::Ve4u1887, true, false, {0x1E, 0x93, 0x08}, {"Сигнатура микросхемы:", "1E", "93", "08"},
          {"AC53", "3000", "AAAA"}},
-        {"leading zeros", 0, true, false, {0x00, 0x0F, 0x07}, {"Сигнатура микросхемы:", "00", "0F", "07"},
+        {"leading zeros", ChipModel::Ve4u1887, true, false, {0x00, 0x0F, 0x07}, {"Сигнатура микросхемы:", "00", "0F", "07"},
          {"AC53", "3000", "AAAA"}},
-        {"refused: report below the earlier lines", 0, true, true, {}, QStringList{"earlier"} + RefusalLines(),
+        {"refused: report below the earlier lines", ChipModel::Ve4u1887, true, true, {}, QStringList{"earlier"} + RefusalLines(),
          {"AC53", "AAAA"}},
-        {"another model: silence", 2, true, false, {}, {"earlier"}, {}},
-        {"not connected: silence", 0, false, false, {}, {"earlier"}, {}},
+        {"another model: silence", ChipModel::Atmega8535, true, false, {}, {"earlier"}, {}},
+        {"not connected: silence", ChipModel::Ve4u1887, false, false, {}, {"earlier"}, {}},
     };
     for (const SignatureCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,9 +22,9 @@ class WritePreparationTest : public OperationsTest {
 protected:
     void Prepare(MemoryKind memory)
     {
-        Select(1);
+        Select(ChipModel::Atmega16);
         PrepareFlash([](std::uint32_t) -> std::uint8_t { return 0x5A; });
-        PrepareEeprom(Chip(1).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x5A; });
+        PrepareEeprom(Chip(ChipModel::Atmega16).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x5A; });
         window_ = memory == MemoryKind::Flash ? &host.flashWindow : &host.eepromWindow;
         fileName_ = memory == MemoryKind::Flash ? &host.flashFileName : &host.eepromFileName;
         image_ = memory == MemoryKind::Flash ? &images.flash : &images.eeprom;
@@ -125,7 +125,7 @@ TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
             EXPECT_EQ(*otherEmpty_, c.otherEmpty.value_or(otherEmptyBefore));
             EXPECT_EQ(image_->ByteAt(0), c.byteAt0);
             if (c.cannotOpen) {
-                EXPECT_EQ(log.lines, QStringList{CannotOpenFileLine(path)});
+                EXPECT_EQ(log.lines, QStringList{QStringLiteral("Невозможно открыть файл: \"%1\"").arg(path)});
             }
             if (!c.lines.isEmpty()) {
                 EXPECT_EQ(log.lines, c.lines);
@@ -167,7 +167,7 @@ TEST_F(WritePreparationTest, RefreshPreparesTheImageForTheChipNowChosen)
     for (const Write& write : kWrites) {
         SCOPED_TRACE(write.name);
         Prepare(write.memory);
-        Select(3);
+        Select(ChipModel::Atmega128);
         QTemporaryDir directory;
         QFile file(directory.filePath("image.hex"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -197,18 +197,18 @@ struct CellCase {
     const char* name;
     int shownDataRows;  // 0: the whole image
     std::vector<std::pair<std::uint32_t, const char*>> cells;
-    std::optional<std::uint32_t> reported;
+    const char* reported;  // the line, or nullptr
 };
 
 TEST_F(WritePreparationTest, CellCheckStopsAtTheFirstCellWithNoByteValue)
 {
     const CellCase cases[] = {
-        {"three digits", 0, {{0x1A3, "1A3"}}, 0x1A3},
-        {"first in address order", 0, {{0x1A3, "1A3"}, {0x20, "G0"}}, 0x20},
-        {"empty, one digit and mixed case are bytes", 0, {{0x00, ""}, {0x01, "7"}, {0x02, "aB"}}, std::nullopt},
-        {"hidden row beyond the row count", 4, {{0x100, "xyz"}}, 0x100},
-        {"shown rows before the hidden rest", 4, {{0x1F0, "xyz"}, {0x30, "0x1"}}, 0x30},
-        {"hidden cell with a byte value is sent", 4, {{0x1F0, "c"}}, std::nullopt},
+        {"three digits", 0, {{0x1A3, "1A3"}}, "Ошибка в HEX-массиве по адресу: 1a3h"},
+        {"first in address order", 0, {{0x1A3, "1A3"}, {0x20, "G0"}}, "Ошибка в HEX-массиве по адресу: 20h"},
+        {"empty, one digit and mixed case are bytes", 0, {{0x00, ""}, {0x01, "7"}, {0x02, "aB"}}, nullptr},
+        {"hidden row beyond the row count", 4, {{0x100, "xyz"}}, "Ошибка в HEX-массиве по адресу: 100h"},
+        {"shown rows before the hidden rest", 4, {{0x1F0, "xyz"}, {0x30, "0x1"}}, "Ошибка в HEX-массиве по адресу: 30h"},
+        {"hidden cell with a byte value is sent", 4, {{0x1F0, "c"}}, nullptr},
     };
     for (const Write& write : kWrites) {
         for (const CellCase& c : cases) {
@@ -225,7 +225,7 @@ TEST_F(WritePreparationTest, CellCheckStopsAtTheFirstCellWithNoByteValue)
             Run();
 
             if (c.reported) {
-                EXPECT_EQ(log.lines, QStringList{InvalidCellLine(*c.reported)});
+                EXPECT_EQ(log.lines, QStringList{QString::fromUtf8(c.reported)});
                 EXPECT_TRUE(Sent().empty());
             } else {
                 EXPECT_EQ(log.lines.back(), "Программирование выполнено");

@@ -4,9 +4,16 @@ namespace liron::testing {
 
 QStringList RefusalLines()
 {
-    RecordingStatusLog log;
-    ReportProgrammingRefused(log);
-    return log.lines;
+    return {
+        "Проверка на разрешение программирования не пройдена.",
+        "Возможные причины:",
+        " - отсутствие микросхемы;",
+        " - отсутствие питания;",
+        " - неправильное подключение микросхемы;",
+        " - отсутствие подключения или проблемы коммутации USB;",
+        " - проблемы коммутации ISP-коннектора и микросхемы;",
+        " - отсутствие тактирования ИМС",
+    };
 }
 
 }  // namespace liron::testing

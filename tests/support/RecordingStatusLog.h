@@ -30,7 +30,7 @@ public:
     QStringList errorBoxes;
 };
 
-// The eight refusal lines, for comparisons.
+// The eight refusal lines as the user reads them, for comparisons.
 QStringList RefusalLines();
 
 }  // namespace liron::testing
