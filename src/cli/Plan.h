@@ -15,7 +15,7 @@ namespace liron::cli {
 enum class Memory { Flash, Eeprom, UserArray, LowFuse, HighFuse, ExtendedFuse, ConfigByte, Lock, Signature };
 enum class MemoryOp { Read, Write, Verify };
 enum class Format {
-    Auto,           // a: Intel HEX or raw binary by content
+    Auto,           // a: Intel HEX, S-record, ELF or raw binary by content
     IntelHex,       // i
     RawBinary,      // r
     Immediate,      // m: the values are in the argument
