@@ -1,5 +1,7 @@
 #include "image/ImageFiles.h"
 
+#include "image/HexDigits.h"
+
 #include "image/CellText.h"
 #include "image/ElfImage.h"
 #include "image/HexArray.h"
@@ -17,28 +19,6 @@ namespace liron {
 
 namespace {
 
-constexpr std::array<std::int8_t, 256> MakeHexDigits()
-{
-    std::array<std::int8_t, 256> digits{};
-    for (auto& digit : digits) {
-        digit = -1;
-    }
-    for (int c = '0'; c <= '9'; ++c) {
-        digits[c] = static_cast<std::int8_t>(c - '0');
-    }
-    for (int c = 'a'; c <= 'f'; ++c) {
-        digits[c] = static_cast<std::int8_t>(c - 'a' + 10);
-        digits[c - 'a' + 'A'] = static_cast<std::int8_t>(c - 'a' + 10);
-    }
-    return digits;
-}
-
-constexpr std::array<std::int8_t, 256> kHexDigits = MakeHexDigits();
-
-int HexDigit(char c)
-{
-    return kHexDigits[static_cast<unsigned char>(c)];
-}
 
 // Two hex digits at `at`, or -1.
 int HexByte(const char* at)

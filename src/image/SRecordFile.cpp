@@ -1,5 +1,7 @@
 #include "image/SRecordFile.h"
 
+#include "image/HexDigits.h"
+
 #include <QSaveFile>
 
 #include <algorithm>
@@ -9,23 +11,6 @@ namespace liron {
 
 namespace {
 
-constexpr std::array<std::int8_t, 256> MakeHexDigits()
-{
-    std::array<std::int8_t, 256> digits{};
-    for (auto& digit : digits) {
-        digit = -1;
-    }
-    for (int c = '0'; c <= '9'; ++c) {
-        digits[c] = static_cast<std::int8_t>(c - '0');
-    }
-    for (int c = 'a'; c <= 'f'; ++c) {
-        digits[c] = static_cast<std::int8_t>(c - 'a' + 10);
-        digits[c - 'a' + 'A'] = static_cast<std::int8_t>(c - 'a' + 10);
-    }
-    return digits;
-}
-
-constexpr std::array<std::int8_t, 256> kHexDigits = MakeHexDigits();
 
 // Address bytes of each record type; 0 for S4, which has no meaning.
 constexpr std::array<int, 10> kAddressBytes = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
