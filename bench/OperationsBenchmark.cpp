@@ -33,7 +33,7 @@ public:
 
 class SilentView final : public ConnectionView {
 public:
-    void ShowConnectionPicture(bool) override {}
+    void ShowProgrammerFound(bool) override {}
     void ShowErrorBox(const QString&) override {}
 };
 
@@ -44,10 +44,10 @@ public:
     void SetPosition(int) override {}
 };
 
-class ShownWindow final : public BufferWindow {
+class ShownWindow final : public ImageView {
 public:
     bool IsShown() const override { return true; }
-    void ShowBesideMainWindow() override {}
+    void ShowImage() override {}
 };
 
 // The window's side: verify after writing, no erase, nested runs go to the operations.
@@ -60,11 +60,11 @@ public:
     QString FlashFileName() const override { return {}; }
     QString EepromFileName() const override { return {}; }
     void SetEepromFileName(const QString&) override {}
-    void SetButtonEnabled(OperationButton, bool) override {}
+    void SetOperationAvailable(OperationKind, bool) override {}
     ProgressIndicator& FlashProgress() override { return bar; }
     ProgressIndicator& EepromProgress() override { return bar; }
-    BufferWindow& FlashWindow() override { return window; }
-    BufferWindow& EepromWindow() override { return window; }
+    ImageView& FlashView() override { return window; }
+    ImageView& EepromView() override { return window; }
     void ShowErrorBox(const QString&) override {}
     void RunChipErase() override { operations->ChipErase(); }
     void RunFlashVerify() override { operations->FlashVerify(); }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPushButton>
 
 namespace liron {
@@ -146,39 +147,64 @@ ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::fu
     LayoutConfigurationTab(ChipModel::Ve4u1887);
 }
 
+namespace {
+// Where the controls of each layout stand.
+struct TabGeometry {
+    int firstRowTop;   // CheckBox1..3
+    int secondRowTop;  // CheckBox4..6
+    QPoint checkBox7;
+    int label2Top;
+    int edit4Top;
+    int label3Left;
+};
+constexpr TabGeometry kAvrGeometry{14, 40, QPoint(222, 40), 42, 40, 304};
+constexpr TabGeometry kExtendedGeometry{8, 30, QPoint(160, 52), 37, 33, 304};
+constexpr TabGeometry kSeries1882Geometry{14, 40, QPoint(222, 40), 42, 40, 294};
+
+const TabGeometry& GeometryFor(const FuseFieldsShown& shown)
+{
+    if (shown.series1882) {
+        return kSeries1882Geometry;
+    }
+    return shown.extendedByte ? kExtendedGeometry : kAvrGeometry;
+}
+}  // namespace
+
 void ConfigurationTab::LayoutConfigurationTab(ChipModel model)
 {
-    const ConfigurationLayout layout = liron::LayoutConfigurationTab(model, state_);
+    const FuseFieldsShown shown = LayoutFuseEditor(model, state_);
+    const TabGeometry& geometry = GeometryFor(shown);
     for (const CheckBoxBit& bit : kCheckBoxBits) {
         const bool extendedBox = bit.byte == FuseByte::Extended;
-        Box(checkBoxes_, bit.box)->setVisible(extendedBox ? layout.extendedByteShown : layout.avrControlsShown);
+        Box(checkBoxes_, bit.box)->setVisible(extendedBox ? shown.extendedByte : shown.avrControls);
     }
-    ComboBox1->setVisible(layout.avrControlsShown);
-    if (layout.avrControlsShown) {
-        Box(checkBoxes_, FuseCheckBox::CheckBox1)->setText(layout.checkBox1Caption);
-        Box(checkBoxes_, FuseCheckBox::CheckBox2)->setText(layout.checkBox2Caption);
+    ComboBox1->setVisible(shown.avrControls);
+    if (shown.avrControls) {
+        const bool debug = shown.highFuseBoxes == HighFuseBoxes::DebugInterface;
+        Box(checkBoxes_, FuseCheckBox::CheckBox1)->setText(debug ? QStringLiteral("OCDEN") : QStringLiteral("S8535C"));
+        Box(checkBoxes_, FuseCheckBox::CheckBox2)->setText(debug ? QStringLiteral("JTAGEN") : QStringLiteral("WDTON"));
         for (FuseCheckBox box : {FuseCheckBox::CheckBox1, FuseCheckBox::CheckBox2, FuseCheckBox::CheckBox3}) {
-            Box(checkBoxes_, box)->move(Box(checkBoxes_, box)->x(), layout.firstRowTop);
+            Box(checkBoxes_, box)->move(Box(checkBoxes_, box)->x(), geometry.firstRowTop);
         }
         for (FuseCheckBox box : {FuseCheckBox::CheckBox4, FuseCheckBox::CheckBox5, FuseCheckBox::CheckBox6}) {
-            Box(checkBoxes_, box)->move(Box(checkBoxes_, box)->x(), layout.secondRowTop);
+            Box(checkBoxes_, box)->move(Box(checkBoxes_, box)->x(), geometry.secondRowTop);
         }
-        Box(checkBoxes_, FuseCheckBox::CheckBox7)->move(layout.checkBox7);
+        Box(checkBoxes_, FuseCheckBox::CheckBox7)->move(geometry.checkBox7);
     }
-    Label7->setVisible(layout.extendedByteShown);
-    fields_[static_cast<std::size_t>(FuseByte::Extended)]->setVisible(layout.extendedByteShown);
-    ComboBox11->setVisible(layout.series1882Shown);
+    Label7->setVisible(shown.extendedByte);
+    fields_[static_cast<std::size_t>(FuseByte::Extended)]->setVisible(shown.extendedByte);
+    ComboBox11->setVisible(shown.series1882);
     ComboBox11->setEnabled(false);
-    ComboBox12->setVisible(layout.series1882Shown);
+    ComboBox12->setVisible(shown.series1882);
     QLineEdit* edit4 = fields_[static_cast<std::size_t>(FuseByte::High)];
-    Label2->setVisible(layout.highByteShown);
-    edit4->setVisible(layout.highByteShown);
-    if (layout.highByteShown) {
-        Label2->move(Label2->x(), layout.label2Top);
-        edit4->move(edit4->x(), layout.edit4Top);
+    Label2->setVisible(shown.highByte);
+    edit4->setVisible(shown.highByte);
+    if (shown.highByte) {
+        Label2->move(Label2->x(), geometry.label2Top);
+        edit4->move(edit4->x(), geometry.edit4Top);
     }
-    Label3->setText(layout.label3Caption);
-    Label3->move(layout.label3Left, Label3->y());
+    Label3->setText(shown.series1882 ? QStringLiteral("Значение байта:") : QStringLiteral("Младший байт:"));
+    Label3->move(geometry.label3Left, Label3->y());
     // The start-up layout keeps the fields' start texts; every later one shows what a write sends.
     if (laidOut_) {
         ShowComposedFuses(model, state_);

@@ -14,14 +14,16 @@ class HexArray;
 class HexArrayModel;
 
 // A buffer window: the grid `StringGrid1` over one memory image, shown beside the main window.
-class HexBufferForm : public QWidget, public BufferWindow {
+class HexBufferForm : public QWidget, public ImageView {
     Q_OBJECT
 public:
     HexBufferForm(const QString& objectName, HexArray& array, QWidget* mainWindow);
     ~HexBufferForm() override;
 
     bool IsShown() const override;
-    void ShowBesideMainWindow() override;
+    void ShowImage() override { ShowBesideMainWindow(); }
+    // Top at the main window's top, left at its left + 470, shown, focus back to the main window.
+    void ShowBesideMainWindow();
     // The "Буфер" button: hide when shown, otherwise show beside the main window.
     void Toggle();
 

@@ -417,7 +417,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 // --- Connection and settings -----------------------------------------------------------------
 
-void TForm1::ShowConnectionPicture(bool programmerFound)
+void TForm1::ShowProgrammerFound(bool programmerFound)
 {
     pictureIndex_ = programmerFound ? 1 : 0;
     SpeedButton1->setIcon(QIcon(ConnectionPicture(pictureIndex_)));
@@ -518,32 +518,32 @@ QString TForm1::EepromFileName() const { return Edit2->text(); }
 void TForm1::SetEepromFileName(const QString& name) { Edit2->setText(name); }
 ProgressIndicator& TForm1::FlashProgress() { return *flashBar_; }
 ProgressIndicator& TForm1::EepromProgress() { return *eepromBar_; }
-BufferWindow& TForm1::FlashWindow() { return *form2_; }
-BufferWindow& TForm1::EepromWindow() { return *form3_; }
+ImageView& TForm1::FlashView() { return *form2_; }
+ImageView& TForm1::EepromView() { return *form3_; }
 
-void TForm1::SetButtonEnabled(OperationButton button, bool enabled)
+void TForm1::SetOperationAvailable(OperationKind button, bool enabled)
 {
     QPushButton* target = nullptr;
     switch (button) {
-    case OperationButton::FlashWrite:
+    case OperationKind::FlashWrite:
         target = Button3;
         break;
-    case OperationButton::FlashVerify:
+    case OperationKind::FlashVerify:
         target = Button4;
         break;
-    case OperationButton::FlashRead:
+    case OperationKind::FlashRead:
         target = Button5;
         break;
-    case OperationButton::ChipErase:
+    case OperationKind::ChipErase:
         target = Button6;
         break;
-    case OperationButton::EepromWrite:
+    case OperationKind::EepromWrite:
         target = Button9;
         break;
-    case OperationButton::EepromVerify:
+    case OperationKind::EepromVerify:
         target = Button10;
         break;
-    case OperationButton::EepromRead:
+    case OperationKind::EepromRead:
         target = Button11;
         break;
     }

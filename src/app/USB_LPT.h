@@ -87,7 +87,7 @@ public:
     int ConnectionPictureIndex() const { return pictureIndex_; }
 
     // ConnectionView
-    void ShowConnectionPicture(bool programmerFound) override;
+    void ShowProgrammerFound(bool programmerFound) override;
     void ShowErrorBox(const QString& message) override;
 
     // ChipSelectionView
@@ -107,11 +107,11 @@ public:
     QString FlashFileName() const override;
     QString EepromFileName() const override;
     void SetEepromFileName(const QString& name) override;
-    void SetButtonEnabled(OperationButton button, bool enabled) override;
+    void SetOperationAvailable(OperationKind button, bool enabled) override;
     ProgressIndicator& FlashProgress() override;
     ProgressIndicator& EepromProgress() override;
-    BufferWindow& FlashWindow() override;
-    BufferWindow& EepromWindow() override;
+    ImageView& FlashView() override;
+    ImageView& EepromView() override;
     void RunChipErase() override { Button6Click(); }
     void RunFlashVerify() override { Button4Click(); }
     void RunEepromVerify() override { Button10Click(); }

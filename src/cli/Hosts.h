@@ -43,10 +43,10 @@ private:
 };
 
 // The buffer windows: none. Shown, so that a write takes the image loaded, not a file again.
-class NoBufferWindow final : public BufferWindow {
+class NoImageView final : public ImageView {
 public:
     bool IsShown() const override { return true; }
-    void ShowBesideMainWindow() override {}
+    void ShowImage() override {}
 };
 
 // The connect picture, the error box and the controls a chip selection sets: nothing to show
@@ -54,7 +54,7 @@ public:
 class QuietView final : public ConnectionView, public ChipSelectionView {
 public:
     explicit QuietView(Output& output) : output_(output) {}
-    void ShowConnectionPicture(bool) override {}
+    void ShowProgrammerFound(bool) override {}
     void ShowErrorBox(const QString& message) override { output_.Log(message, LogColour::Red); }
     void ShowUserArrayOption(bool) override {}
     void SetChipLabel(const QString&) override {}

@@ -526,7 +526,7 @@ void Session::RunEepromVerify()
     RunPhase(phaseMemory_, QStringLiteral("verify"), [this] { operations_->EepromVerify(); });
 }
 
-void Session::OperationFinished(OperationButton /*operation*/, const OperationOutcome& outcome)
+void Session::OperationFinished(OperationKind /*operation*/, const OperationOutcome& outcome)
 {
     outcomes_.push_back(outcome);
 }

@@ -38,16 +38,16 @@ private:
     QString FlashFileName() const override { return {}; }
     QString EepromFileName() const override { return {}; }
     void SetEepromFileName(const QString&) override {}
-    void SetButtonEnabled(OperationButton, bool) override {}
+    void SetOperationAvailable(OperationKind, bool) override {}
     ProgressIndicator& FlashProgress() override { return progress_; }
     ProgressIndicator& EepromProgress() override { return progress_; }
-    BufferWindow& FlashWindow() override { return window_; }
-    BufferWindow& EepromWindow() override { return window_; }
+    ImageView& FlashView() override { return window_; }
+    ImageView& EepromView() override { return window_; }
     void ShowErrorBox(const QString& message) override { output_.Log(message, LogColour::Red); }
     void RunChipErase() override;
     void RunFlashVerify() override;
     void RunEepromVerify() override;
-    void OperationFinished(OperationButton operation, const OperationOutcome& outcome) override;
+    void OperationFinished(OperationKind operation, const OperationOutcome& outcome) override;
     // ConfigurationHost (SelectedModel and VerifyAfterWrite above)
     void RunVerify() override;
 
@@ -74,7 +74,7 @@ private:
     PrintedLog log_;
     QuietView view_;
     PhaseProgress progress_;
-    NoBufferWindow window_;
+    NoImageView window_;
     ProgrammerLink link_;
     // The operations of the update running now, on its images.
     MemoryOperations* operations_ = nullptr;

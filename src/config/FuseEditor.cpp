@@ -170,15 +170,14 @@ ListEntries ClockEntries(ClockList list)
     return list == ClockList::Series1882 ? ListEntries(kSeries1882Clocks) : ListEntries(avrEntries);
 }
 
-ConfigurationLayout LayoutConfigurationTab(ChipModel model, FuseEditorState& state)
+FuseFieldsShown LayoutFuseEditor(ChipModel model, FuseEditorState& state)
 {
     if (Is1882(model)) {
         state.startupList = StartupList::UserPage;
         state.startupEntry = 0;
         state.clockList = ClockList::Series1882;
         state.clockEntry = 0;
-        return {false, false, true, false, QStringLiteral("S8535C"), QStringLiteral("WDTON"), 14, 40,
-                QPoint(222, 40), 42, 40, QStringLiteral("Значение байта:"), 294};
+        return {false, false, true, false, Chip(model).highFuseBoxes};
     }
     const bool hasExtended = HasExtendedFuse(model);
     state.bootList = hasExtended ? BootList::Long : BootList::Short;
@@ -187,16 +186,7 @@ ConfigurationLayout LayoutConfigurationTab(ChipModel model, FuseEditorState& sta
     state.startupEntry = 2;
     state.clockList = ClockList::Avr;
     state.clockEntry = 1;
-    const bool debugCaptions = Chip(model).highFuseBoxes == HighFuseBoxes::DebugInterface;
-    const QString checkBox1Caption = debugCaptions ? QStringLiteral("OCDEN") : QStringLiteral("S8535C");
-    const QString checkBox2Caption = debugCaptions ? QStringLiteral("JTAGEN") : QStringLiteral("WDTON");
-    const QString label3Caption = QStringLiteral("Младший байт:");
-    if (hasExtended) {
-        return {true, true, false, true, checkBox1Caption, checkBox2Caption, 8, 30, QPoint(160, 52), 37, 33,
-                label3Caption, 304};
-    }
-    return {true, false, false, true, checkBox1Caption, checkBox2Caption, 14, 40, QPoint(222, 40), 42, 40,
-            label3Caption, 304};
+    return {true, hasExtended, false, true, Chip(model).highFuseBoxes};
 }
 
 std::uint8_t ComposeHighFuse(const FuseEditorState& state)
@@ -418,7 +408,7 @@ bool ModelHasFuseByte(ChipModel model, FuseByte byte)
 ValueToWrite FuseValueToWrite(ChipModel model, FuseByte byte, std::uint8_t value)
 {
     FuseEditorState state;
-    LayoutConfigurationTab(model, state);
+    LayoutFuseEditor(model, state);
     DecodeFuseByte(model, byte, value, state);
     ValueToWrite check{FuseBytesToWrite(model, state).Of(byte), ValueRefusal::None};
     const bool series1882 = Is1882(model);
@@ -434,7 +424,7 @@ ValueToWrite FuseValueToWrite(ChipModel model, FuseByte byte, std::uint8_t value
 bool FuseValueMatches(ChipModel model, FuseByte byte, std::uint8_t expected, std::uint8_t chipValue)
 {
     FuseEditorState state;
-    LayoutConfigurationTab(model, state);
+    LayoutFuseEditor(model, state);
     DecodeFuseByte(model, byte, expected, state);
     return FuseByteMatches(state, model, byte, chipValue);
 }

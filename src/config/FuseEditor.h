@@ -4,7 +4,6 @@
 #include "config/FuseFields.h"
 #include "config/ValueToWrite.h"
 
-#include <QPoint>
 #include <QString>
 
 #include <array>
@@ -53,26 +52,19 @@ struct FuseEditorState {
 ListEntries BootEntries(BootList list);
 ListEntries ClockEntries(ClockList list);
 
-// What a layout shows and where; the lists are loaded into the state itself.
-struct ConfigurationLayout {
-    bool avrControlsShown;     // CheckBox1..7 and ComboBox1
-    bool extendedByteShown;    // CheckBox12, CheckBox13, Label7, Edit8
-    bool series1882Shown;      // ComboBox11 (shown disabled) and ComboBox12
-    bool highByteShown;        // Label2 and Edit4
-    QString checkBox1Caption;  // the AVR captions; untouched while hidden
-    QString checkBox2Caption;
-    int firstRowTop;   // CheckBox1..3
-    int secondRowTop;  // CheckBox4..6
-    QPoint checkBox7;
-    int label2Top;
-    int edit4Top;
-    QString label3Caption;
-    int label3Left;
+// Which fields the editor offers for a chip; the lists are loaded into the state itself.
+// Where the controls stand and what the boxes are called is the window's business.
+struct FuseFieldsShown {
+    bool avrControls;    // the AVR bit boxes and the boot loader list
+    bool extendedByte;   // the extended byte: its boxes and its field
+    bool series1882;     // the 1882 lists (serial programming shown disabled, frequency doubling)
+    bool highByte;       // the high byte's field
+    HighFuseBoxes highFuseBoxes;  // which two bits the first high-byte boxes stand for
 };
 
-// Lays the tab out for the model and loads its lists. Check boxes, ComboBox11/12, the field
-// texts and the marks are kept: the fields show the previous chip's text until the next change.
-ConfigurationLayout LayoutConfigurationTab(ChipModel model, FuseEditorState& state);
+// Lays the editor out for the model and loads its lists. Check boxes, the 1882 lists, the
+// field texts and the marks are kept.
+FuseFieldsShown LayoutFuseEditor(ChipModel model, FuseEditorState& state);
 
 std::uint8_t ComposeHighFuse(const FuseEditorState& state);
 std::uint8_t ComposeLowFuse(const FuseEditorState& state);

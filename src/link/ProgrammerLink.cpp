@@ -20,9 +20,9 @@ ProgrammerLink::ProgrammerLink(UsbBackend& backend, StatusLog& log, ConnectionVi
 
 ProgrammerLink::~ProgrammerLink() = default;
 
-void ProgrammerLink::OpenProgrammerLink(bool fromButton)
+void ProgrammerLink::OpenProgrammerLink(bool reconnect)
 {
-    if (fromButton) {
+    if (reconnect) {
         log_.Clear();
         if (connected_ && deviceHandle_) {
             deviceHandle_.reset();
@@ -33,12 +33,12 @@ void ProgrammerLink::OpenProgrammerLink(bool fromButton)
         FindFailure failure = FindFailure::None;
         deviceHandle_ = backend_.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure);
         if (deviceHandle_) {
-            view_.ShowConnectionPicture(true);
+            view_.ShowProgrammerFound(true);
             connected_ = true;
             log_.SetColour(LogColour::Black);
             log_.Append(Message::connected);
         } else {
-            view_.ShowConnectionPicture(false);
+            view_.ShowProgrammerFound(false);
             connected_ = false;
             log_.SetColour(LogColour::Red);
             log_.Append(Message::notConnected);

@@ -9,12 +9,12 @@
 
 namespace liron {
 
-// What the link shows besides the status log: the connect button's picture and the modal
-// error box. The main window implements it.
+// What the link tells its front end besides the status log: whether a programmer was found
+// (the window shows it as the connect button's picture) and the errors for the modal box.
 class ConnectionView {
 public:
     virtual ~ConnectionView() = default;
-    virtual void ShowConnectionPicture(bool programmerFound) = 0;
+    virtual void ShowProgrammerFound(bool programmerFound) = 0;
     virtual void ShowErrorBox(const QString& message) = 0;
 };
 
@@ -35,10 +35,10 @@ public:
     ProgrammerLink(const ProgrammerLink&) = delete;
     ProgrammerLink& operator=(const ProgrammerLink&) = delete;
 
-    // Connects (at start-up with fromButton false, from the connect button with true):
-    // logs the state, sets the picture and sends the post-connect commands. Running the
-    // chip selection after a connect from the button is the caller's part.
-    void OpenProgrammerLink(bool fromButton);
+    // Connects (at start-up with reconnect false; when the user asks again, true: the log is
+    // cleared and the device closed first): logs the state, tells the view and sends the
+    // post-connect commands. Running the chip selection after a reconnect is the caller's part.
+    void OpenProgrammerLink(bool reconnect);
     void CloseProgrammerLink();
     // The guard of every chip operation: false (and the red line) when not connected.
     bool RequireConnected();

@@ -25,12 +25,12 @@ QString NotErasedLine(const Signature& signature, const ChipSignature& laterBatc
 
 void MemoryOperations::ChipErase()
 {
-    OutcomeReport outcome(host_, OperationButton::ChipErase);
+    OutcomeReport outcome(host_, OperationKind::ChipErase);
     if (!link_.RequireConnected()) {
         outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
-    ButtonDisabledWhileRunning running(host_, OperationButton::ChipErase);
+    UnavailableWhileRunning running(host_, OperationKind::ChipErase);
     const TransferFailureWatch failures(link_);
     const ChipModel model = host_.SelectedModel();
     const ChipInfo& chip = Chip(model);

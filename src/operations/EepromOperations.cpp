@@ -61,17 +61,17 @@ std::array<std::uint8_t, kWriteChunk> ChunkAt(const HexArray& image, std::uint32
 
 void MemoryOperations::EepromWrite()
 {
-    OutcomeReport outcome(host_, OperationButton::EepromWrite);
+    OutcomeReport outcome(host_, OperationKind::EepromWrite);
     if (!link_.RequireConnected()) {
         outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
-    ButtonDisabledWhileRunning running(host_, OperationButton::EepromWrite);
+    UnavailableWhileRunning running(host_, OperationKind::EepromWrite);
     const TransferFailureWatch failures(link_);
     bool refused = false;
     const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
 
-    if (!target.userArray && !host_.EepromWindow().IsShown()) {
+    if (!target.userArray && !host_.EepromView().IsShown()) {
         const WriteSource source{FileTargetFor(MemoryKind::Eeprom, host_.SelectedModel(), false, images_),
                                  images_.eepromArrayEmpty, images_.flashArrayEmpty};
         if (!RefreshFromFile(source, host_.EepromFileName(), log_, host_)) {
@@ -153,12 +153,12 @@ void MemoryOperations::WriteEepromContents(const EepromTarget& target)
 
 void MemoryOperations::EepromVerify()
 {
-    OutcomeReport outcome(host_, OperationButton::EepromVerify);
+    OutcomeReport outcome(host_, OperationKind::EepromVerify);
     if (!link_.RequireConnected()) {
         outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
-    ButtonDisabledWhileRunning running(host_, OperationButton::EepromVerify);
+    UnavailableWhileRunning running(host_, OperationKind::EepromVerify);
     const TransferFailureWatch failures(link_);
     const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
     ProgressIndicator& progress = host_.EepromProgress();
@@ -204,12 +204,12 @@ void MemoryOperations::EepromVerify()
 
 void MemoryOperations::EepromRead()
 {
-    OutcomeReport outcome(host_, OperationButton::EepromRead);
+    OutcomeReport outcome(host_, OperationKind::EepromRead);
     if (!link_.RequireConnected()) {
         outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
-    ButtonDisabledWhileRunning running(host_, OperationButton::EepromRead);
+    UnavailableWhileRunning running(host_, OperationKind::EepromRead);
     const TransferFailureWatch failures(link_);
     const EepromTarget target = EepromTargetFor(host_.SelectedModel(), host_.UserArraySelected());
     ProgressIndicator& progress = host_.EepromProgress();
@@ -243,7 +243,7 @@ void MemoryOperations::EepromRead()
     outcome.Set(OperationOutcome::Status::Done);
     failures.WarnIfFailed(log_);
     images_.eepromArrayEmpty = false;
-    host_.EepromWindow().ShowBesideMainWindow();
+    host_.EepromView().ShowImage();
     if (target.userArray) {
         host_.SetEepromFileName(QString());
     }

@@ -13,12 +13,12 @@ namespace liron {
 
 void MemoryOperations::FlashVerify()
 {
-    OutcomeReport outcome(host_, OperationButton::FlashVerify);
+    OutcomeReport outcome(host_, OperationKind::FlashVerify);
     if (!link_.RequireConnected()) {
         outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
-    ButtonDisabledWhileRunning running(host_, OperationButton::FlashVerify);
+    UnavailableWhileRunning running(host_, OperationKind::FlashVerify);
     const TransferFailureWatch failures(link_);
     const ChipModel model = host_.SelectedModel();
     ProgressIndicator& progress = host_.FlashProgress();
@@ -63,12 +63,12 @@ void MemoryOperations::FlashVerify()
 
 void MemoryOperations::FlashRead()
 {
-    OutcomeReport outcome(host_, OperationButton::FlashRead);
+    OutcomeReport outcome(host_, OperationKind::FlashRead);
     if (!link_.RequireConnected()) {
         outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
-    ButtonDisabledWhileRunning running(host_, OperationButton::FlashRead);
+    UnavailableWhileRunning running(host_, OperationKind::FlashRead);
     const TransferFailureWatch failures(link_);
     const ChipModel model = host_.SelectedModel();
     const int dataRows = DataRows(Chip(model).flashSize);
@@ -100,7 +100,7 @@ void MemoryOperations::FlashRead()
     outcome.Set(OperationOutcome::Status::Done);
     failures.WarnIfFailed(log_);
     images_.flashArrayEmpty = false;
-    host_.FlashWindow().ShowBesideMainWindow();
+    host_.FlashView().ShowImage();
 }
 
 }  // namespace liron

@@ -14,18 +14,18 @@ namespace liron {
 
 void MemoryOperations::FlashWrite()
 {
-    OutcomeReport outcome(host_, OperationButton::FlashWrite);
+    OutcomeReport outcome(host_, OperationKind::FlashWrite);
     if (!link_.RequireConnected()) {
         outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
-    ButtonDisabledWhileRunning running(host_, OperationButton::FlashWrite);
+    UnavailableWhileRunning running(host_, OperationKind::FlashWrite);
     const TransferFailureWatch failures(link_);
     bool refused = false;
     const ChipModel model = host_.SelectedModel();
     const int flashSize = Chip(model).flashSize;
 
-    if (!host_.FlashWindow().IsShown()) {
+    if (!host_.FlashView().IsShown()) {
         const WriteSource source{FileTargetFor(MemoryKind::Flash, model, false, images_), images_.flashArrayEmpty,
                                  images_.eepromArrayEmpty};
         if (!RefreshFromFile(source, host_.FlashFileName(), log_, host_)) {

@@ -6,28 +6,28 @@
 
 namespace liron {
 
-// Keeps an operation's button disabled for the whole run, nested operations included, and
-// enables it again on every way out.
-class ButtonDisabledWhileRunning {
+// Keeps an operation unavailable for the whole run, nested operations included, and makes it
+// available again on every way out.
+class UnavailableWhileRunning {
 public:
-    ButtonDisabledWhileRunning(MemoryOperationsHost& host, OperationButton button) : host_(host), button_(button)
+    UnavailableWhileRunning(MemoryOperationsHost& host, OperationKind operation) : host_(host), operation_(operation)
     {
-        host_.SetButtonEnabled(button_, false);
+        host_.SetOperationAvailable(operation_, false);
     }
-    ~ButtonDisabledWhileRunning() { host_.SetButtonEnabled(button_, true); }
-    ButtonDisabledWhileRunning(const ButtonDisabledWhileRunning&) = delete;
-    ButtonDisabledWhileRunning& operator=(const ButtonDisabledWhileRunning&) = delete;
+    ~UnavailableWhileRunning() { host_.SetOperationAvailable(operation_, true); }
+    UnavailableWhileRunning(const UnavailableWhileRunning&) = delete;
+    UnavailableWhileRunning& operator=(const UnavailableWhileRunning&) = delete;
 
 private:
     MemoryOperationsHost& host_;
-    OperationButton button_;
+    OperationKind operation_;
 };
 
 // Reports the operation's outcome to the host on every way out: Stopped unless the
 // operation sets another.
 class OutcomeReport {
 public:
-    OutcomeReport(MemoryOperationsHost& host, OperationButton operation) : host_(host), operation_(operation) {}
+    OutcomeReport(MemoryOperationsHost& host, OperationKind operation) : host_(host), operation_(operation) {}
     ~OutcomeReport() { host_.OperationFinished(operation_, outcome_); }
     OutcomeReport(const OutcomeReport&) = delete;
     OutcomeReport& operator=(const OutcomeReport&) = delete;
@@ -40,7 +40,7 @@ public:
 
 private:
     MemoryOperationsHost& host_;
-    OperationButton operation_;
+    OperationKind operation_;
     OperationOutcome outcome_;
 };
 

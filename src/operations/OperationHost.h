@@ -16,13 +16,14 @@ public:
     virtual void SetPosition(int position) = 0;
 };
 
-// A buffer window beside the main window.
-class BufferWindow {
+// Where the user sees an image. While it is shown, a write takes the image as it stands;
+// while it is not, the write reads its file again.
+class ImageView {
 public:
-    virtual ~BufferWindow() = default;
+    virtual ~ImageView() = default;
     virtual bool IsShown() const = 0;
-    // Top at the main window's top, left at its left + 470, shown, focus back to the main window.
-    virtual void ShowBesideMainWindow() = 0;
+    // After a read: the image is shown to the user.
+    virtual void ShowImage() = 0;
 };
 
 // The Flash and EEPROM images and their emptiness flags (1 at start-up).
@@ -33,8 +34,8 @@ struct MemoryImages {
     bool eepromArrayEmpty = true;
 };
 
-// The buttons that start memory operations; each is disabled while its operation runs.
-enum class OperationButton { FlashWrite, FlashVerify, FlashRead, ChipErase, EepromWrite, EepromVerify, EepromRead };
+// The memory operations; each is unavailable to the user while it runs.
+enum class OperationKind { FlashWrite, FlashVerify, FlashRead, ChipErase, EepromWrite, EepromVerify, EepromRead };
 
 // How a memory operation ended, for a host that acts on it (the window shows the log alone).
 struct OperationOutcome {
@@ -63,11 +64,12 @@ public:
     virtual QString FlashFileName() const = 0;
     virtual QString EepromFileName() const = 0;
     virtual void SetEepromFileName(const QString& name) = 0;
-    virtual void SetButtonEnabled(OperationButton button, bool enabled) = 0;
+    // The window disables the button that starts it while an operation is unavailable.
+    virtual void SetOperationAvailable(OperationKind operation, bool available) = 0;
     virtual ProgressIndicator& FlashProgress() = 0;
     virtual ProgressIndicator& EepromProgress() = 0;
-    virtual BufferWindow& FlashWindow() = 0;
-    virtual BufferWindow& EepromWindow() = 0;
+    virtual ImageView& FlashView() = 0;
+    virtual ImageView& EepromView() = 0;
     // The standard modal error box (a HEX file whose record type is no number).
     virtual void ShowErrorBox(const QString& message) = 0;
     // Nested operations run exactly as if their button had been pressed.
@@ -75,7 +77,7 @@ public:
     virtual void RunFlashVerify() = 0;
     virtual void RunEepromVerify() = 0;
     // Told on every way out of an operation, a nested one too (before the one that runs it).
-    virtual void OperationFinished(OperationButton /*operation*/, const OperationOutcome& /*outcome*/) {}
+    virtual void OperationFinished(OperationKind /*operation*/, const OperationOutcome& /*outcome*/) {}
 };
 
 }  // namespace liron

@@ -75,6 +75,26 @@ TEST_F(ConfigurationTabTest, RefusedTypedValueLeavesALine)
     EXPECT_EQ(edit8->text(), "0xZZ");
 }
 
+TEST_F(ConfigurationTabTest, LayoutsPlaceAndNameTheControls)
+{
+    tab.LayoutConfigurationTab(ChipModel::Atmega128);
+    EXPECT_EQ(Child<QCheckBox>("CheckBox1")->text(), "OCDEN");
+    EXPECT_EQ(Child<QCheckBox>("CheckBox2")->text(), "JTAGEN");
+    EXPECT_EQ(Child<QCheckBox>("CheckBox3")->y(), 8);
+    EXPECT_EQ(Child<QCheckBox>("CheckBox5")->y(), 30);
+    EXPECT_EQ(Child<QCheckBox>("CheckBox7")->pos(), QPoint(160, 52));
+    EXPECT_EQ(Child<QLabel>("Label2")->y(), 37);
+    EXPECT_EQ(Child<QLineEdit>("Edit4")->y(), 33);
+    EXPECT_EQ(Child<QLabel>("Label3")->text(), "Младший байт:");
+    EXPECT_EQ(Child<QLabel>("Label3")->x(), 304);
+
+    tab.LayoutConfigurationTab(ChipModel::Atmega8535);
+    EXPECT_EQ(Child<QCheckBox>("CheckBox1")->text(), "S8535C");
+    EXPECT_EQ(Child<QCheckBox>("CheckBox2")->text(), "WDTON");
+    EXPECT_EQ(Child<QCheckBox>("CheckBox7")->pos(), QPoint(222, 40));
+    EXPECT_EQ(Child<QLabel>("Label2")->y(), 42);
+}
+
 TEST_F(ConfigurationTabTest, ListAndBoxChoicesRecompose)
 {
     Choose("ComboBox3", 12);

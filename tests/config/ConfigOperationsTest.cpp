@@ -58,7 +58,7 @@ protected:
     void Select(ChipModel model)
     {
         host.model = model;
-        LayoutConfigurationTab(model, fuses);
+        LayoutFuseEditor(model, fuses);
         LayoutProtectionTab(FamilyOf(model), lock);
     }
     // The first four bytes of every packet sent, as "AC 53 00 00".

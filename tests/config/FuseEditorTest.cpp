@@ -97,14 +97,14 @@ TEST(FuseEditorTest, DecodeThenComposeGivesEveryByteBack)
         EXPECT_EQ(ComposeExtendedFuse(state), value | 0xFC) << v;
 
         FuseEditorState series;
-        LayoutConfigurationTab(ChipModel::Ve53u1882, series);
+        LayoutFuseEditor(ChipModel::Ve53u1882, series);
         DecodeConfigByte(value, series);
         EXPECT_EQ(ComposeConfigByte(series), value & 0x0E) << v;
         EXPECT_EQ(series.serialProgrammingEntry, (value & 1) ? 0 : 1) << v;
 
         for (ChipModel model : {ChipModel::Ve4u1887, ChipModel::Atmega128, ChipModel::Ve53u1882}) {
             FuseEditorState decoded;
-            LayoutConfigurationTab(model, decoded);
+            LayoutFuseEditor(model, decoded);
             if (Is1882(model)) {
                 DecodeConfigByte(value, decoded);
             } else {
@@ -138,7 +138,7 @@ TEST(FuseEditorTest, HighExtendedAndConfigByteEdgeValues)
     EXPECT_EQ(state.Text(FuseByte::Extended), "0xFF");
 
     FuseEditorState series;
-    LayoutConfigurationTab(ChipModel::Vm1t1882, series);
+    LayoutFuseEditor(ChipModel::Vm1t1882, series);
     series.clockEntry = 1;
     series.startupEntry = 0;
     series.frequencyDoublingEntry = 1;
@@ -195,42 +195,32 @@ TEST(FuseEditorTest, LayoutsLoadListsAndKeepEverythingElse)
     state.Mark(FuseByte::High) = LabelMark::Pending;
     const FuseEditorState before = state;
 
-    const ConfigurationLayout series = LayoutConfigurationTab(ChipModel::Ve53u1882, state);
-    EXPECT_FALSE(series.avrControlsShown);
-    EXPECT_FALSE(series.highByteShown);
-    EXPECT_FALSE(series.extendedByteShown);
-    EXPECT_TRUE(series.series1882Shown);
-    EXPECT_EQ(series.label3Caption, "Значение байта:");
-    EXPECT_EQ(series.label3Left, 294);
+    const FuseFieldsShown series = LayoutFuseEditor(ChipModel::Ve53u1882, state);
+    EXPECT_FALSE(series.avrControls);
+    EXPECT_FALSE(series.highByte);
+    EXPECT_FALSE(series.extendedByte);
+    EXPECT_TRUE(series.series1882);
     EXPECT_EQ(state.startupList, StartupList::UserPage);
     EXPECT_EQ(state.clockList, ClockList::Series1882);
     EXPECT_EQ(state.startupEntry, 0);
     EXPECT_EQ(state.clockEntry, 0);
 
-    const ConfigurationLayout big = LayoutConfigurationTab(ChipModel::Ve7t1887, state);
-    EXPECT_TRUE(big.extendedByteShown);
-    EXPECT_FALSE(big.series1882Shown);
-    EXPECT_EQ(big.checkBox1Caption, "OCDEN");
-    EXPECT_EQ(big.checkBox2Caption, "JTAGEN");
-    EXPECT_EQ(big.firstRowTop, 8);
-    EXPECT_EQ(big.secondRowTop, 30);
-    EXPECT_EQ(big.checkBox7, QPoint(160, 52));
-    EXPECT_EQ(big.edit4Top, 33);
+    const FuseFieldsShown big = LayoutFuseEditor(ChipModel::Ve7t1887, state);
+    EXPECT_TRUE(big.extendedByte);
+    EXPECT_FALSE(big.series1882);
+    EXPECT_EQ(big.highFuseBoxes, HighFuseBoxes::DebugInterface);
     EXPECT_EQ(state.bootList, BootList::Long);
     EXPECT_EQ(state.startupList, StartupList::ExternalClockOrCalibratedRc);
     EXPECT_EQ(state.startupEntry, 2);
     EXPECT_EQ(state.clockEntry, 1);
 
-    const ConfigurationLayout atmega16 = LayoutConfigurationTab(ChipModel::Atmega16, state);
-    EXPECT_FALSE(atmega16.extendedByteShown);
-    EXPECT_EQ(atmega16.checkBox1Caption, "OCDEN");
-    EXPECT_EQ(atmega16.checkBox7, QPoint(222, 40));
-    EXPECT_EQ(atmega16.label2Top, 42);
-    EXPECT_EQ(atmega16.label3Caption, "Младший байт:");
+    const FuseFieldsShown atmega16 = LayoutFuseEditor(ChipModel::Atmega16, state);
+    EXPECT_FALSE(atmega16.extendedByte);
+    EXPECT_EQ(atmega16.highFuseBoxes, HighFuseBoxes::DebugInterface);
     EXPECT_EQ(state.bootList, BootList::Short);
 
-    EXPECT_EQ(LayoutConfigurationTab(ChipModel::Atmega8535, state).checkBox1Caption, "S8535C");
-    EXPECT_EQ(LayoutConfigurationTab(ChipModel::Ve4u1887, state).checkBox2Caption, "WDTON");
+    EXPECT_EQ(LayoutFuseEditor(ChipModel::Atmega8535, state).highFuseBoxes, HighFuseBoxes::CompatibilityAndWatchdog);
+    EXPECT_EQ(LayoutFuseEditor(ChipModel::Ve4u1887, state).highFuseBoxes, HighFuseBoxes::CompatibilityAndWatchdog);
 
     EXPECT_EQ(state.checked, before.checked);
     EXPECT_EQ(state.serialProgrammingEntry, 1);
@@ -256,7 +246,7 @@ TEST_P(ApplyTypedFuseTest, AppliesOrRefusesAndClearsTheMark)
 {
     const ApplyCase& c = GetParam();
     FuseEditorState state;
-    LayoutConfigurationTab(c.family == Family::Avr ? ChipModel::Atmega128 : ChipModel::Ve53u1882, state);
+    LayoutFuseEditor(c.family == Family::Avr ? ChipModel::Atmega128 : ChipModel::Ve53u1882, state);
     state.Text(c.byte) = QString::fromUtf8(c.typed);
     MarkPendingFuse(c.byte, state);
     const FuseEditorState before = state;

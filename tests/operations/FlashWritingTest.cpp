@@ -74,7 +74,7 @@ TEST_F(OperationsTest, FlashWriteSendsOnlyThePagesItsModelDoesNotSkip)
         EXPECT_EQ(heads.front(), "AC53");
         EXPECT_EQ(heads.back(), "AAAA");
         EXPECT_EQ(log.lines, QStringList{"Программирование выполнено"});
-        EXPECT_EQ(host.buttonChanges.back(), std::make_pair(OperationButton::FlashWrite, true));
+        EXPECT_EQ(host.buttonChanges.back(), std::make_pair(OperationKind::FlashWrite, true));
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(OperationsTest, FlashWriteRunsEraseBeforeAndVerifyAfterAsTheirButtonsWoul
     EXPECT_EQ(heads.back(), "AAAA");
     EXPECT_EQ(log.appended, (QStringList{"Программирование...", "Стирание...", "Стирание выполнено",
                                          "Программирование выполнено", "Сравнение..", "Совпадение"}));
-    using B = OperationButton;
+    using B = OperationKind;
     const std::vector<std::pair<B, bool>> buttons{{B::FlashWrite, false}, {B::ChipErase, false},
                                                   {B::ChipErase, true},   {B::FlashVerify, false},
                                                   {B::FlashVerify, true}, {B::FlashWrite, true}};
@@ -182,7 +182,7 @@ TEST_F(OperationsTest, UnpluggingDuringAWriteStopsItAfterThreeFailedTransfersInA
     EXPECT_EQ(log.lines, (QStringList{"Программатор не отвечает: операция остановлена",
                                       "Внимание: ошибок обмена с программатором - 3. Результат не подтвержден, "
                                       "повторите операцию"}));
-    EXPECT_EQ(host.buttonChanges.back(), std::make_pair(OperationButton::FlashWrite, true));
+    EXPECT_EQ(host.buttonChanges.back(), std::make_pair(OperationKind::FlashWrite, true));
 }
 
 }  // namespace

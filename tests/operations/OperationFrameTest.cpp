@@ -8,18 +8,18 @@ namespace {
 struct Operation {
     const char* name;
     void (MemoryOperations::*run)();
-    OperationButton button;
+    OperationKind button;
     QStringList linesBeforeRefusal;
 };
 
 const Operation kOperations[] = {
-    {"Flash write", &MemoryOperations::FlashWrite, OperationButton::FlashWrite, {"Программирование..."}},
-    {"Flash verify", &MemoryOperations::FlashVerify, OperationButton::FlashVerify, {}},
-    {"Flash read", &MemoryOperations::FlashRead, OperationButton::FlashRead, {"Чтение..."}},
-    {"chip erase", &MemoryOperations::ChipErase, OperationButton::ChipErase, {"Стирание..."}},
-    {"EEPROM write", &MemoryOperations::EepromWrite, OperationButton::EepromWrite, {"Программирование..."}},
-    {"EEPROM verify", &MemoryOperations::EepromVerify, OperationButton::EepromVerify, {"Сравнение..."}},
-    {"EEPROM read", &MemoryOperations::EepromRead, OperationButton::EepromRead, {"Чтение..."}},
+    {"Flash write", &MemoryOperations::FlashWrite, OperationKind::FlashWrite, {"Программирование..."}},
+    {"Flash verify", &MemoryOperations::FlashVerify, OperationKind::FlashVerify, {}},
+    {"Flash read", &MemoryOperations::FlashRead, OperationKind::FlashRead, {"Чтение..."}},
+    {"chip erase", &MemoryOperations::ChipErase, OperationKind::ChipErase, {"Стирание..."}},
+    {"EEPROM write", &MemoryOperations::EepromWrite, OperationKind::EepromWrite, {"Программирование..."}},
+    {"EEPROM verify", &MemoryOperations::EepromVerify, OperationKind::EepromVerify, {"Сравнение..."}},
+    {"EEPROM read", &MemoryOperations::EepromRead, OperationKind::EepromRead, {"Чтение..."}},
 };
 
 class OperationFrameTest : public OperationsTest {
@@ -65,7 +65,7 @@ TEST_F(OperationFrameTest, RefusedProgrammingLeavesAndReportsWithoutNestedRuns)
         EXPECT_EQ(CommandHeads(Sent()), (QStringList{"AC53", "AAAA"}));
         EXPECT_EQ(log.lines, operation.linesBeforeRefusal + RefusalLines());
         EXPECT_EQ(host.buttonChanges,
-                  (std::vector<std::pair<OperationButton, bool>>{{operation.button, false}, {operation.button, true}}));
+                  (std::vector<std::pair<OperationKind, bool>>{{operation.button, false}, {operation.button, true}}));
     }
     EXPECT_FALSE(host.flashWindow.shows || host.eepromWindow.shows);
 }
@@ -101,7 +101,7 @@ TEST_F(OperationFrameTest, EveryWayOutTellsTheHostHowTheOperationEnded)
 {
     using Status = OperationOutcome::Status;
     const auto statuses = [this] {
-        std::vector<std::pair<OperationButton, Status>> seen;
+        std::vector<std::pair<OperationKind, Status>> seen;
         for (const auto& [button, outcome] : host.outcomes) {
             seen.emplace_back(button, outcome.status);
         }
@@ -110,9 +110,9 @@ TEST_F(OperationFrameTest, EveryWayOutTellsTheHostHowTheOperationEnded)
     };
     host.eraseBeforeWrite = true;
     operations.FlashWrite();
-    EXPECT_EQ(statuses(), (std::vector<std::pair<OperationButton, Status>>{{OperationButton::ChipErase, Status::Done},
-                                                                           {OperationButton::FlashVerify, Status::Done},
-                                                                           {OperationButton::FlashWrite, Status::Done}}));
+    EXPECT_EQ(statuses(), (std::vector<std::pair<OperationKind, Status>>{{OperationKind::ChipErase, Status::Done},
+                                                                           {OperationKind::FlashVerify, Status::Done},
+                                                                           {OperationKind::FlashWrite, Status::Done}}));
 
     programmer.chip().flash[0x1234] = 0x5A;
     std::fill(programmer.chip().eeprom.begin(), programmer.chip().eeprom.end(), std::uint8_t{0x00});
@@ -137,9 +137,9 @@ TEST_F(OperationFrameTest, EveryWayOutTellsTheHostHowTheOperationEnded)
     operations.FlashRead();
     link.CloseProgrammerLink();
     operations.EepromRead();
-    EXPECT_EQ(statuses(), (std::vector<std::pair<OperationButton, Status>>{{OperationButton::FlashVerify, Status::Stopped},
-                                                                           {OperationButton::FlashRead, Status::Refused},
-                                                                           {OperationButton::EepromRead,
+    EXPECT_EQ(statuses(), (std::vector<std::pair<OperationKind, Status>>{{OperationKind::FlashVerify, Status::Stopped},
+                                                                           {OperationKind::FlashRead, Status::Refused},
+                                                                           {OperationKind::EepromRead,
                                                                             Status::NotConnected}}));
 }
 

@@ -84,7 +84,7 @@ void OperationsTest::PrepareEeprom(int size, const std::function<std::uint8_t(st
     host.eepromWindow.shown = true;
 }
 
-int OperationsTest::ButtonChangesOf(OperationButton button) const
+int OperationsTest::ButtonChangesOf(OperationKind button) const
 {
     int count = 0;
     for (const auto& change : host.buttonChanges) {

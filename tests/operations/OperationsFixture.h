@@ -31,10 +31,10 @@ public:
     std::vector<int> positions;
 };
 
-class FakeWindow final : public BufferWindow {
+class FakeWindow final : public ImageView {
 public:
     bool IsShown() const override { return shown; }
-    void ShowBesideMainWindow() override
+    void ShowImage() override
     {
         shown = true;
         ++shows;
@@ -55,16 +55,16 @@ public:
     QString FlashFileName() const override { return flashFileName; }
     QString EepromFileName() const override { return eepromFileName; }
     void SetEepromFileName(const QString& name) override { eepromFileName = name; }
-    void SetButtonEnabled(OperationButton button, bool enabled) override { buttonChanges.emplace_back(button, enabled); }
+    void SetOperationAvailable(OperationKind button, bool enabled) override { buttonChanges.emplace_back(button, enabled); }
     ProgressIndicator& FlashProgress() override { return flashBar; }
     ProgressIndicator& EepromProgress() override { return eepromBar; }
-    BufferWindow& FlashWindow() override { return flashWindow; }
-    BufferWindow& EepromWindow() override { return eepromWindow; }
+    ImageView& FlashView() override { return flashWindow; }
+    ImageView& EepromView() override { return eepromWindow; }
     void ShowErrorBox(const QString& message) override { errorBoxes.append(message); }
     void RunChipErase() override { operations->ChipErase(); }
     void RunFlashVerify() override { operations->FlashVerify(); }
     void RunEepromVerify() override { operations->EepromVerify(); }
-    void OperationFinished(OperationButton operation, const OperationOutcome& outcome) override
+    void OperationFinished(OperationKind operation, const OperationOutcome& outcome) override
     {
         outcomes.emplace_back(operation, outcome);
     }
@@ -76,13 +76,13 @@ public:
     bool userArray = false;
     QString flashFileName;
     QString eepromFileName;
-    std::vector<std::pair<OperationButton, bool>> buttonChanges;
+    std::vector<std::pair<OperationKind, bool>> buttonChanges;
     FakeProgress flashBar;
     FakeProgress eepromBar;
     FakeWindow flashWindow;
     FakeWindow eepromWindow;
     QStringList errorBoxes;
-    std::vector<std::pair<OperationButton, OperationOutcome>> outcomes;
+    std::vector<std::pair<OperationKind, OperationOutcome>> outcomes;
 };
 
 // A status log that also keeps every line ever appended: the final clear of an operation
@@ -123,7 +123,7 @@ protected:
     void PrepareFlash(const std::function<std::uint8_t(std::uint32_t)>& byteAt);
     void PrepareEeprom(int size, const std::function<std::uint8_t(std::uint32_t)>& byteAt);
     std::vector<CommandPacket> Sent() const { return programmer.SentPackets(); }
-    int ButtonChangesOf(OperationButton button) const;
+    int ButtonChangesOf(OperationKind button) const;
 
     EmulatedProgrammer programmer;
     HistoryLog log;

@@ -30,13 +30,13 @@ protected:
         image_ = memory == MemoryKind::Flash ? &images.flash : &images.eeprom;
         imageEmpty_ = memory == MemoryKind::Flash ? &images.flashArrayEmpty : &images.eepromArrayEmpty;
         otherEmpty_ = memory == MemoryKind::Flash ? &images.eepromArrayEmpty : &images.flashArrayEmpty;
-        button_ = memory == MemoryKind::Flash ? OperationButton::FlashWrite : OperationButton::EepromWrite;
+        button_ = memory == MemoryKind::Flash ? OperationKind::FlashWrite : OperationKind::EepromWrite;
         run_ = memory == MemoryKind::Flash ? &MemoryOperations::FlashWrite : &MemoryOperations::EepromWrite;
     }
     void Run() { (operations.*run_)(); }
     void ExpectButtonEnabledAgain()
     {
-        EXPECT_EQ(host.buttonChanges, (std::vector<std::pair<OperationButton, bool>>{{button_, false}, {button_, true}}));
+        EXPECT_EQ(host.buttonChanges, (std::vector<std::pair<OperationKind, bool>>{{button_, false}, {button_, true}}));
     }
 
     FakeWindow* window_ = nullptr;
@@ -44,7 +44,7 @@ protected:
     HexArray* image_ = nullptr;
     bool* imageEmpty_ = nullptr;
     bool* otherEmpty_ = nullptr;
-    OperationButton button_{};
+    OperationKind button_{};
     void (MemoryOperations::*run_)() = nullptr;
 };
 

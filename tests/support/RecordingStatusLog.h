@@ -23,7 +23,7 @@ public:
 // Records the connect picture and error boxes.
 class RecordingConnectionView final : public ConnectionView {
 public:
-    void ShowConnectionPicture(bool programmerFound) override { picture = programmerFound ? 1 : 0; }
+    void ShowProgrammerFound(bool programmerFound) override { picture = programmerFound ? 1 : 0; }
     void ShowErrorBox(const QString& message) override { errorBoxes.append(message); }
 
     int picture = -1;
