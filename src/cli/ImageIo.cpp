@@ -163,8 +163,7 @@ QByteArray ValuesText(Format format, const std::vector<std::uint8_t>& values)
 
 }  // namespace
 
-QString LoadImage(const Update& update, MemoryKind memory, int size, const QString& fill, HexArray& image,
-                  StatusLog& /*log*/)
+QString LoadImage(const Update& update, MemoryKind memory, int size, const QString& fill, HexArray& image)
 {
     PrepareImage(image, size, fill);
     if (update.format == Format::Immediate) {
@@ -174,7 +173,7 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, const QStri
     return ReadInto(update, size, memory, image);
 }
 
-QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, StatusLog& /*log*/)
+QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values)
 {
     if (update.format == Format::Immediate) {
         values = update.values;

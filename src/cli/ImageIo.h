@@ -10,7 +10,6 @@
 
 namespace liron {
 class HexArray;
-class StatusLog;
 }  // namespace liron
 
 // The one place where the command line reads and writes image files: every format letter of
@@ -19,12 +18,11 @@ namespace liron::cli {
 
 // Reads the update's file or immediate values into the image of `size` bytes, laid out and
 // filled with `fill` first as opening a file in the window does. Returns the reason when the
-// file cannot be used (the lines the reader logged go to `log` as well); empty when it can.
-QString LoadImage(const Update& update, MemoryKind memory, int size, const QString& fill, HexArray& image,
-                  StatusLog& log);
+// file cannot be used; empty when it can.
+QString LoadImage(const Update& update, MemoryKind memory, int size, const QString& fill, HexArray& image);
 
 // The `count` bytes a fuse, lock or signature update names, from the argument or a file.
-QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, StatusLog& log);
+QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values);
 
 // Writes `size` bytes of the image to the update's file (or standard output for "-"); a file
 // is replaced only when written completely.

@@ -197,15 +197,15 @@ OperationResult Session::Prepare(const Update& update, Input& input)
         input.images = std::make_unique<MemoryImages>();
         HexArray& image = flash ? input.images->flash : input.images->eeprom;
         const QString fill = FillText(plan_.model);
-        fail(LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, fill, image, log_));
+        fail(LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, fill, image));
         (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
         break;
     }
     case Memory::Signature:
-        fail(LoadValues(update, size, input.values, log_));
+        fail(LoadValues(update, size, input.values));
         break;
     default: {
-        fail(LoadValues(update, size, input.values, log_));
+        fail(LoadValues(update, size, input.values));
         if (!result.text.isEmpty() || update.op != MemoryOp::Write) {
             break;
         }

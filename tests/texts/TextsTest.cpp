@@ -7,6 +7,7 @@
 #include "link/ProgrammerClocks.h"
 #include "link/TransferFailureWatch.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
 
@@ -87,16 +88,7 @@ TEST(Texts, TheRefusalReportHasEightLines)
     for (const QString& line : Message::refusal) {
         shown << line;
     }
-    EXPECT_EQ(shown, (QStringList{
-                         "Проверка на разрешение программирования не пройдена.",
-                         "Возможные причины:",
-                         " - отсутствие микросхемы;",
-                         " - отсутствие питания;",
-                         " - неправильное подключение микросхемы;",
-                         " - отсутствие подключения или проблемы коммутации USB;",
-                         " - проблемы коммутации ISP-коннектора и микросхемы;",
-                         " - отсутствие тактирования ИМС",
-                     }));
+    EXPECT_EQ(shown, testing::RefusalLines());  // the eight lines, written out once in tests/support
 }
 
 TEST(Texts, ClockListsReadAsTheWindowShowsThem)
