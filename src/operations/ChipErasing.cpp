@@ -2,8 +2,6 @@
 #include "operations/OperationFrame.h"
 
 #include "link/Messages.h"
-#include "link/ProgrammerLink.h"
-#include "link/TransferFailureWatch.h"
 
 #include <QStringList>
 
@@ -25,54 +23,45 @@ QString NotErasedLine(const Signature& signature, const ChipSignature& laterBatc
 
 void MemoryOperations::ChipErase()
 {
-    OutcomeReport outcome(host_, OperationKind::ChipErase);
-    if (!link_.RequireConnected()) {
-        outcome.Set(OperationOutcome::Status::NotConnected);
-        return;
-    }
-    UnavailableWhileRunning running(host_, OperationKind::ChipErase);
-    const TransferFailureWatch failures(link_);
-    const ChipModel model = host_.SelectedModel();
-    const ChipInfo& chip = Chip(model);
-    const std::uint8_t chipCode = chip.eraseCode;
-    ProgressIndicator& progress = host_.FlashProgress();
-    lastEraseSkipped_ = false;
-    log_.Clear();
-    log_.Append(Message::erasing);
-    if (!commands_.ProgrammingEnable()) {
-        commands_.LeaveProgrammingMode();
-        ReportProgrammingRefused(log_);
-        outcome.Set(OperationOutcome::Status::Refused);
-        return;
-    }
+    RunMemoryOperation(link_, host_, OperationKind::ChipErase, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
+        const ChipInfo& chip = Chip(host_.SelectedModel());
+        const std::uint8_t chipCode = chip.eraseCode;
+        ProgressIndicator& progress = host_.FlashProgress();
+        lastEraseSkipped_ = false;
+        log_.Clear();
+        log_.Append(Message::erasing);
+        if (!EnterProgramming(commands_, log_, outcome, RefusalOrder::LeaveThenReport)) {
+            return;
+        }
 
-    progress.SetMinimum(0);
-    progress.SetMaximum(kEraseBarMaximum);
-    QString notErasedLine;
-    if (!chip.laterBatchSignature) {
+        progress.SetMinimum(0);
+        progress.SetMaximum(kEraseBarMaximum);
+        QString notErasedLine;
+        if (!chip.laterBatchSignature) {
+            progress.SetPosition(0);
+            commands_.ChipErase(chipCode);
+            progress.SetPosition(kEraseBarMaximum);
+        } else if (const Signature signature = commands_.ReadSignature(); signature == *chip.laterBatchSignature) {
+            commands_.ChipErase(chipCode);
+        } else if (const std::uint8_t lowFuse = commands_.ReadFuseLow(); RunsOnCalibratedRc(lowFuse)) {
+            commands_.ChipErase(chipCode);
+            commands_.ExtendedErase(chipCode);
+        } else {
+            notErasedLine = NotErasedLine(signature, *chip.laterBatchSignature, lowFuse);
+        }
+        lastEraseSkipped_ = !notErasedLine.isEmpty();
+
         progress.SetPosition(0);
-        commands_.ChipErase(chipCode);
-        progress.SetPosition(kEraseBarMaximum);
-    } else if (const Signature signature = commands_.ReadSignature(); signature == *chip.laterBatchSignature) {
-        commands_.ChipErase(chipCode);
-    } else if (const std::uint8_t lowFuse = commands_.ReadFuseLow(); RunsOnCalibratedRc(lowFuse)) {
-        commands_.ChipErase(chipCode);
-        commands_.ExtendedErase(chipCode);
-    } else {
-        notErasedLine = NotErasedLine(signature, *chip.laterBatchSignature, lowFuse);
-    }
-    lastEraseSkipped_ = !notErasedLine.isEmpty();
-
-    progress.SetPosition(0);
-    commands_.LeaveProgrammingMode();
-    log_.Clear();
-    log_.Append(Message::erasingDone);
-    // The result line stays as it always read; the next line says that nothing was erased.
-    if (!notErasedLine.isEmpty()) {
-        log_.Append(notErasedLine);
-    }
-    outcome.Set(OperationOutcome::Status::Done);
-    failures.WarnIfFailed(log_);
+        commands_.LeaveProgrammingMode();
+        log_.Clear();
+        log_.Append(Message::erasingDone);
+        // The result line stays as it always read; the next line says that nothing was erased.
+        if (!notErasedLine.isEmpty()) {
+            log_.Append(notErasedLine);
+        }
+        outcome.Set(OperationOutcome::Status::Done);
+        failures.WarnIfFailed(log_);
+    });
 }
 
 }  // namespace liron

@@ -1,5 +1,7 @@
 #include "operations/MemoryOperations.h"
+#include "operations/MemoryTarget.h"
 
+#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 
 namespace liron {
@@ -8,5 +10,77 @@ MemoryOperations::MemoryOperations(ProgrammerLink& link, MemoryImages& images, M
     : link_(link), log_(link.Log()), images_(images), host_(host), commands_(link)
 {
 }
+
+MemoryTarget MemoryOperations::TargetFor(MemoryKind memory)
+{
+    const ChipModel model = host_.SelectedModel();
+    if (memory == MemoryKind::Flash) {
+        const int size = Chip(model).flashSize;
+        return {.memory = MemoryKind::Flash,
+                .userArray = false,
+                .image = images_.flash,
+                .imageEmpty = images_.flashArrayEmpty,
+                .otherImageEmpty = images_.eepromArrayEmpty,
+                .progress = host_.FlashProgress(),
+                .view = host_.FlashView(),
+                .fileName = host_.FlashFileName(),
+                .imageSize = size,
+                .shownDataRows = DataRows(size),
+                .readPlan = FlashReadPlan(model),
+                .writeMethod = WriteMethod::FlashPages,
+                .writeKind = OperationKind::FlashWrite,
+                .verifyKind = OperationKind::FlashVerify,
+                .readKind = OperationKind::FlashRead,
+                .eraseFirst = host_.EraseBeforeWrite(),
+                .leaveAfterWriteResult = false,
+                .runVerify = &MemoryOperationsHost::RunFlashVerify,
+                .compareLine = Message::flashComparing,
+                .compareLineOnceEnabled = true,
+                .verifyLabelsRows = false,
+                .verifyBarOffset = 0,
+                .readMovesBarPerBlock = true,
+                .readFillsFirst = true};
+    }
+    // The box keeps its state while hidden; its commands exist on the 1882 series alone.
+    const bool userArray = host_.UserArraySelected() && Is1882(model);
+    const int size = userArray ? kUserArraySize : Chip(model).eepromSize;
+    WriteMethod method = WriteMethod::ChangedBytes;
+    if (userArray) {
+        method = WriteMethod::UserArrayHalves;
+    } else if (Is1882(model)) {
+        method = WriteMethod::Chunks;
+    }
+    return {.memory = MemoryKind::Eeprom,
+            .userArray = userArray,
+            .image = images_.eeprom,
+            .imageEmpty = images_.eepromArrayEmpty,
+            .otherImageEmpty = images_.flashArrayEmpty,
+            .progress = host_.EepromProgress(),
+            .view = host_.EepromView(),
+            .fileName = host_.EepromFileName(),
+            .imageSize = size,
+            .shownDataRows = DataRows(size),
+            .readPlan = EepromReadPlan(model, userArray),
+            .writeMethod = method,
+            .writeKind = OperationKind::EepromWrite,
+            .verifyKind = OperationKind::EepromVerify,
+            .readKind = OperationKind::EepromRead,
+            .eraseFirst = false,
+            .leaveAfterWriteResult = true,
+            .runVerify = &MemoryOperationsHost::RunEepromVerify,
+            .compareLine = Message::comparing,
+            .compareLineOnceEnabled = false,
+            .verifyLabelsRows = true,
+            .verifyBarOffset = userArray ? 1 : 0,
+            .readMovesBarPerBlock = !userArray,
+            .readFillsFirst = false};
+}
+
+void MemoryOperations::FlashWrite() { Write(TargetFor(MemoryKind::Flash)); }
+void MemoryOperations::FlashVerify() { Verify(TargetFor(MemoryKind::Flash)); }
+void MemoryOperations::FlashRead() { Read(TargetFor(MemoryKind::Flash)); }
+void MemoryOperations::EepromWrite() { Write(TargetFor(MemoryKind::Eeprom)); }
+void MemoryOperations::EepromVerify() { Verify(TargetFor(MemoryKind::Eeprom)); }
+void MemoryOperations::EepromRead() { Read(TargetFor(MemoryKind::Eeprom)); }
 
 }  // namespace liron

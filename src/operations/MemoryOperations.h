@@ -7,8 +7,9 @@ namespace liron {
 
 class ProgrammerLink;
 class StatusLog;
-struct EepromTarget;
 struct FlashPass;
+struct MemoryTarget;
+enum class MemoryKind;
 
 // The memory operations of the Flash and EEPROM tabs and the signature read. Each runs to
 // its end: the guard, the exchanges, the log lines, the flags and progress bars.
@@ -26,8 +27,15 @@ public:
     void SignatureRead(); // double click on "Микросхема:"
 
 private:
+    // The Flash, or the EEPROM (the user array while it is selected on a 1882-series chip).
+    MemoryTarget TargetFor(MemoryKind memory);
+    void Write(const MemoryTarget& target);
+    void Verify(const MemoryTarget& target);
+    void Read(const MemoryTarget& target);
+    // False when the write must stop before anything is sent (the reason is in the log).
+    bool TakeWriteImage(const MemoryTarget& target);
+    void WriteContents(const MemoryTarget& target);
     void WritePass(const FlashPass& pass, bool skipBlankPages, std::uint8_t blankValue);
-    void WriteEepromContents(const EepromTarget& target);
 
     ProgrammerLink& link_;
     StatusLog& log_;

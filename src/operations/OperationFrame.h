@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/DeviceCommands.h"
+#include "link/ProgrammerLink.h"
+#include "link/TransferFailureWatch.h"
 #include "operations/OperationHost.h"
 
 #include <QString>
@@ -43,6 +46,44 @@ private:
     OperationKind operation_;
     OperationOutcome outcome_;
 };
+
+// The frame every memory operation runs in: the outcome reported on every way out, a stop when
+// no programmer is connected, the operation unavailable while it runs and the failed transfers
+// watched. `body(outcome, failures)` is the operation itself.
+template <typename Body>
+void RunMemoryOperation(ProgrammerLink& link, MemoryOperationsHost& host, OperationKind kind, Body&& body)
+{
+    OutcomeReport outcome(host, kind);
+    if (!link.RequireConnected()) {
+        outcome.Set(OperationOutcome::Status::NotConnected);
+        return;
+    }
+    const UnavailableWhileRunning running(host, kind);
+    const TransferFailureWatch failures(link);
+    body(outcome, static_cast<const TransferFailureWatch&>(failures));
+}
+
+// Writes, compares and the erase leave programming mode before reporting a refusal; reads
+// report first (see ReportProgrammingRefused).
+enum class RefusalOrder { LeaveThenReport, ReportThenLeave };
+
+// Enables programming; when the chip refuses, reports it and leaves programming mode in the
+// operation's order, marks the outcome refused and returns false.
+inline bool EnterProgramming(DeviceCommands& commands, StatusLog& log, OutcomeReport& outcome, RefusalOrder order)
+{
+    if (commands.ProgrammingEnable()) {
+        return true;
+    }
+    if (order == RefusalOrder::LeaveThenReport) {
+        commands.LeaveProgrammingMode();
+    }
+    ReportProgrammingRefused(log);
+    if (order == RefusalOrder::ReportThenLeave) {
+        commands.LeaveProgrammingMode();
+    }
+    outcome.Set(OperationOutcome::Status::Refused);
+    return false;
+}
 
 // What a Flash read fills the image with before the chip's bytes arrive.
 inline const QString kReadFill = QStringLiteral("FF");

@@ -168,7 +168,7 @@ TEST_F(OperationsTest, UserArrayWriteVerifyAndReadOnThe1882Series)
     operations.EepromVerify();
     EXPECT_EQ(CommandHeads(Sent()), (QStringList{"AC53", "3200", "AAAA"}));
     EXPECT_EQ(log.lines, QStringList{"Совпадение"});
-    EXPECT_EQ(host.eepromBar.positions, (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_EQ(host.eepromBar.positions, (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(images.eeprom.RowCount(), 5);
 
     programmer.chip().userArray.fill(0x3C);

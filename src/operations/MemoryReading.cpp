@@ -1,0 +1,102 @@
+#include "operations/MemoryOperations.h"
+#include "operations/MemoryTarget.h"
+#include "operations/OperationFrame.h"
+
+#include "image/HexArray.h"
+#include "link/Messages.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace liron {
+
+void MemoryOperations::Verify(const MemoryTarget& target)
+{
+    RunMemoryOperation(link_, host_, target.verifyKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
+        ProgressIndicator& progress = target.progress;
+        // The grid takes the chip's shape before anything else, also when the verify stops early.
+        target.image.SetRowCount(target.shownDataRows + 1);
+        if (target.verifyLabelsRows) {
+            target.image.LabelRows(target.shownDataRows);
+        }
+        progress.SetMinimum(0);
+        progress.SetMaximum(target.readPlan.blockCount);
+        log_.Clear();
+        if (!target.compareLineOnceEnabled) {
+            log_.Append(target.compareLine);
+        }
+        if (target.imageEmpty) {
+            log_.Clear();
+            log_.Append(Message::arrayEmpty);
+            return;
+        }
+        if (!EnterProgramming(commands_, log_, outcome, RefusalOrder::LeaveThenReport)) {
+            return;
+        }
+        if (target.compareLineOnceEnabled) {
+            log_.Clear();
+            log_.Append(target.compareLine);
+        }
+
+        progress.SetPosition(0);
+        std::vector<std::uint8_t> chipBytes(static_cast<std::size_t>(target.imageSize));
+        ReadBlocks(commands_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+            std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
+            progress.SetPosition(index + target.verifyBarOffset);
+        });
+        commands_.LeaveProgrammingMode();
+        progress.SetPosition(0);
+
+        const std::optional<std::uint32_t> difference = FirstDifference(chipBytes, target.image);
+        ReportComparison(log_, difference);
+        if (difference) {
+            outcome.SetMismatch(*difference, chipBytes[*difference], target.image.ByteAt(*difference));
+        } else {
+            outcome.Set(OperationOutcome::Status::Done);
+        }
+        failures.WarnIfFailed(log_);
+    });
+}
+
+void MemoryOperations::Read(const MemoryTarget& target)
+{
+    RunMemoryOperation(link_, host_, target.readKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
+        ProgressIndicator& progress = target.progress;
+        // The user array comes from no file, so no file name may stay beside it.
+        if (target.userArray) {
+            host_.SetEepromFileName(QString());
+        }
+        progress.SetMinimum(0);
+        progress.SetMaximum(target.readPlan.blockCount);
+        log_.Clear();
+        log_.Append(Message::reading);
+        target.image.SetRowCount(target.shownDataRows + 1);
+        target.image.LabelRows(target.shownDataRows);
+        if (!EnterProgramming(commands_, log_, outcome, RefusalOrder::ReportThenLeave)) {
+            return;
+        }
+
+        if (target.readFillsFirst) {
+            target.image.FillRows(target.shownDataRows, kReadFill);
+        }
+        ReadBlocks(commands_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+            target.image.PutBytes(first, bytes.data(), bytes.size());
+            if (target.readMovesBarPerBlock) {
+                progress.SetPosition(index);
+            }
+        });
+        commands_.LeaveProgrammingMode();
+        progress.SetPosition(0);
+        log_.Clear();
+        log_.Append(Message::readingDone);
+        outcome.Set(OperationOutcome::Status::Done);
+        failures.WarnIfFailed(log_);
+        target.imageEmpty = false;
+        target.view.ShowImage();
+        if (target.userArray) {
+            host_.SetEepromFileName(QString());
+        }
+    });
+}
+
+}  // namespace liron

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "operations/ChipReading.h"
+#include "operations/ImageFileOperations.h"
+#include "operations/OperationHost.h"
+
+#include <QString>
+
+namespace liron {
+
+// How a write puts an image into the chip.
+enum class WriteMethod {
+    FlashPages,       // page by page, as the chip's page plan says
+    ChangedBytes,     // AVR EEPROM: read the chip, send only the bytes whose text differs
+    Chunks,           // 1882-series EEPROM: every 32-byte chunk
+    UserArrayHalves,  // the user array: two 32-byte halves
+};
+
+// One memory as the buttons of its tab see it: the Flash, the EEPROM, or the 64-byte user
+// array of the 1882 series while it is selected (the EEPROM buttons then work on it). The
+// write, the verify and the read are one frame each; the differences are this data.
+struct MemoryTarget {
+    MemoryKind memory;
+    bool userArray;
+    HexArray& image;
+    bool& imageEmpty;
+    bool& otherImageEmpty;  // a write that reads its file again empties the other image
+    ProgressIndicator& progress;
+    ImageView& view;
+    QString fileName;
+    int imageSize;
+    int shownDataRows;
+    BlockReadPlan readPlan;
+    WriteMethod writeMethod;
+    OperationKind writeKind;
+    OperationKind verifyKind;
+    OperationKind readKind;
+    bool eraseFirst;               // "Стирание перед записью" (Flash only)
+    bool leaveAfterWriteResult;    // EEPROM: the result line is written before leaving
+    void (MemoryOperationsHost::*runVerify)();
+    // The compare line, and whether it waits until programming is enabled (Flash).
+    const QString& compareLine;
+    bool compareLineOnceEnabled;
+    bool verifyLabelsRows;         // the Flash verify gives the grid its rows, not their labels
+    int verifyBarOffset;           // added to the block index (the user array bar runs 0..1)
+    bool readMovesBarPerBlock;
+    bool readFillsFirst;           // Flash: blank cells before the chip's bytes arrive
+};
+
+}  // namespace liron
