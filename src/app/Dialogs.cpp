@@ -9,10 +9,6 @@
 
 namespace liron {
 
-namespace {
-const QString kBoxTitle = QStringLiteral("Программатор Лирон");
-}  // namespace
-
 QString ToQtFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -63,12 +59,12 @@ QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter, co
 
 void PlatformDialogs::ShowError(QWidget* parent, const QString& message)
 {
-    QMessageBox::critical(parent, kBoxTitle, message);
+    QMessageBox::critical(parent, kMessageBoxTitle, message);
 }
 
 void PlatformDialogs::ShowMessage(QWidget* parent, const QString& message)
 {
-    QMessageBox::information(parent, kBoxTitle, message);
+    QMessageBox::information(parent, kMessageBoxTitle, message);
 }
 
 }  // namespace liron

@@ -6,6 +6,9 @@ class QWidget;
 
 namespace liron {
 
+// The title of every message box the program shows.
+inline const QString kMessageBoxTitle = QStringLiteral("Программатор Лирон");
+
 // The window's dialogs and message boxes. The program uses the platform's; tests answer them.
 class Dialogs {
 public:

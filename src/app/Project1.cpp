@@ -22,7 +22,6 @@
 namespace {
 
 constexpr auto kEmulatedTransferTime = std::chrono::microseconds(250);
-const QString kBoxTitle = QStringLiteral("Программатор Лирон");
 
 void PrintUsage()
 {
@@ -78,9 +77,9 @@ int main(int argc, char* argv[])
         form.show();
         return QApplication::exec();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, kBoxTitle, QString::fromLocal8Bit(error.what()));
+        QMessageBox::critical(nullptr, liron::kMessageBoxTitle, QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, kBoxTitle, QString());
+        QMessageBox::critical(nullptr, liron::kMessageBoxTitle, QString());
     }
     return 1;
 }
