@@ -1,5 +1,6 @@
 // Every text the core shows, stated here once, letter for letter: a changed text fails here.
-// Other tests compare against literals too, never against these constants.
+// The window's own captions have their table in the window's tests (CaptionsTest). Other
+// tests compare against literals too, never against these constants.
 #include "config/ValueToWrite.h"
 #include "image/ImageFiles.h"
 #include "image/ImageSegments.h"
