@@ -60,7 +60,7 @@ void RunMemoryOperation(ProgrammerLink& link, MemoryOperationsHost& host, Operat
     }
     const UnavailableWhileRunning running(host, kind);
     const TransferFailureWatch failures(link);
-    body(outcome, static_cast<const TransferFailureWatch&>(failures));
+    body(outcome, failures);
 }
 
 // Writes, compares and the erase leave programming mode before reporting a refusal; reads
