@@ -6,8 +6,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-require_cli=1
-
 deb=$(scripts/package.sh)
 version=$(dpkg-deb -f "$deb" Version)
 work=$(mktemp -d)
@@ -38,19 +36,10 @@ expected=(
   usr/share/man/man1/liron.1.gz
   usr/share/doc/liron/copyright
   usr/share/doc/liron/changelog.gz
-)
-cli_files=(
   usr/bin/liron-cli
   usr/share/man/man1/liron-cli.1.gz
   usr/share/bash-completion/completions/liron-cli
 )
-has_cli=0
-if [ -e "$tree/usr/bin/liron-cli" ] || [ "$require_cli" = 1 ]; then
-  has_cli=1
-  expected+=("${cli_files[@]}")
-else
-  echo "SKIPPED: liron-cli is not in this package yet; its binary, man page and completion are not checked in it"
-fi
 for file in "${expected[@]}"; do
   [ -f "$tree/$file" ] || fail "the package lacks /$file"
 done
@@ -72,13 +61,8 @@ grep -q "<release version=\"$version\"" "$tree/usr/share/metainfo/liron.metainfo
   || fail "the metainfo does not name release $version"
 
 echo "== manual pages"
-pages=("$tree/usr/share/man/man1/liron.1.gz")
-if [ -f "$tree/usr/share/man/man1/liron-cli.1.gz" ]; then
-  pages+=("$tree/usr/share/man/man1/liron-cli.1.gz")
-else
-  pages+=("$root/build-package/packaging/liron-cli.1.gz")
-fi
-for page in "${pages[@]}"; do
+for page in "$tree"/usr/share/man/man1/liron.1.gz "$tree"/usr/share/man/man1/liron-cli.1.gz; do
+  [ -f "$page" ] || continue
   # The way lintian renders them: every groff warning is a fault.
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$page") renders with warnings: $warnings"
@@ -86,8 +70,7 @@ for page in "${pages[@]}"; do
 done
 
 echo "== bash completion"
-completion=$root/packaging/completion/liron-cli
-[ "$has_cli" = 0 ] || completion=$tree/usr/share/bash-completion/completions/liron-cli
+completion=$tree/usr/share/bash-completion/completions/liron-cli
 mkdir -p "$work/files/firmware" && touch "$work/files/firmware.hex" "$work/files/fuses.bin"
 # Each line: the command line typed so far | the words offered, as bash splits them at ':'.
 cases='liron-cli -p m1|m16 m128
@@ -146,8 +129,7 @@ if [ -x "$rootfs/usr/bin/liron-cli" ]; then
     grep -qE -- "(^|[^-A-Za-z])$option([^-A-Za-z]|$)" "$completion" || fail "the completion does not offer $option"
   done
 else
-  echo "SKIPPED: liron-cli --version, the emulated signature read and the option coverage: liron-cli is not in the package"
-  [ "$require_cli" = 0 ] || fail "liron-cli is not in the package"
+  fail "liron-cli did not install into the throwaway root"
 fi
 "${dpkg_root[@]}" --purge liron >"$work/dpkg.log" 2>&1 \
   || fail "dpkg --purge from the throwaway root: $(cat "$work/dpkg.log")"

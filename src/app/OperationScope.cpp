@@ -57,8 +57,6 @@ std::function<void()>& StopRequest()
 }
 
 class InputDuringRun final : public QObject {
-public:
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {

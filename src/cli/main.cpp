@@ -7,6 +7,8 @@
 #include "link/LibUsbBackend.h"
 #include "link/Packets.h"
 
+#include "Version.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -76,7 +78,7 @@ int Run(const QStringList& arguments)
         return 0;
     }
     if (line.version) {
-        std::printf("liron-cli %s\n", LIRON_VERSION);
+        std::printf("liron-cli %s\n", liron::kVersion);
         return 0;
     }
     if (line.part == u"?") {
