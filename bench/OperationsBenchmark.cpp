@@ -75,17 +75,6 @@ public:
     ShownWindow window;
 };
 
-// Calls each transfer directly and counts them.
-class CountingRunner final : public TransferRunner {
-public:
-    int Run(TransferCall transfer) override
-    {
-        ++transfers;
-        return transfer();
-    }
-    long long transfers = 0;
-};
-
 // The emulated programmer presented as a device whose transfers may block, as the real
 // libusb-0.1 backend is: the window then runs every transfer through its worker thread.
 class AnswersAtOnceButBlocks final : public UsbBackend {
@@ -117,9 +106,6 @@ void Atmega128WriteAndVerify(benchmark::State& state)
     SilentView view;
     ProgrammerLink link(programmer, log, view);
     link.OpenProgrammerLink(false);
-    CountingRunner runner;
-    link.SetTransferRunner(&runner);
-    long long& transfers = runner.transfers;
 
     MemoryImages images;
     const int size = Chip(kModel).flashSize;
@@ -150,9 +136,9 @@ void Atmega128WriteAndVerify(benchmark::State& state)
 
     long long exchanges = 0;
     for (auto _ : state) {
-        transfers = 0;
+        const long long before = programmer.TransferCount();
         operations.FlashWrite();
-        exchanges = transfers / 2;
+        exchanges = (programmer.TransferCount() - before) / 2;
     }
     bool chipHoldsImage = true;
     for (std::uint32_t address = 0; address < static_cast<std::uint32_t>(size); ++address) {

@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPointer>
 #include <QGestureEvent>
@@ -148,7 +147,6 @@ TForm1::~TForm1()
 {
     OperationScope::DropInputWhileRunning({});
     link_->CloseProgrammerLink();
-    link_->SetTransferRunner(nullptr);
 }
 
 void TForm1::BuildWindow()

@@ -49,16 +49,8 @@ WindowTransferRunner::~WindowTransferRunner()
 
 int WindowTransferRunner::Run(TransferCall transfer)
 {
-    int result = -1;
-    if (backend_.TransfersBlock()) {
-        result = RunOnWorker(transfer);
-    } else {
-        try {
-            result = transfer();
-        } catch (const std::exception&) {
-            result = -1;
-        }
-    }
+    // On this thread a throwing transfer reaches the link, which counts it as failed.
+    const int result = backend_.TransfersBlock() ? RunOnWorker(transfer) : transfer();
     PaintIfDue();
     return result;
 }

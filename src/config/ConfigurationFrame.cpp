@@ -16,15 +16,11 @@ Status CompareConfiguration(ProgrammerLink& link, const ConfigurationRead& read,
     log.Clear();
     log.Append(Message::comparing);
     DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
-    if (enabled) {
-        read(commands);
-    }
-    commands.LeaveProgrammingMode();
-    if (!enabled) {
-        ReportProgrammingRefused(log);
+    if (!commands.EnterProgramming(RefusalOrder::LeaveThenReport)) {
         return Status::ProgrammingRefused;
     }
+    read(commands);
+    commands.LeaveProgrammingMode();
     const bool match = matches();
     ShowCompareResult(log, match);
     failures.WarnIfFailed(log);
@@ -38,13 +34,11 @@ Status ReadConfiguration(ProgrammerLink& link, const ConfigurationRead& read, co
     log.Clear();
     log.Append(Message::reading);
     DeviceCommands commands(link);
-    const bool enabled = commands.ProgrammingEnable();
+    const bool enabled = commands.EnterProgramming(RefusalOrder::ReportThenLeave);
     if (enabled) {
         read(commands);
-    } else {
-        ReportProgrammingRefused(log);
+        commands.LeaveProgrammingMode();
     }
-    commands.LeaveProgrammingMode();
     if (decode) {
         decode();
     }

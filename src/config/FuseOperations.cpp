@@ -35,28 +35,24 @@ Status WriteBytes(ProgrammerLink& link, ChipModel model, const FuseBytes& bytes,
     log.Clear();
     log.Append(Message::programming);
     DeviceCommands commands(link);
-    bool refused = false;
-    if (commands.ProgrammingEnable()) {
-        commands.WriteFuseLow(bytes.low);
-        if (!Is1882(model)) {
-            commands.WriteFuseHigh(bytes.high);
-            if (HasExtendedFuse(model)) {
-                commands.WriteFuseExtended(bytes.extended);
-            }
-        }
-        commands.LeaveProgrammingMode();
-        log.Clear();
-        log.Append(Message::programmingDone);
-        failures.WarnIfFailed(log);
-    } else {
-        ReportProgrammingRefused(log);
-        refused = true;
-        commands.LeaveProgrammingMode();
+    if (!commands.EnterProgramming(RefusalOrder::ReportThenLeave)) {
+        return Status::ProgrammingRefused;
     }
-    if (host.VerifyAfterWrite() && !refused) {
+    commands.WriteFuseLow(bytes.low);
+    if (!Is1882(model)) {
+        commands.WriteFuseHigh(bytes.high);
+        if (HasExtendedFuse(model)) {
+            commands.WriteFuseExtended(bytes.extended);
+        }
+    }
+    commands.LeaveProgrammingMode();
+    log.Clear();
+    log.Append(Message::programmingDone);
+    failures.WarnIfFailed(log);
+    if (host.VerifyAfterWrite()) {
         host.RunVerify();
     }
-    return refused ? Status::ProgrammingRefused : Status::Done;
+    return Status::Done;
 }
 
 // Reads the model's bytes and shows whether they match.

@@ -73,6 +73,21 @@ ReplyPacket DeviceCommands::Exchange(const CommandPacket& packet, int timeoutMs,
     return reply;
 }
 
+bool DeviceCommands::EnterProgramming(RefusalOrder order)
+{
+    if (ProgrammingEnable()) {
+        return true;
+    }
+    if (order == RefusalOrder::LeaveThenReport) {
+        LeaveProgrammingMode();
+    }
+    ReportProgrammingRefused(link_.Log());
+    if (order == RefusalOrder::ReportThenLeave) {
+        LeaveProgrammingMode();
+    }
+    return false;
+}
+
 bool DeviceCommands::ProgrammingEnable()
 {
     if (link_.SendPacket(MakePacket(0xAC, 0x53), Timeout::kNormal) < 0) {

@@ -13,22 +13,23 @@ class StatusLog;
 
 using Signature = std::array<std::uint8_t, 3>;
 
-// The page kinds LoadFlashPage sends and the page size the programmer takes for each; any
-// other kind carries 64 bytes.
-struct PageKind {
-    std::uint8_t code;
-    int size;
-};
-inline constexpr std::array<PageKind, 3> kLargePageKinds = {{{1, 128}, {3, 256}, {7, 256}}};
-inline constexpr int kSmallPageSize = 64;
+// Writes, compares and the erase leave programming mode before reporting a refusal; reads and
+// the fuse write report first (see ReportProgrammingRefused).
+enum class RefusalOrder { LeaveThenReport, ReportThenLeave };
+
+// The page size the programmer takes for each kind LoadFlashPage sends; any other kind
+// carries 64 bytes.
 constexpr int PageSizeOfKind(std::uint8_t kind)
 {
-    for (const PageKind& large : kLargePageKinds) {
-        if (large.code == kind) {
-            return large.size;
-        }
+    switch (kind) {
+    case 1:
+        return 128;
+    case 3:
+    case 7:
+        return 256;
+    default:
+        return 64;
     }
-    return kSmallPageSize;
 }
 
 // Every command of the programmer, built as a zeroed 64-byte packet and exchanged through
@@ -40,6 +41,9 @@ public:
 
     bool ProgrammingEnable();
     void LeaveProgrammingMode();
+    // ProgrammingEnable; when the chip refuses, reports it and leaves programming mode in the
+    // operation's order and returns false.
+    bool EnterProgramming(RefusalOrder order);
     void ResetTarget();
     void SetIspClock(std::uint8_t code);
     void SetTargetClock(std::uint8_t code);

@@ -63,7 +63,6 @@ public:
     // clean halt state, and the halt lasts until it ends.
     void BeginOperation();
     void EndOperation();
-    bool OperationRunning() const { return operationDepth_ > 0; }
     // Asks the running operation to stop after the current exchange; ignored when none runs.
     // The stop is taken before a send, never between a send and its reply, nor inside a
     // command of several packets (see KeepCommandWhole), so the programmer is never left

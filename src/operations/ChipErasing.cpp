@@ -30,7 +30,7 @@ void MemoryOperations::ChipErase()
         lastEraseSkipped_ = false;
         log_.Clear();
         log_.Append(Message::erasing);
-        if (!EnterProgramming(commands_, log_, outcome, RefusalOrder::LeaveThenReport)) {
+        if (!EnterProgramming(commands_, outcome, RefusalOrder::LeaveThenReport)) {
             return;
         }
 

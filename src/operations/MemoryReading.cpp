@@ -30,7 +30,7 @@ void MemoryOperations::Verify(const MemoryTarget& target)
             log_.Append(Message::arrayEmpty);
             return;
         }
-        if (!EnterProgramming(commands_, log_, outcome, RefusalOrder::LeaveThenReport)) {
+        if (!EnterProgramming(commands_, outcome, RefusalOrder::LeaveThenReport)) {
             return;
         }
         if (target.compareLineOnceEnabled) {
@@ -72,7 +72,7 @@ void MemoryOperations::Read(const MemoryTarget& target)
         log_.Append(Message::reading);
         target.image.SetRowCount(target.shownDataRows + 1);
         target.image.LabelRows(target.shownDataRows);
-        if (!EnterProgramming(commands_, log_, outcome, RefusalOrder::ReportThenLeave)) {
+        if (!EnterProgramming(commands_, outcome, RefusalOrder::ReportThenLeave)) {
             return;
         }
 

@@ -40,7 +40,7 @@ void MemoryOperations::Write(const MemoryTarget& target)
                 return;
             }
         }
-        if (!EnterProgramming(commands_, log_, outcome, RefusalOrder::LeaveThenReport)) {
+        if (!EnterProgramming(commands_, outcome, RefusalOrder::LeaveThenReport)) {
             return;
         }
         WriteContents(target);

@@ -63,23 +63,12 @@ void RunMemoryOperation(ProgrammerLink& link, MemoryOperationsHost& host, Operat
     body(outcome, failures);
 }
 
-// Writes, compares and the erase leave programming mode before reporting a refusal; reads
-// report first (see ReportProgrammingRefused).
-enum class RefusalOrder { LeaveThenReport, ReportThenLeave };
-
-// Enables programming; when the chip refuses, reports it and leaves programming mode in the
-// operation's order, marks the outcome refused and returns false.
-inline bool EnterProgramming(DeviceCommands& commands, StatusLog& log, OutcomeReport& outcome, RefusalOrder order)
+// Enables programming as DeviceCommands::EnterProgramming does, and marks the outcome
+// refused when the chip refuses.
+inline bool EnterProgramming(DeviceCommands& commands, OutcomeReport& outcome, RefusalOrder order)
 {
-    if (commands.ProgrammingEnable()) {
+    if (commands.EnterProgramming(order)) {
         return true;
-    }
-    if (order == RefusalOrder::LeaveThenReport) {
-        commands.LeaveProgrammingMode();
-    }
-    ReportProgrammingRefused(log);
-    if (order == RefusalOrder::ReportThenLeave) {
-        commands.LeaveProgrammingMode();
     }
     outcome.Set(OperationOutcome::Status::Refused);
     return false;

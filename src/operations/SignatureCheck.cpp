@@ -8,9 +8,7 @@ namespace liron {
 std::optional<ChipSignature> ReadChipSignature(ProgrammerLink& link)
 {
     DeviceCommands commands(link);
-    if (!commands.ProgrammingEnable()) {
-        ReportProgrammingRefused(link.Log());
-        commands.LeaveProgrammingMode();
+    if (!commands.EnterProgramming(RefusalOrder::ReportThenLeave)) {
         return std::nullopt;
     }
     const ChipSignature signature = commands.ReadSignature();

@@ -13,9 +13,7 @@ void MemoryOperations::SignatureRead()
     if (!Chip(host_.SelectedModel()).offersSignatureRead || !link_.connected()) {
         return;
     }
-    if (!commands_.ProgrammingEnable()) {
-        ReportProgrammingRefused(log_);
-        commands_.LeaveProgrammingMode();
+    if (!commands_.EnterProgramming(RefusalOrder::ReportThenLeave)) {
         return;
     }
     log_.Clear();
