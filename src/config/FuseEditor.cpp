@@ -257,7 +257,7 @@ QString ComposedFuseText(std::uint8_t value)
 
 QString TwoDigitFuseText(std::uint8_t value)
 {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x") + ByteToCellText(value);
 }
 
 void ShowHighFuse(FuseEditorState& state)

@@ -10,7 +10,7 @@ namespace liron {
 
 namespace {
 
-constexpr std::uint32_t kEepromStart = 0x810000;
+constexpr std::uint32_t kEepromStart = kEepromSectionAddress;
 constexpr std::uint32_t kFuseStart = 0x820000;
 constexpr std::uint32_t kLockStart = 0x830000;
 constexpr std::uint32_t kOtherStart = 0x840000;
@@ -42,16 +42,6 @@ bool InsideFile(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize
     return offset <= fileSize && size <= fileSize - offset;
 }
 
-void Append(std::vector<ImageSegment>& segments, std::uint32_t address, const char* bytes, std::size_t length)
-{
-    if (!segments.empty() &&
-        std::uint64_t{segments.back().address} + static_cast<std::uint64_t>(segments.back().bytes.size()) == address) {
-        segments.back().bytes.append(bytes, static_cast<qsizetype>(length));
-    } else {
-        segments.push_back({address, QByteArray(bytes, static_cast<qsizetype>(length))});
-    }
-}
-
 std::uint64_t MemoryEnd(ElfMemory memory)
 {
     switch (memory) {
@@ -78,10 +68,10 @@ void Place(ElfRead& result, std::uint32_t address, const char* bytes, std::size_
         const std::uint32_t offset = ElfMemoryOffset(address);
         switch (memory) {
         case ElfMemory::Flash:
-            Append(result.flash, offset, bytes, piece);
+            AppendSegment(result.flash, offset, bytes, piece);
             break;
         case ElfMemory::Eeprom:
-            Append(result.eeprom, offset, bytes, piece);
+            AppendSegment(result.eeprom, offset, bytes, piece);
             break;
         case ElfMemory::Fuse:
         case ElfMemory::Lock:
@@ -93,12 +83,12 @@ void Place(ElfRead& result, std::uint32_t address, const char* bytes, std::size_
                 } else if (memory == ElfMemory::Lock && at == 0) {
                     result.lock = value;
                 } else {
-                    Append(result.other, address + static_cast<std::uint32_t>(k), bytes + k, 1);
+                    AppendSegment(result.other, address + static_cast<std::uint32_t>(k), bytes + k, 1);
                 }
             }
             break;
         case ElfMemory::Other:
-            Append(result.other, address, bytes, piece);
+            AppendSegment(result.other, address, bytes, piece);
             break;
         }
         address += static_cast<std::uint32_t>(piece);

@@ -27,4 +27,12 @@ inline int HexDigit(char c)
     return kHexDigits[static_cast<unsigned char>(c)];
 }
 
+// Two hex digits at `at`, or -1.
+inline int HexByte(const char* at)
+{
+    const int high = HexDigit(at[0]);
+    const int low = HexDigit(at[1]);
+    return high >= 0 && low >= 0 ? high * 16 + low : -1;
+}
+
 }  // namespace liron

@@ -19,15 +19,6 @@ namespace liron {
 
 namespace {
 
-
-// Two hex digits at `at`, or -1.
-int HexByte(const char* at)
-{
-    const int high = HexDigit(at[0]);
-    const int low = HexDigit(at[1]);
-    return high >= 0 && low >= 0 ? high * 16 + low : -1;
-}
-
 // The record type is a decimal integer in the file's own eyes; anything else is refused.
 std::optional<long> DecimalField(const char* field, int width)
 {
@@ -55,15 +46,32 @@ std::optional<long> DecimalField(const char* field, int width)
 
 constexpr int kHeaderLength = 9;  // ':', count, address, type
 
-// Places bytes that fall inside the image and counts those that do not.
+// Places bytes that fall inside the image and counts those that do not. For EEPROM, bytes at
+// kEepromSectionAddress and above are placed at their address minus it.
 class Placement {
 public:
-    Placement(HexArray& target, int imageSize, ReadOutcome& outcome)
-        : target_(target), size_(imageSize > 0 ? static_cast<std::uint64_t>(imageSize) : 0), outcome_(outcome)
+    Placement(HexArray& target, int imageSize, MemoryKind memory, ReadOutcome& outcome)
+        : target_(target),
+          size_(imageSize > 0 ? static_cast<std::uint64_t>(imageSize) : 0),
+          sectionBase_(memory == MemoryKind::Eeprom ? kEepromSectionAddress : std::numeric_limits<std::uint64_t>::max()),
+          outcome_(outcome)
     {
     }
 
     void Put(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
+    {
+        if (address < sectionBase_ && address + count > sectionBase_) {
+            const auto below = static_cast<std::size_t>(sectionBase_ - address);
+            PutAt(address, bytes, below);
+            address = sectionBase_;
+            bytes += below;
+            count -= below;
+        }
+        PutAt(address >= sectionBase_ ? address - sectionBase_ : address, bytes, count);
+    }
+
+private:
+    void PutAt(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
     {
         const std::uint64_t inside = address < size_ ? std::min<std::uint64_t>(count, size_ - address) : 0;
         if (inside > 0) {
@@ -77,40 +85,39 @@ public:
         }
     }
 
-private:
     HexArray& target_;
     std::uint64_t size_;
+    std::uint64_t sectionBase_;
     ReadOutcome& outcome_;
 };
 
-// Places one run of bytes; for EEPROM, the part at kEepromSectionAddress and above moves down
-// by it, as HEX records there do.
-void PlaceSegment(Placement& placement, std::uint64_t address, const QByteArray& bytes, std::uint64_t sectionBase)
+// Every reader of a named file: the row count first, then the file's bytes to `read`.
+template <typename Read>
+ReadOutcome ReadNamedFile(const QString& fileName, int imageSize, HexArray& target, Read read)
 {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    auto count = static_cast<std::size_t>(bytes.size());
-    if (address < sectionBase && address + count > sectionBase) {
-        const auto below = static_cast<std::size_t>(sectionBase - address);
-        placement.Put(address, data, below);
-        address = sectionBase;
-        data += below;
-        count -= below;
-    }
-    placement.Put(address >= sectionBase ? address - sectionBase : address, data, count);
-}
-
-std::uint64_t SectionBaseFor(MemoryKind memory)
-{
-    return memory == MemoryKind::Eeprom ? kEepromSectionAddress : std::numeric_limits<std::uint64_t>::max();
-}
-
-std::optional<QByteArray> ReadWholeFile(const QString& fileName)
-{
+    target.SetRowCount(imageSize / 16 + 1);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+        return {ReadOutcome::Status::CannotOpen, {}};
     }
-    return file.readAll();
+    return read(file);
+}
+
+// The segments of an S-record or ELF file, or nothing of a damaged one.
+ReadOutcome PlaceSegments(const std::optional<FileDamage>& damage, const std::vector<ImageSegment>& segments,
+                          int imageSize, MemoryKind memory, HexArray& target)
+{
+    ReadOutcome outcome;
+    if (damage) {
+        outcome.damageLines = damage->lines;
+        return outcome;
+    }
+    Placement placement(target, imageSize, memory, outcome);
+    for (const ImageSegment& segment : segments) {
+        placement.Put(segment.address, reinterpret_cast<const std::uint8_t*>(segment.bytes.constData()),
+                      static_cast<std::size_t>(segment.bytes.size()));
+    }
+    return outcome;
 }
 
 // The S-record and ELF kinds go by the extension, in lower or upper case.
@@ -134,15 +141,14 @@ ImageFileKind KindByExtension(const QString& fileName)
 
 QString ConfigurationByteText(std::uint8_t value)
 {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x") + ByteToCellText(value);
 }
 
 enum class LineResult { Placed, Bad, End, StopReading };
 
 // A record is read only whole: every field in hex digits and its checksum right, so a
 // damaged or cut-off line is never taken for data.
-LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, std::uint64_t sectionBase,
-                      Placement& placement, std::vector<std::uint8_t>& bytes, ReadOutcome& outcome)
+LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, Placement& placement, std::vector<std::uint8_t>& bytes, ReadOutcome& outcome)
 {
     while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) {
         --length;
@@ -179,15 +185,10 @@ LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, s
     const std::uint64_t address = (std::uint64_t{bytes[1]} << 8) | bytes[2];
     const std::uint8_t* data = bytes.data() + 4;
     switch (*type) {
-    case 0: {
-        std::uint64_t at = base + address;
-        if (at >= sectionBase) {
-            at -= sectionBase;
-        }
+    case 0:
         // Placed whole at any length: srec_cat and others write 32 and more data bytes a record.
-        placement.Put(at, data, static_cast<std::size_t>(count));
+        placement.Put(base + address, data, static_cast<std::size_t>(count));
         return LineResult::Placed;
-    }
     case 2:
     case 4: {
         if (count != 2) {
@@ -289,12 +290,11 @@ QString ElfConfigurationLine(const ReadOutcome& outcome)
     return parts.isEmpty() ? QString() : QStringLiteral("Конфигурация в ELF-файле: ") + parts.join(QStringLiteral(", "));
 }
 
-ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, HexArray& target)
+namespace {
+ReadOutcome PlaceHexText(QByteArrayView text, int imageSize, MemoryKind memory, HexArray& target)
 {
-    target.SetRowCount(imageSize / 16 + 1);
     ReadOutcome outcome;
-    Placement placement(target, imageSize, outcome);
-    const std::uint64_t sectionBase = SectionBaseFor(memory);
+    Placement placement(target, imageSize, memory, outcome);
     std::uint64_t base = 0;
     bool endSeen = false;
     std::vector<std::uint8_t> bytes;
@@ -313,7 +313,7 @@ ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, H
         if (next < size) {
             next += data[next] == '\r' && next + 1 < size && data[next + 1] == '\n' ? 2 : 1;
         }
-        switch (ReadRecord(data + start, end - start, base, sectionBase, placement, bytes, outcome)) {
+        switch (ReadRecord(data + start, end - start, base, placement, bytes, outcome)) {
         case LineResult::StopReading:
             return outcome;
         case LineResult::Bad:
@@ -333,76 +333,60 @@ ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, H
     return outcome;
 }
 
-ReadOutcome ReadHexImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
+}  // namespace
+
+ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, HexArray& target)
 {
     target.SetRowCount(imageSize / 16 + 1);
-    const std::optional<QByteArray> text = ReadWholeFile(fileName);
-    if (!text) {
-        return {ReadOutcome::Status::CannotOpen, {}};
-    }
-    return ReadHexText(*text, imageSize, memory, target);
+    return PlaceHexText(text, imageSize, memory, target);
+}
+
+ReadOutcome ReadHexImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
+{
+    return ReadNamedFile(fileName, imageSize, target,
+                         [&](QFile& file) { return PlaceHexText(file.readAll(), imageSize, memory, target); });
 }
 
 ReadOutcome ReadSRecordImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
 {
-    target.SetRowCount(imageSize / 16 + 1);
-    const std::optional<QByteArray> text = ReadWholeFile(fileName);
-    if (!text) {
-        return {ReadOutcome::Status::CannotOpen, {}};
-    }
-    const SRecordRead read = ReadSRecordText(*text);
-    ReadOutcome outcome;
-    if (!read.ok()) {
-        outcome.damageLines = read.damage->lines;
-        return outcome;
-    }
-    Placement placement(target, imageSize, outcome);
-    for (const ImageSegment& segment : read.segments) {
-        PlaceSegment(placement, segment.address, segment.bytes, SectionBaseFor(memory));
-    }
-    return outcome;
+    return ReadNamedFile(fileName, imageSize, target, [&](QFile& file) {
+        const SRecordRead read = ReadSRecordText(file.readAll());
+        return PlaceSegments(read.damage, read.segments, imageSize, memory, target);
+    });
 }
 
 ReadOutcome ReadElfImageFile(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
 {
-    target.SetRowCount(imageSize / 16 + 1);
-    const std::optional<QByteArray> bytes = ReadWholeFile(fileName);
-    if (!bytes) {
-        return {ReadOutcome::Status::CannotOpen, {}};
-    }
-    const ElfRead read = ReadElfImage(*bytes);
-    ReadOutcome outcome;
-    if (!read.ok()) {
-        outcome.damageLines = read.damage->lines;
+    return ReadNamedFile(fileName, imageSize, target, [&](QFile& file) {
+        const ElfRead read = ReadElfImage(file.readAll());
+        // Flash and EEPROM addresses already count from the start of their memory.
+        ReadOutcome outcome =
+            PlaceSegments(read.damage, memory == MemoryKind::Flash ? read.flash : read.eeprom, imageSize,
+                          MemoryKind::Flash, target);
+        if (!outcome.Damaged()) {
+            outcome.fuses = read.fuses;
+            outcome.lock = read.lock;
+        }
         return outcome;
-    }
-    Placement placement(target, imageSize, outcome);
-    for (const ImageSegment& segment : memory == MemoryKind::Flash ? read.flash : read.eeprom) {
-        PlaceSegment(placement, segment.address, segment.bytes, std::numeric_limits<std::uint64_t>::max());
-    }
-    outcome.fuses = read.fuses;
-    outcome.lock = read.lock;
-    return outcome;
+    });
 }
 
 ReadOutcome ReadBinaryImage(const QString& fileName, int imageSize, HexArray& target)
 {
-    target.SetRowCount(imageSize / 16 + 1);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {ReadOutcome::Status::CannotOpen, {}};
-    }
-    ReadOutcome outcome;
-    const auto limit = static_cast<qint64>(std::max(imageSize, 0));
-    // A huge file picked by mistake is never read whole.
-    const QByteArray bytes = file.read(limit);
-    target.PutBytes(0, reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-    const qint64 fileSize = file.size();
-    if (fileSize > limit) {
-        outcome.firstOutside = static_cast<std::uint64_t>(limit);
-        outcome.bytesOutside = static_cast<std::uint64_t>(fileSize - limit);
-    }
-    return outcome;
+    return ReadNamedFile(fileName, imageSize, target, [&](QFile& file) {
+        ReadOutcome outcome;
+        const auto limit = static_cast<qint64>(std::max(imageSize, 0));
+        // A huge file picked by mistake is never read whole.
+        const QByteArray bytes = file.read(limit);
+        target.PutBytes(0, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                        static_cast<std::size_t>(bytes.size()));
+        const qint64 fileSize = file.size();
+        if (fileSize > limit) {
+            outcome.firstOutside = static_cast<std::uint64_t>(limit);
+            outcome.bytesOutside = static_cast<std::uint64_t>(fileSize - limit);
+        }
+        return outcome;
+    });
 }
 
 ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, MemoryKind memory,

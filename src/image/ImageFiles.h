@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/ImageSegments.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -29,8 +31,6 @@ QString OpenFilter(MemoryKind memory);
 inline const QString kSaveFilter = QStringLiteral("HEX Files|*.hex");
 
 inline const QString kHexReadErrorLine = QStringLiteral("Ошибка в читаемом HEX-файле");
-// The AVR tool chain links EEPROM contents at this address; EEPROM files may keep it.
-inline constexpr std::uint32_t kEepromSectionAddress = 0x810000;
 inline const QString kNoFileChosenLine = QStringLiteral("Файл не выбран");
 // Log line for a file that could not be opened for reading or writing.
 QString CannotOpenFileLine(const QString& fileName);

@@ -4,10 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace liron {
+
+// The AVR tool chain links EEPROM contents at this address; EEPROM files may keep it.
+inline constexpr std::uint32_t kEepromSectionAddress = 0x810000;
 
 // Bytes a file puts at consecutive addresses from `address`, before any check against a chip.
 struct ImageSegment {
@@ -16,6 +20,18 @@ struct ImageSegment {
 
     friend bool operator==(const ImageSegment&, const ImageSegment&) = default;
 };
+
+// Adds bytes at `address`: to the last segment where they continue it, else as a new one.
+inline void AppendSegment(std::vector<ImageSegment>& segments, std::uint32_t address, const char* bytes,
+                          std::size_t length)
+{
+    if (!segments.empty()
+        && std::uint64_t{segments.back().address} + static_cast<std::uint64_t>(segments.back().bytes.size()) == address) {
+        segments.back().bytes.append(bytes, static_cast<qsizetype>(length));
+    } else {
+        segments.push_back({address, QByteArray(bytes, static_cast<qsizetype>(length))});
+    }
+}
 
 // Why a file was refused. A refused file loads nothing: its readers keep no segments.
 struct FileDamage {

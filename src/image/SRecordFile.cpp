@@ -33,7 +33,7 @@ struct RecordReader {
         const int type = line[1] - '0';
         const qsizetype digits = length - 2;
         for (qsizetype k = 0; k < digits; ++k) {
-            if (kHexDigits[static_cast<unsigned char>(line[2 + k])] < 0) {
+            if (HexDigit(line[2 + k]) < 0) {
                 result.fault = SRecordFault::BadCharacter;
                 return;
             }
@@ -43,10 +43,8 @@ struct RecordReader {
             return;
         }
         const qsizetype byteCount = digits / 2;
-        const auto byteAt = [line](qsizetype k) {
-            return static_cast<std::uint8_t>(kHexDigits[static_cast<unsigned char>(line[2 + 2 * k])] * 16 +
-                                              kHexDigits[static_cast<unsigned char>(line[3 + 2 * k])]);
-        };
+        // Every digit was checked above.
+        const auto byteAt = [line](qsizetype k) { return static_cast<std::uint8_t>(HexByte(line + 2 + 2 * k)); };
         const std::uint8_t count = byteAt(0);
         if (byteCount != qsizetype{count} + 1) {
             result.fault = SRecordFault::BadLength;
@@ -112,14 +110,7 @@ struct RecordReader {
         if (length == 0) {
             return;
         }
-        auto& segments = result.segments;
-        if (!segments.empty() &&
-            std::uint64_t{segments.back().address} + static_cast<std::uint64_t>(segments.back().bytes.size()) ==
-                address) {
-            segments.back().bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
-        } else {
-            segments.push_back({address, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length))});
-        }
+        AppendSegment(result.segments, address, reinterpret_cast<const char*>(data), length);
     }
 };
 
