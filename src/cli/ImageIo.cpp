@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cctype>
@@ -221,22 +220,8 @@ QString SaveImage(const Update& update, MemoryKind memory, int size, const HexAr
 {
     const Format format = OutputFormat(update, memory);
     if (format == Format::IntelHex) {
-        if (update.file != u"-") {
-            const WriteOutcome outcome = WriteHexImage(update.file, size, image);
-            return outcome.ok ? QString() : outcome.errorLine;
-        }
-        // The core writes files; standard output gets the text of one.
-        QTemporaryDir directory;
-        const QString path = directory.filePath(QStringLiteral("image.hex"));
-        const WriteOutcome outcome = WriteHexImage(path, size, image);
-        if (!outcome.ok) {
-            return outcome.errorLine;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return CannotOpenFileLine(path);
-        }
-        return WriteBytes(update.file, file.readAll());
+        const HexImage hex = HexImageText(size, image);
+        return hex.ok() ? WriteBytes(update.file, hex.text) : hex.errorLine;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     image.ReadBytes(0, bytes.data(), bytes.size());
@@ -244,10 +229,7 @@ QString SaveImage(const Update& update, MemoryKind memory, int size, const HexAr
         return WriteBytes(update.file, QByteArray(reinterpret_cast<const char*>(bytes.data()), size));
     }
     if (format == Format::SRecord) {
-        if (update.file == u"-") {
-            return WriteBytes(update.file, SRecordText(bytes));
-        }
-        return WriteSRecordFile(update.file, bytes) ? QString() : CannotOpenFileLine(update.file);
+        return WriteBytes(update.file, SRecordText(bytes));
     }
     return WriteBytes(update.file, ValuesText(format, bytes));
 }
