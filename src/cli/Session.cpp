@@ -211,10 +211,10 @@ OperationResult Session::Prepare(const Update& update, Input& input)
         }
         // A value the chip must not take is refused before the programmer is touched.
         const std::uint8_t value = input.values.front();
-        const ValueToWrite check = update.memory == Memory::Lock ? LockValueToWrite(FamilyOf(plan_.model), value)
-                                                                 : FuseValueToWrite(plan_.model, FuseByteOf(update.memory), value);
-        if (check.refusal != ValueRefusal::None) {
-            fail(RefusalText(value, check));
+        input.toWrite = update.memory == Memory::Lock ? LockValueToWrite(FamilyOf(plan_.model), value)
+                                                      : FuseValueToWrite(plan_.model, FuseByteOf(update.memory), value);
+        if (input.toWrite.refusal != ValueRefusal::None) {
+            fail(RefusalText(value, input.toWrite));
         }
         break;
     }
@@ -362,7 +362,7 @@ OperationResult Session::RunUpdate(const Update& update, Input& input)
         RunSignatureUpdate(update, input.values, result);
         break;
     default:
-        RunByteUpdate(update, input.values.empty() ? 0 : input.values.front(), result);
+        RunByteUpdate(update, input, result);
         break;
     }
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
@@ -406,8 +406,9 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
     }
 }
 
-void Session::RunByteUpdate(const Update& update, std::uint8_t value, OperationResult& result)
+void Session::RunByteUpdate(const Update& update, const Input& input, OperationResult& result)
 {
+    const std::uint8_t value = input.values.empty() ? 0 : input.values.front();
     const bool lock = update.memory == Memory::Lock;
     const FuseByte byte = FuseByteOf(update.memory);
     if (update.op == MemoryOp::Read) {
@@ -436,17 +437,15 @@ void Session::RunByteUpdate(const Update& update, std::uint8_t value, OperationR
         return;
     }
 
-    const ValueToWrite check =
-        lock ? LockValueToWrite(FamilyOf(plan_.model), value) : FuseValueToWrite(plan_.model, byte, value);
-    if (check.refusal == ValueRefusal::None && check.written != value) {
+    // Prepare refused every value the chip must not take.
+    const std::uint8_t written = input.toWrite.written;
+    if (written != value) {
         output_.Note(QStringLiteral("%1 is written as %2: the bits that differ are not used by the chip")
-                         .arg(Hex(value), Hex(check.written)));
+                         .arg(Hex(value), Hex(written)));
     }
     if (plan_.noWrite) {
-        result.ok = check.refusal == ValueRefusal::None;
-        result.skipped = result.ok;
-        result.text = result.ok ? QStringLiteral("%1 checked; not written (-n)").arg(Hex(check.written))
-                                : RefusalText(value, check);
+        result.skipped = true;
+        result.text = QStringLiteral("%1 checked; not written (-n)").arg(Hex(written));
         return;
     }
     configVerify_ = [this, lock, byte, value] {
@@ -454,16 +453,13 @@ void Session::RunByteUpdate(const Update& update, std::uint8_t value, OperationR
     };
     const ConfigOutcome outcome = lock ? LockWriteValue(link_, value, *this) : FuseWriteValue(link_, byte, value, *this);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
-    Judge(result, plan_.verify ? QStringLiteral("%1 written and verified").arg(Hex(check.written))
-                               : QStringLiteral("%1 written").arg(Hex(check.written)));
-    if (outcome.status == ConfigOutcome::Status::ValueRefused) {
-        result.text = RefusalText(value, check);
-    }
+    Judge(result, plan_.verify ? QStringLiteral("%1 written and verified").arg(Hex(outcome.written))
+                               : QStringLiteral("%1 written").arg(Hex(outcome.written)));
     for (const ConfigOutcome& verify : configOutcomes_) {
         if (verify.status == ConfigOutcome::Status::Mismatch) {
             result.mismatch = Mismatch{0, verify.chipValue, value};
             result.text = QStringLiteral("verify mismatch: the chip holds %1, expected %2")
-                              .arg(Hex(verify.chipValue), Hex(check.written));
+                              .arg(Hex(verify.chipValue), Hex(outcome.written));
         }
     }
 }
