@@ -69,9 +69,16 @@ void Output::Progress(long long done, long long total)
     if (!phaseActive_ || total <= 0 || (done == done_ && total == total_)) {
         return;
     }
+    const bool newTotal = total != total_;
     done_ = done;
     total_ = total;
     if (settings_.json) {
+        // One event a percent, as the bar is drawn: an EEPROM write moves a byte at a time.
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent == drawnPercent_ && !newTotal) {
+            return;
+        }
+        drawnPercent_ = percent;
         Emit({{QLatin1String("event"), QStringLiteral("progress")},
               {QLatin1String("phase"), phase_},
               {QLatin1String("done"), done},
