@@ -16,14 +16,12 @@ namespace liron::cli {
 
 namespace {
 
-enum class Content { IntelHex, SRecord, Elf, Binary, Doubtful };
-
 // Intel HEX: the first character that is no white space is ':' and all of it is HEX-like
-// text. A file that starts so but holds other text is neither, rather than binary.
-Content ContentOf(const QByteArray& bytes)
+// text. A file that starts so but holds other text is neither (Unrecognised), rather than binary.
+ImageFileKind ContentOf(const QByteArray& bytes)
 {
     if (bytes.startsWith("\x7f" "ELF")) {
-        return Content::Elf;
+        return ImageFileKind::Elf;
     }
     const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     const auto first = std::find_if_not(bytes.begin(), bytes.end(), isSpace);
@@ -32,15 +30,15 @@ Content ContentOf(const QByteArray& bytes)
         const bool recordLike = std::all_of(first, bytes.end(), [&](char c) {
             return c == 'S' || std::isxdigit(static_cast<unsigned char>(c)) != 0 || isSpace(c);
         });
-        return recordLike ? Content::SRecord : Content::Binary;
+        return recordLike ? ImageFileKind::SRecord : ImageFileKind::RawBinary;
     }
     if (first == bytes.end() || *first != ':') {
-        return Content::Binary;
+        return ImageFileKind::RawBinary;
     }
     const bool hexLike = std::all_of(bytes.begin(), bytes.end(), [&](char c) {
         return c == ':' || std::isxdigit(static_cast<unsigned char>(c)) != 0 || isSpace(c);
     });
-    return hexLike ? Content::IntelHex : Content::Doubtful;
+    return hexLike ? ImageFileKind::IntelHex : ImageFileKind::Unrecognised;
 }
 
 // The reader for an input format; auto tells Intel HEX from raw binary by the content.
@@ -57,17 +55,8 @@ std::optional<ImageFileKind> InputKind(const Update& update, QString& reason)
             reason = CannotOpenFileLine(update.file);
             return std::nullopt;
         }
-        switch (ContentOf(file.readAll())) {
-        case Content::IntelHex:
-            return ImageFileKind::IntelHex;
-        case Content::SRecord:
-            return ImageFileKind::SRecord;
-        case Content::Elf:
-            return ImageFileKind::Elf;
-        case Content::Binary:
-            return ImageFileKind::RawBinary;
-        case Content::Doubtful:
-            break;
+        if (const ImageFileKind kind = ContentOf(file.readAll()); kind != ImageFileKind::Unrecognised) {
+            return kind;
         }
         reason = QStringLiteral("%1 starts as Intel HEX but holds other text: name its format (:i or :r)")
                      .arg(update.file);
@@ -107,20 +96,15 @@ Format OutputFormat(const Update& update, MemoryKind memory)
     return Format::IntelHex;
 }
 
-QString ReadInto(const Update& update, int size, MemoryKind memory, HexArray& image)
+QString ReadInto(const Update& update, ImageFileKind kind, int size, MemoryKind memory, HexArray& image)
 {
-    QString reason;
-    const std::optional<ImageFileKind> kind = InputKind(update, reason);
-    if (!kind) {
-        return reason;
-    }
-    if (*kind == ImageFileKind::RawBinary) {
+    if (kind == ImageFileKind::RawBinary) {
         const qint64 length = QFileInfo(update.file).size();
         if (length > size) {
             return QStringLiteral("%1 holds %2 bytes, the %3 only %4").arg(update.file).arg(length).arg(MemoryName(update.memory)).arg(size);
         }
     }
-    const ReadOutcome outcome = ReadImageFile(*kind, update.file, size, memory, image);
+    const ReadOutcome outcome = ReadImageFile(kind, update.file, size, memory, image);
     switch (outcome.status) {
     case ReadOutcome::Status::CannotOpen:
         return CannotOpenFileLine(update.file);
@@ -169,7 +153,9 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, const QStri
         image.PutBytes(0, update.values.data(), update.values.size());
         return {};
     }
-    return ReadInto(update, size, memory, image);
+    QString reason;
+    const std::optional<ImageFileKind> kind = InputKind(update, reason);
+    return kind ? ReadInto(update, *kind, size, memory, image) : reason;
 }
 
 QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values)
@@ -178,10 +164,14 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         values = update.values;
         return {};
     }
-    HexArray image;
     QString reason;
+    const std::optional<ImageFileKind> kind = InputKind(update, reason);
+    if (!kind) {
+        return reason;
+    }
+    HexArray image;
     // An ELF file carries its fuse and lock bytes in sections of their own.
-    if (InputKind(update, reason) == ImageFileKind::Elf && update.memory != Memory::Signature) {
+    if (*kind == ImageFileKind::Elf && update.memory != Memory::Signature) {
         const ReadOutcome read = ReadImageFile(ImageFileKind::Elf, update.file, 0, MemoryKind::Flash, image);
         if (!read.ok()) {
             return CannotOpenFileLine(update.file);
@@ -199,7 +189,7 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         values.assign(1, *byte);
         return {};
     }
-    if (reason = ReadInto(update, count, MemoryKind::Flash, image); !reason.isEmpty()) {
+    if (reason = ReadInto(update, *kind, count, MemoryKind::Flash, image); !reason.isEmpty()) {
         return reason;
     }
     values.clear();
