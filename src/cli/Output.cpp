@@ -85,7 +85,7 @@ void Output::Progress(long long done, long long total)
               {QLatin1String("total"), total}});
         return;
     }
-    DrawBar(false);
+    DrawBar();
 }
 
 void Output::EndPhase()
@@ -106,7 +106,7 @@ void Output::EndPhase()
     phaseActive_ = false;
 }
 
-void Output::DrawBar(bool force)
+void Output::DrawBar()
 {
     if (!phaseActive_ || settings_.json || settings_.quiet > 0 || !settings_.errorIsTerminal || total_ <= 0) {
         return;
@@ -115,7 +115,7 @@ void Output::DrawBar(bool force)
         return;  // the phase's first lines come before its bar
     }
     const int percent = static_cast<int>(done_ * 100 / total_);
-    if (!force && percent == drawnPercent_) {
+    if (percent == drawnPercent_) {
         return;
     }
     drawnPercent_ = percent;

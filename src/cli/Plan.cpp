@@ -1,7 +1,5 @@
 #include "cli/Plan.h"
 
-#include "cli/ImageIo.h"
-
 #include <QRegularExpression>
 
 #include <array>
@@ -348,9 +346,6 @@ PlannedRun MakePlan(const CommandLine& line)
     plan.verify = !line.noVerify;
     plan.noWrite = line.noWrite;
     plan.force = line.force;
-    plan.quiet = line.quiet;
-    plan.verbose = line.verbose;
-    plan.json = line.json;
     return run;
 }
 

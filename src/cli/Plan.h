@@ -47,9 +47,6 @@ struct Plan {
     bool verify = true;
     bool noWrite = false;
     bool force = false;
-    int quiet = 0;
-    int verbose = 0;
-    bool json = false;
 };
 
 struct PlannedRun {

@@ -183,10 +183,6 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     OperationResult result(MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op));
     QElapsedTimer timer;
     timer.start();
-    const auto fail = [&result](const QString& why) {
-        result.ok = false;
-        result.text = why;
-    };
     const int size = MemorySize(plan_.model, update.memory);
     result.bytes = size;
     switch (update.memory) {
@@ -197,15 +193,12 @@ OperationResult Session::Prepare(const Update& update, Input& input)
         input.images = std::make_unique<MemoryImages>();
         HexArray& image = flash ? input.images->flash : input.images->eeprom;
         const QString fill = FillText(plan_.model);
-        fail(LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, fill, image));
+        result.text = LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, fill, image);
         (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
         break;
     }
-    case Memory::Signature:
-        fail(LoadValues(update, size, input.values));
-        break;
     default: {
-        fail(LoadValues(update, size, input.values));
+        result.text = LoadValues(update, size, input.values);
         if (!result.text.isEmpty() || update.op != MemoryOp::Write) {
             break;
         }
@@ -214,7 +207,7 @@ OperationResult Session::Prepare(const Update& update, Input& input)
         input.toWrite = update.memory == Memory::Lock ? LockValueToWrite(FamilyOf(plan_.model), value)
                                                       : FuseValueToWrite(plan_.model, FuseByteOf(update.memory), value);
         if (input.toWrite.refusal != ValueRefusal::None) {
-            fail(RefusalText(value, input.toWrite));
+            result.text = RefusalText(value, input.toWrite);
         }
         break;
     }
@@ -325,7 +318,7 @@ OperationResult Session::Erase()
     MemoryImages images;
     MemoryOperations operations(link_, images, *this);
     operations_ = &operations;
-    RunPhase(QStringLiteral("chip"), QStringLiteral("erase"), [this] { operations_->ChipErase(); });
+    RunChipErase();
     operations_ = nullptr;
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     Judge(result, QStringLiteral("erased"));
