@@ -138,8 +138,7 @@ QByteArray ValuesText(Format format, const std::vector<std::uint8_t>& values)
 {
     QStringList texts;
     for (std::uint8_t value : values) {
-        texts.append(format == Format::HexValues ? QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0'))
-                                                 : QString::number(value));
+        texts.append(format == Format::HexValues ? ByteText(value) : QString::number(value));
     }
     return (texts.join(QLatin1Char(',')) + QLatin1Char('\n')).toLatin1();
 }
@@ -179,10 +178,8 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         if (read.Damaged()) {
             return QStringLiteral("%1: %2").arg(update.file, ReadProblemLines(read).join(QStringLiteral("; ")));
         }
-        const std::optional<std::uint8_t> byte = update.memory == Memory::HighFuse       ? read.fuses[1]
-                                                 : update.memory == Memory::ExtendedFuse ? read.fuses[2]
-                                                 : update.memory == Memory::Lock         ? read.lock
-                                                                                         : read.fuses[0];
+        const std::optional<std::uint8_t> byte =
+            update.memory == Memory::Lock ? read.lock : read.fuses[static_cast<std::size_t>(FuseByteOf(update.memory))];
         if (!byte) {
             return QStringLiteral("%1 holds no %2 byte").arg(update.file, MemoryName(update.memory));
         }

@@ -15,11 +15,6 @@ namespace liron::cli {
 
 namespace {
 
-QString Hex(std::uint8_t value)
-{
-    return QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0'));
-}
-
 QString SignatureText(const ChipSignature& signature)
 {
     return QStringLiteral("%1 %2 %3")
@@ -34,28 +29,15 @@ QString PortText(const std::optional<UsbPlace>& place)
                  : QStringLiteral("usb");
 }
 
-FuseByte FuseByteOf(Memory memory)
-{
-    switch (memory) {
-    case Memory::HighFuse:
-        return FuseByte::High;
-    case Memory::ExtendedFuse:
-        return FuseByte::Extended;
-    default:
-        break;
-    }
-    return FuseByte::Low;
-}
-
 QString RefusalText(std::uint8_t value, const ValueToWrite& check)
 {
     if (check.refusal == ValueRefusal::DisablesSerialProgramming) {
         return QStringLiteral("%1 refused: it would disable serial programming, and the programmer could not reach "
                               "the chip again")
-            .arg(Hex(value));
+            .arg(ByteText(value));
     }
     return QStringLiteral("%1 refused: no setting of the chip stands for it (it would be written as %2)")
-        .arg(Hex(value), Hex(check.written));
+        .arg(ByteText(value), ByteText(check.written));
 }
 
 QString OutcomeText(OperationOutcome::Status status)
@@ -407,7 +389,7 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     if (update.op == MemoryOp::Read) {
         const ConfigOutcome outcome = lock ? LockReadValue(link_, *this) : FuseReadValue(link_, byte, *this);
         configOutcomes_.push_back(outcome);
-        Judge(result, Hex(outcome.chipValue));
+        Judge(result, ByteText(outcome.chipValue));
         if (result.ok) {
             result.values = {outcome.chipValue};
             if (const QString reason = SaveValues(update, result.values); !reason.isEmpty()) {
@@ -422,10 +404,11 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
         const ConfigOutcome outcome =
             lock ? LockVerifyValue(link_, value, *this) : FuseVerifyValue(link_, byte, value, *this);
         configOutcomes_.push_back(outcome);
-        Judge(result, QStringLiteral("%1 verified").arg(Hex(value)));
+        Judge(result, QStringLiteral("%1 verified").arg(ByteText(value)));
         if (outcome.status == ConfigOutcome::Status::Mismatch) {
             result.mismatch = Mismatch{0, outcome.chipValue, value};
-            result.text = QStringLiteral("mismatch: the chip holds %1, expected %2").arg(Hex(outcome.chipValue), Hex(value));
+            result.text = QStringLiteral("mismatch: the chip holds %1, expected %2")
+                              .arg(ByteText(outcome.chipValue), ByteText(value));
         }
         return;
     }
@@ -434,11 +417,11 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     const std::uint8_t written = input.toWrite.written;
     if (written != value) {
         output_.Note(QStringLiteral("%1 is written as %2: the bits that differ are not used by the chip")
-                         .arg(Hex(value), Hex(written)));
+                         .arg(ByteText(value), ByteText(written)));
     }
     if (plan_.noWrite) {
         result.skipped = true;
-        result.text = QStringLiteral("%1 checked; not written (-n)").arg(Hex(written));
+        result.text = QStringLiteral("%1 checked; not written (-n)").arg(ByteText(written));
         return;
     }
     configVerify_ = [this, lock, byte, value] {
@@ -446,13 +429,13 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     };
     const ConfigOutcome outcome = lock ? LockWriteValue(link_, value, *this) : FuseWriteValue(link_, byte, value, *this);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
-    Judge(result, plan_.verify ? QStringLiteral("%1 written and verified").arg(Hex(outcome.written))
-                               : QStringLiteral("%1 written").arg(Hex(outcome.written)));
+    Judge(result, plan_.verify ? QStringLiteral("%1 written and verified").arg(ByteText(outcome.written))
+                               : QStringLiteral("%1 written").arg(ByteText(outcome.written)));
     for (const ConfigOutcome& verify : configOutcomes_) {
         if (verify.status == ConfigOutcome::Status::Mismatch) {
             result.mismatch = Mismatch{0, verify.chipValue, value};
             result.text = QStringLiteral("verify mismatch: the chip holds %1, expected %2")
-                              .arg(Hex(verify.chipValue), Hex(outcome.written));
+                              .arg(ByteText(verify.chipValue), ByteText(outcome.written));
         }
     }
 }
@@ -484,7 +467,7 @@ void Session::RunSignatureUpdate(const Update& update, const std::vector<std::ui
             result.mismatch = Mismatch{index, (*signature)[index], expected[index]};
             result.text = QStringLiteral("mismatch at byte %1: the chip answers %2, expected %3")
                               .arg(index)
-                              .arg(SignatureText(*signature), Hex(expected[index]));
+                              .arg(SignatureText(*signature), ByteText(expected[index]));
             return;
         }
     }
@@ -540,7 +523,7 @@ void Session::Judge(OperationResult& result, const QString& done)
             result.mismatch = Mismatch{outcome.address, outcome.chipByte, outcome.imageByte};
             result.text = QStringLiteral("verify mismatch at 0x%1: the chip holds %2, expected %3")
                               .arg(outcome.address, 4, 16, QLatin1Char('0'))
-                              .arg(Hex(outcome.chipByte), Hex(outcome.imageByte));
+                              .arg(ByteText(outcome.chipByte), ByteText(outcome.imageByte));
         } else {
             result.text = OutcomeText(outcome.status);
         }
