@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cctype>
@@ -17,14 +16,12 @@ namespace liron::cli {
 
 namespace {
 
-enum class Content { IntelHex, SRecord, Elf, Binary, Doubtful };
-
 // Intel HEX: the first character that is no white space is ':' and all of it is HEX-like
-// text. A file that starts so but holds other text is neither, rather than binary.
-Content ContentOf(const QByteArray& bytes)
+// text. A file that starts so but holds other text is neither (Unrecognised), rather than binary.
+ImageFileKind ContentOf(const QByteArray& bytes)
 {
     if (bytes.startsWith("\x7f" "ELF")) {
-        return Content::Elf;
+        return ImageFileKind::Elf;
     }
     const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     const auto first = std::find_if_not(bytes.begin(), bytes.end(), isSpace);
@@ -33,15 +30,15 @@ Content ContentOf(const QByteArray& bytes)
         const bool recordLike = std::all_of(first, bytes.end(), [&](char c) {
             return c == 'S' || std::isxdigit(static_cast<unsigned char>(c)) != 0 || isSpace(c);
         });
-        return recordLike ? Content::SRecord : Content::Binary;
+        return recordLike ? ImageFileKind::SRecord : ImageFileKind::RawBinary;
     }
     if (first == bytes.end() || *first != ':') {
-        return Content::Binary;
+        return ImageFileKind::RawBinary;
     }
     const bool hexLike = std::all_of(bytes.begin(), bytes.end(), [&](char c) {
         return c == ':' || std::isxdigit(static_cast<unsigned char>(c)) != 0 || isSpace(c);
     });
-    return hexLike ? Content::IntelHex : Content::Doubtful;
+    return hexLike ? ImageFileKind::IntelHex : ImageFileKind::Unrecognised;
 }
 
 // The reader for an input format; auto tells Intel HEX from raw binary by the content.
@@ -58,17 +55,8 @@ std::optional<ImageFileKind> InputKind(const Update& update, QString& reason)
             reason = CannotOpenFileLine(update.file);
             return std::nullopt;
         }
-        switch (ContentOf(file.readAll())) {
-        case Content::IntelHex:
-            return ImageFileKind::IntelHex;
-        case Content::SRecord:
-            return ImageFileKind::SRecord;
-        case Content::Elf:
-            return ImageFileKind::Elf;
-        case Content::Binary:
-            return ImageFileKind::RawBinary;
-        case Content::Doubtful:
-            break;
+        if (const ImageFileKind kind = ContentOf(file.readAll()); kind != ImageFileKind::Unrecognised) {
+            return kind;
         }
         reason = QStringLiteral("%1 starts as Intel HEX but holds other text: name its format (:i or :r)")
                      .arg(update.file);
@@ -108,20 +96,15 @@ Format OutputFormat(const Update& update, MemoryKind memory)
     return Format::IntelHex;
 }
 
-QString ReadInto(const Update& update, int size, MemoryKind memory, HexArray& image)
+QString ReadInto(const Update& update, ImageFileKind kind, int size, MemoryKind memory, HexArray& image)
 {
-    QString reason;
-    const std::optional<ImageFileKind> kind = InputKind(update, reason);
-    if (!kind) {
-        return reason;
-    }
-    if (*kind == ImageFileKind::RawBinary) {
+    if (kind == ImageFileKind::RawBinary) {
         const qint64 length = QFileInfo(update.file).size();
         if (length > size) {
             return QStringLiteral("%1 holds %2 bytes, the %3 only %4").arg(update.file).arg(length).arg(MemoryName(update.memory)).arg(size);
         }
     }
-    const ReadOutcome outcome = ReadImageFile(*kind, update.file, size, memory, image);
+    const ReadOutcome outcome = ReadImageFile(kind, update.file, size, memory, image);
     switch (outcome.status) {
     case ReadOutcome::Status::CannotOpen:
         return CannotOpenFileLine(update.file);
@@ -155,8 +138,7 @@ QByteArray ValuesText(Format format, const std::vector<std::uint8_t>& values)
 {
     QStringList texts;
     for (std::uint8_t value : values) {
-        texts.append(format == Format::HexValues ? QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0'))
-                                                 : QString::number(value));
+        texts.append(format == Format::HexValues ? ByteText(value) : QString::number(value));
     }
     return (texts.join(QLatin1Char(',')) + QLatin1Char('\n')).toLatin1();
 }
@@ -170,7 +152,9 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, const QStri
         image.PutBytes(0, update.values.data(), update.values.size());
         return {};
     }
-    return ReadInto(update, size, memory, image);
+    QString reason;
+    const std::optional<ImageFileKind> kind = InputKind(update, reason);
+    return kind ? ReadInto(update, *kind, size, memory, image) : reason;
 }
 
 QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values)
@@ -179,10 +163,14 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         values = update.values;
         return {};
     }
-    HexArray image;
     QString reason;
+    const std::optional<ImageFileKind> kind = InputKind(update, reason);
+    if (!kind) {
+        return reason;
+    }
+    HexArray image;
     // An ELF file carries its fuse and lock bytes in sections of their own.
-    if (InputKind(update, reason) == ImageFileKind::Elf && update.memory != Memory::Signature) {
+    if (*kind == ImageFileKind::Elf && update.memory != Memory::Signature) {
         const ReadOutcome read = ReadImageFile(ImageFileKind::Elf, update.file, 0, MemoryKind::Flash, image);
         if (!read.ok()) {
             return CannotOpenFileLine(update.file);
@@ -190,17 +178,15 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         if (read.Damaged()) {
             return QStringLiteral("%1: %2").arg(update.file, ReadProblemLines(read).join(QStringLiteral("; ")));
         }
-        const std::optional<std::uint8_t> byte = update.memory == Memory::HighFuse       ? read.fuses[1]
-                                                 : update.memory == Memory::ExtendedFuse ? read.fuses[2]
-                                                 : update.memory == Memory::Lock         ? read.lock
-                                                                                         : read.fuses[0];
+        const std::optional<std::uint8_t> byte =
+            update.memory == Memory::Lock ? read.lock : read.fuses[static_cast<std::size_t>(FuseByteOf(update.memory))];
         if (!byte) {
             return QStringLiteral("%1 holds no %2 byte").arg(update.file, MemoryName(update.memory));
         }
         values.assign(1, *byte);
         return {};
     }
-    if (reason = ReadInto(update, count, MemoryKind::Flash, image); !reason.isEmpty()) {
+    if (reason = ReadInto(update, *kind, count, MemoryKind::Flash, image); !reason.isEmpty()) {
         return reason;
     }
     values.clear();
@@ -221,22 +207,8 @@ QString SaveImage(const Update& update, MemoryKind memory, int size, const HexAr
 {
     const Format format = OutputFormat(update, memory);
     if (format == Format::IntelHex) {
-        if (update.file != u"-") {
-            const WriteOutcome outcome = WriteHexImage(update.file, size, image);
-            return outcome.ok ? QString() : outcome.errorLine;
-        }
-        // The core writes files; standard output gets the text of one.
-        QTemporaryDir directory;
-        const QString path = directory.filePath(QStringLiteral("image.hex"));
-        const WriteOutcome outcome = WriteHexImage(path, size, image);
-        if (!outcome.ok) {
-            return outcome.errorLine;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return CannotOpenFileLine(path);
-        }
-        return WriteBytes(update.file, file.readAll());
+        const HexImage hex = HexImageText(size, image);
+        return hex.ok() ? WriteBytes(update.file, hex.text) : hex.errorLine;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     image.ReadBytes(0, bytes.data(), bytes.size());
@@ -244,10 +216,7 @@ QString SaveImage(const Update& update, MemoryKind memory, int size, const HexAr
         return WriteBytes(update.file, QByteArray(reinterpret_cast<const char*>(bytes.data()), size));
     }
     if (format == Format::SRecord) {
-        if (update.file == u"-") {
-            return WriteBytes(update.file, SRecordText(bytes));
-        }
-        return WriteSRecordFile(update.file, bytes) ? QString() : CannotOpenFileLine(update.file);
+        return WriteBytes(update.file, SRecordText(bytes));
     }
     return WriteBytes(update.file, ValuesText(format, bytes));
 }

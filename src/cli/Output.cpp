@@ -69,16 +69,23 @@ void Output::Progress(long long done, long long total)
     if (!phaseActive_ || total <= 0 || (done == done_ && total == total_)) {
         return;
     }
+    const bool newTotal = total != total_;
     done_ = done;
     total_ = total;
     if (settings_.json) {
+        // One event a percent, as the bar is drawn: an EEPROM write moves a byte at a time.
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent == drawnPercent_ && !newTotal) {
+            return;
+        }
+        drawnPercent_ = percent;
         Emit({{QLatin1String("event"), QStringLiteral("progress")},
               {QLatin1String("phase"), phase_},
               {QLatin1String("done"), done},
               {QLatin1String("total"), total}});
         return;
     }
-    DrawBar(false);
+    DrawBar();
 }
 
 void Output::EndPhase()
@@ -99,7 +106,7 @@ void Output::EndPhase()
     phaseActive_ = false;
 }
 
-void Output::DrawBar(bool force)
+void Output::DrawBar()
 {
     if (!phaseActive_ || settings_.json || settings_.quiet > 0 || !settings_.errorIsTerminal || total_ <= 0) {
         return;
@@ -108,7 +115,7 @@ void Output::DrawBar(bool force)
         return;  // the phase's first lines come before its bar
     }
     const int percent = static_cast<int>(done_ * 100 / total_);
-    if (!force && percent == drawnPercent_) {
+    if (percent == drawnPercent_) {
         return;
     }
     drawnPercent_ = percent;

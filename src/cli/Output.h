@@ -68,7 +68,7 @@ public:
 private:
     void Emit(QJsonObject event);
     void PrintLine(const QString& text, bool red = false);
-    void DrawBar(bool force);
+    void DrawBar();
 
     Settings settings_;
     std::FILE* out_;

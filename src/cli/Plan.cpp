@@ -1,7 +1,5 @@
 #include "cli/Plan.h"
 
-#include "cli/ImageIo.h"
-
 #include <QRegularExpression>
 
 #include <array>
@@ -260,6 +258,24 @@ bool IsByteMemory(Memory memory)
     return memory != Memory::Flash && memory != Memory::Eeprom && memory != Memory::UserArray;
 }
 
+FuseByte FuseByteOf(Memory memory)
+{
+    switch (memory) {
+    case Memory::HighFuse:
+        return FuseByte::High;
+    case Memory::ExtendedFuse:
+        return FuseByte::Extended;
+    default:
+        break;
+    }
+    return FuseByte::Low;
+}
+
+QString ByteText(std::uint8_t value)
+{
+    return QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0'));
+}
+
 int MemorySize(ChipModel model, Memory memory)
 {
     switch (memory) {
@@ -348,9 +364,6 @@ PlannedRun MakePlan(const CommandLine& line)
     plan.verify = !line.noVerify;
     plan.noWrite = line.noWrite;
     plan.force = line.force;
-    plan.quiet = line.quiet;
-    plan.verbose = line.verbose;
-    plan.json = line.json;
     return run;
 }
 

@@ -2,6 +2,7 @@
 
 #include "chips/ChipCatalogue.h"
 #include "cli/CommandLine.h"
+#include "config/FuseFields.h"
 #include "link/UsbBackend.h"
 
 #include <QString>
@@ -47,9 +48,6 @@ struct Plan {
     bool verify = true;
     bool noWrite = false;
     bool force = false;
-    int quiet = 0;
-    int verbose = 0;
-    bool json = false;
 };
 
 struct PlannedRun {
@@ -67,6 +65,10 @@ QString OpLetter(MemoryOp op);
 // Bytes of the memory on the model.
 int MemorySize(ChipModel model, Memory memory);
 bool IsByteMemory(Memory memory);  // fuses, lock and signature
+// The fuse byte a fuse memory names; the low one for the configuration byte.
+FuseByte FuseByteOf(Memory memory);
+// A byte as the command line shows it: "0xe1".
+QString ByteText(std::uint8_t value);
 
 // The part list of -p ?: ids, names and memory sizes.
 QString PartList();

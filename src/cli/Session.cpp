@@ -15,11 +15,6 @@ namespace liron::cli {
 
 namespace {
 
-QString Hex(std::uint8_t value)
-{
-    return QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0'));
-}
-
 QString SignatureText(const ChipSignature& signature)
 {
     return QStringLiteral("%1 %2 %3")
@@ -34,28 +29,15 @@ QString PortText(const std::optional<UsbPlace>& place)
                  : QStringLiteral("usb");
 }
 
-FuseByte FuseByteOf(Memory memory)
-{
-    switch (memory) {
-    case Memory::HighFuse:
-        return FuseByte::High;
-    case Memory::ExtendedFuse:
-        return FuseByte::Extended;
-    default:
-        break;
-    }
-    return FuseByte::Low;
-}
-
 QString RefusalText(std::uint8_t value, const ValueToWrite& check)
 {
     if (check.refusal == ValueRefusal::DisablesSerialProgramming) {
         return QStringLiteral("%1 refused: it would disable serial programming, and the programmer could not reach "
                               "the chip again")
-            .arg(Hex(value));
+            .arg(ByteText(value));
     }
     return QStringLiteral("%1 refused: no setting of the chip stands for it (it would be written as %2)")
-        .arg(Hex(value), Hex(check.written));
+        .arg(ByteText(value), ByteText(check.written));
 }
 
 QString OutcomeText(OperationOutcome::Status status)
@@ -183,10 +165,6 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     OperationResult result(MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op));
     QElapsedTimer timer;
     timer.start();
-    const auto fail = [&result](const QString& why) {
-        result.ok = false;
-        result.text = why;
-    };
     const int size = MemorySize(plan_.model, update.memory);
     result.bytes = size;
     switch (update.memory) {
@@ -197,24 +175,21 @@ OperationResult Session::Prepare(const Update& update, Input& input)
         input.images = std::make_unique<MemoryImages>();
         HexArray& image = flash ? input.images->flash : input.images->eeprom;
         const QString fill = FillText(plan_.model);
-        fail(LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, fill, image));
+        result.text = LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, fill, image);
         (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
         break;
     }
-    case Memory::Signature:
-        fail(LoadValues(update, size, input.values));
-        break;
     default: {
-        fail(LoadValues(update, size, input.values));
+        result.text = LoadValues(update, size, input.values);
         if (!result.text.isEmpty() || update.op != MemoryOp::Write) {
             break;
         }
         // A value the chip must not take is refused before the programmer is touched.
         const std::uint8_t value = input.values.front();
-        const ValueToWrite check = update.memory == Memory::Lock ? LockValueToWrite(FamilyOf(plan_.model), value)
-                                                                 : FuseValueToWrite(plan_.model, FuseByteOf(update.memory), value);
-        if (check.refusal != ValueRefusal::None) {
-            fail(RefusalText(value, check));
+        input.toWrite = update.memory == Memory::Lock ? LockValueToWrite(FamilyOf(plan_.model), value)
+                                                      : FuseValueToWrite(plan_.model, FuseByteOf(update.memory), value);
+        if (input.toWrite.refusal != ValueRefusal::None) {
+            result.text = RefusalText(value, input.toWrite);
         }
         break;
     }
@@ -325,7 +300,7 @@ OperationResult Session::Erase()
     MemoryImages images;
     MemoryOperations operations(link_, images, *this);
     operations_ = &operations;
-    RunPhase(QStringLiteral("chip"), QStringLiteral("erase"), [this] { operations_->ChipErase(); });
+    RunChipErase();
     operations_ = nullptr;
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     Judge(result, QStringLiteral("erased"));
@@ -362,7 +337,7 @@ OperationResult Session::RunUpdate(const Update& update, Input& input)
         RunSignatureUpdate(update, input.values, result);
         break;
     default:
-        RunByteUpdate(update, input.values.empty() ? 0 : input.values.front(), result);
+        RunByteUpdate(update, input, result);
         break;
     }
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
@@ -406,14 +381,15 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
     }
 }
 
-void Session::RunByteUpdate(const Update& update, std::uint8_t value, OperationResult& result)
+void Session::RunByteUpdate(const Update& update, const Input& input, OperationResult& result)
 {
+    const std::uint8_t value = input.values.empty() ? 0 : input.values.front();
     const bool lock = update.memory == Memory::Lock;
     const FuseByte byte = FuseByteOf(update.memory);
     if (update.op == MemoryOp::Read) {
         const ConfigOutcome outcome = lock ? LockReadValue(link_, *this) : FuseReadValue(link_, byte, *this);
         configOutcomes_.push_back(outcome);
-        Judge(result, Hex(outcome.chipValue));
+        Judge(result, ByteText(outcome.chipValue));
         if (result.ok) {
             result.values = {outcome.chipValue};
             if (const QString reason = SaveValues(update, result.values); !reason.isEmpty()) {
@@ -428,25 +404,24 @@ void Session::RunByteUpdate(const Update& update, std::uint8_t value, OperationR
         const ConfigOutcome outcome =
             lock ? LockVerifyValue(link_, value, *this) : FuseVerifyValue(link_, byte, value, *this);
         configOutcomes_.push_back(outcome);
-        Judge(result, QStringLiteral("%1 verified").arg(Hex(value)));
+        Judge(result, QStringLiteral("%1 verified").arg(ByteText(value)));
         if (outcome.status == ConfigOutcome::Status::Mismatch) {
             result.mismatch = Mismatch{0, outcome.chipValue, value};
-            result.text = QStringLiteral("mismatch: the chip holds %1, expected %2").arg(Hex(outcome.chipValue), Hex(value));
+            result.text = QStringLiteral("mismatch: the chip holds %1, expected %2")
+                              .arg(ByteText(outcome.chipValue), ByteText(value));
         }
         return;
     }
 
-    const ValueToWrite check =
-        lock ? LockValueToWrite(FamilyOf(plan_.model), value) : FuseValueToWrite(plan_.model, byte, value);
-    if (check.refusal == ValueRefusal::None && check.written != value) {
+    // Prepare refused every value the chip must not take.
+    const std::uint8_t written = input.toWrite.written;
+    if (written != value) {
         output_.Note(QStringLiteral("%1 is written as %2: the bits that differ are not used by the chip")
-                         .arg(Hex(value), Hex(check.written)));
+                         .arg(ByteText(value), ByteText(written)));
     }
     if (plan_.noWrite) {
-        result.ok = check.refusal == ValueRefusal::None;
-        result.skipped = result.ok;
-        result.text = result.ok ? QStringLiteral("%1 checked; not written (-n)").arg(Hex(check.written))
-                                : RefusalText(value, check);
+        result.skipped = true;
+        result.text = QStringLiteral("%1 checked; not written (-n)").arg(ByteText(written));
         return;
     }
     configVerify_ = [this, lock, byte, value] {
@@ -454,16 +429,13 @@ void Session::RunByteUpdate(const Update& update, std::uint8_t value, OperationR
     };
     const ConfigOutcome outcome = lock ? LockWriteValue(link_, value, *this) : FuseWriteValue(link_, byte, value, *this);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
-    Judge(result, plan_.verify ? QStringLiteral("%1 written and verified").arg(Hex(check.written))
-                               : QStringLiteral("%1 written").arg(Hex(check.written)));
-    if (outcome.status == ConfigOutcome::Status::ValueRefused) {
-        result.text = RefusalText(value, check);
-    }
+    Judge(result, plan_.verify ? QStringLiteral("%1 written and verified").arg(ByteText(outcome.written))
+                               : QStringLiteral("%1 written").arg(ByteText(outcome.written)));
     for (const ConfigOutcome& verify : configOutcomes_) {
         if (verify.status == ConfigOutcome::Status::Mismatch) {
             result.mismatch = Mismatch{0, verify.chipValue, value};
             result.text = QStringLiteral("verify mismatch: the chip holds %1, expected %2")
-                              .arg(Hex(verify.chipValue), Hex(check.written));
+                              .arg(ByteText(verify.chipValue), ByteText(outcome.written));
         }
     }
 }
@@ -495,7 +467,7 @@ void Session::RunSignatureUpdate(const Update& update, const std::vector<std::ui
             result.mismatch = Mismatch{index, (*signature)[index], expected[index]};
             result.text = QStringLiteral("mismatch at byte %1: the chip answers %2, expected %3")
                               .arg(index)
-                              .arg(SignatureText(*signature), Hex(expected[index]));
+                              .arg(SignatureText(*signature), ByteText(expected[index]));
             return;
         }
     }
@@ -551,7 +523,7 @@ void Session::Judge(OperationResult& result, const QString& done)
             result.mismatch = Mismatch{outcome.address, outcome.chipByte, outcome.imageByte};
             result.text = QStringLiteral("verify mismatch at 0x%1: the chip holds %2, expected %3")
                               .arg(outcome.address, 4, 16, QLatin1Char('0'))
-                              .arg(Hex(outcome.chipByte), Hex(outcome.imageByte));
+                              .arg(ByteText(outcome.chipByte), ByteText(outcome.imageByte));
         } else {
             result.text = OutcomeText(outcome.status);
         }

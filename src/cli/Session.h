@@ -5,6 +5,7 @@
 #include "cli/Plan.h"
 #include "config/ConfigurationHost.h"
 #include "config/FuseFields.h"
+#include "config/ValueToWrite.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 
@@ -55,6 +56,8 @@ private:
     struct Input {
         std::unique_ptr<MemoryImages> images;
         std::vector<std::uint8_t> values;
+        // A fuse or lock write: the byte the value is sent as.
+        ValueToWrite toWrite;
     };
     OperationResult Prepare(const Update& update, Input& input);
     OperationResult Connect();
@@ -62,7 +65,7 @@ private:
     OperationResult Erase();
     OperationResult RunUpdate(const Update& update, Input& input);
     void RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result);
-    void RunByteUpdate(const Update& update, std::uint8_t value, OperationResult& result);
+    void RunByteUpdate(const Update& update, const Input& input, OperationResult& result);
     void RunSignatureUpdate(const Update& update, const std::vector<std::uint8_t>& expected, OperationResult& result);
     // Runs a memory operation of the core in its own phase and judges it by its outcomes.
     void RunPhase(const QString& memory, const QString& phase, const std::function<void()>& operation);

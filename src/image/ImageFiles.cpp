@@ -413,11 +413,11 @@ void PrepareImage(HexArray& image, int imageSize, const QString& fillText)
     image.FillRows(imageSize / 16, fillText);
 }
 
-WriteOutcome WriteHexImage(const QString& fileName, int imageSize, const HexArray& source)
+HexImage HexImageText(int imageSize, const HexArray& source)
 {
     const std::uint32_t size = imageSize > 0 ? static_cast<std::uint32_t>(imageSize) : 0;
     if (const auto invalid = source.FirstInvalidCell(0, size)) {
-        return {false, InvalidCellLine(*invalid)};
+        return {{}, InvalidCellLine(*invalid)};
     }
 
     static constexpr char digits[] = "0123456789abcdef";
@@ -454,10 +454,18 @@ WriteOutcome WriteHexImage(const QString& fileName, int imageSize, const HexArra
         text.append(line.data(), out - line.data());
     }
     text.append(":00000001FF\r\n");
+    return {text, {}};
+}
 
+WriteOutcome WriteHexImage(const QString& fileName, int imageSize, const HexArray& source)
+{
+    const HexImage hex = HexImageText(imageSize, source);
+    if (!hex.ok()) {
+        return {false, hex.errorLine};
+    }
     // The old file stays whole unless the new one is written completely.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(hex.text) != hex.text.size() || !file.commit()) {
         return {false, CannotOpenFileLine(fileName)};
     }
     return {};

@@ -101,9 +101,18 @@ struct WriteOutcome {
     // When not ok: the one line for the status log.
     QString errorLine;
 };
-// Writes the whole image of `imageSize` bytes as Intel HEX (CR LF, lower case). Refuses
-// before writing anything when a cell has no byte value; replaces the target only when the
-// file is complete.
+struct HexImage {
+    // Empty when refused.
+    QByteArray text;
+    // When not empty: the refusal line for the status log.
+    QString errorLine;
+    bool ok() const { return errorLine.isEmpty(); }
+};
+// The whole image of `imageSize` bytes as Intel HEX text (CR LF, lower case), or the refusal
+// when a cell has no byte value.
+HexImage HexImageText(int imageSize, const HexArray& source);
+// Writes HexImageText to the file, nothing when it is refused; replaces the target only when
+// the file is complete.
 WriteOutcome WriteHexImage(const QString& fileName, int imageSize, const HexArray& source);
 
 }  // namespace liron
