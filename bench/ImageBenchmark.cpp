@@ -81,71 +81,42 @@ const FlashFile& Flash()
     return file;
 }
 
-void ReadHexImage128K(benchmark::State& state)
+// Reading as an open does it: the program's reader of the kind, into an image of Flash size.
+void ReadFlashFile(benchmark::State& state, liron::ImageFileKind kind, const QString& path)
 {
-    const QString path = Flash().path;
-    for (auto _ : state) {
-        liron::HexArray image;
-        const auto outcome = liron::ReadHexImage(path, kFlashSize, liron::MemoryKind::Flash, image);
-        benchmark::DoNotOptimize(outcome);
+    if (path.isEmpty()) {
+        state.SkipWithError("the tool that makes this file was not found");
+        return;
     }
-    state.SetBytesProcessed(state.iterations() * kFlashSize);
-}
-BENCHMARK(ReadHexImage128K)->Unit(benchmark::kMillisecond);
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Reading as an open does it: the file's segments placed into an image of Flash size.
-void Place(const std::vector<liron::ImageSegment>& segments, liron::HexArray& image)
-{
-    image.SetRowCount(kFlashSize / 16 + 1);
-    for (const liron::ImageSegment& segment : segments) {
-        image.PutBytes(segment.address, reinterpret_cast<const std::uint8_t*>(segment.bytes.constData()),
-                       static_cast<std::size_t>(segment.bytes.size()));
-    }
-}
-
-void ReadSRecordImage128K(benchmark::State& state)
-{
-    const QString path = Flash().srecordPath;
-    const liron::SRecordRead check = liron::ReadSRecordText(ReadAll(path));
-    if (!check.ok() || check.segments.size() != 1 || check.segments[0].bytes.size() != kFlashSize) {
-        state.SkipWithError("the S-record file does not read back whole");
+    liron::HexArray check;
+    const liron::ReadOutcome outcome = liron::ReadImageFile(kind, path, kFlashSize, liron::MemoryKind::Flash, check);
+    if (!outcome.Whole()) {
+        state.SkipWithError("the file does not read back whole");
         return;
     }
     for (auto _ : state) {
         liron::HexArray image;
-        const liron::SRecordRead read = liron::ReadSRecordText(ReadAll(path));
-        Place(read.segments, image);
+        benchmark::DoNotOptimize(liron::ReadImageFile(kind, path, kFlashSize, liron::MemoryKind::Flash, image));
         benchmark::DoNotOptimize(image.ByteAt(kFlashSize - 1));
     }
     state.SetBytesProcessed(state.iterations() * kFlashSize);
+}
+
+void ReadHexImage128K(benchmark::State& state)
+{
+    ReadFlashFile(state, liron::ImageFileKind::IntelHex, Flash().path);
+}
+BENCHMARK(ReadHexImage128K)->Unit(benchmark::kMillisecond);
+
+void ReadSRecordImage128K(benchmark::State& state)
+{
+    ReadFlashFile(state, liron::ImageFileKind::SRecord, Flash().srecordPath);
 }
 BENCHMARK(ReadSRecordImage128K)->Unit(benchmark::kMillisecond);
 
 void ReadElfImage128K(benchmark::State& state)
 {
-    const QString path = Flash().elfPath;
-    if (path.isEmpty()) {
-        state.SkipWithError("avr-objcopy or avr-ld not found");
-        return;
-    }
-    const liron::ElfRead check = liron::ReadElfImage(ReadAll(path));
-    if (!check.ok() || check.flash.size() != 1 || check.flash[0].bytes.size() != kFlashSize) {
-        state.SkipWithError("the ELF file does not read back whole");
-        return;
-    }
-    for (auto _ : state) {
-        liron::HexArray image;
-        const liron::ElfRead read = liron::ReadElfImage(ReadAll(path));
-        Place(read.flash, image);
-        benchmark::DoNotOptimize(image.ByteAt(kFlashSize - 1));
-    }
-    state.SetBytesProcessed(state.iterations() * kFlashSize);
+    ReadFlashFile(state, liron::ImageFileKind::Elf, Flash().elfPath);
 }
 BENCHMARK(ReadElfImage128K)->Unit(benchmark::kMillisecond);
 
