@@ -30,9 +30,6 @@ enum class Family { Avr, Series1882 };
 // or plain bytes.
 enum class FlashReadMode { WordPairs, Bytes };
 
-// The three bytes a chip answers to ReadSignature.
-using ChipSignature = std::array<std::uint8_t, 3>;
-
 // What the first two boxes of the high fuse byte stand for: the debug interface (OCDEN,
 // JTAGEN) or the ATmega8535 compatibility and the watchdog (S8535C, WDTON).
 enum class HighFuseBoxes { DebugInterface, CompatibilityAndWatchdog };
@@ -50,14 +47,14 @@ struct ChipInfo {
     bool skipBlankPages;
     std::uint8_t eraseCode;  // chip code of ChipErase
     const char* partId;      // the command line's -p: avrdude's id where the chip has one
-    std::optional<ChipSignature> signature;  // none where no signature is known
+    std::optional<Signature> signature;  // none where no signature is known
     bool hasExtendedFuse = false;
     HighFuseBoxes highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog;
     // The signature list is offered on a double click.
     bool offersSignatureRead = false;
     // Chips of later batches answer with this signature and take a plain chip erase and a
     // lock write at any clock; earlier ones only on the calibrated RC oscillator.
-    std::optional<ChipSignature> laterBatchSignature = std::nullopt;
+    std::optional<Signature> laterBatchSignature = std::nullopt;
 
     constexpr int PageSize() const { return PageSizeOfKind(pageKind); }
 };
@@ -68,7 +65,7 @@ inline constexpr std::uint8_t kBootPageKind = 8;
 inline constexpr int kBootPageSize = PageSizeOfKind(kBootPageKind);
 inline constexpr int kApplicationPageSize = 256;
 // The ATmega8535 answers with it, and so do later batches of the 1887ВЕ4У.
-inline constexpr ChipSignature kAtmega8535Signature = {0x1E, 0x93, 0x08};
+inline constexpr Signature kAtmega8535Signature = {0x1E, 0x93, 0x08};
 
 inline constexpr std::array<ChipInfo, kChipModelCount> kChips = {{
     {.listText = "1887ВЕ4У", .label = "1887ВЕ4У", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 1024,
@@ -77,13 +74,13 @@ inline constexpr std::array<ChipInfo, kChipModelCount> kChips = {{
      .laterBatchSignature = kAtmega8535Signature},
     {.listText = "Atmega16", .label = "ATmega16", .family = Family::Avr, .flashSize = 0x4000, .eepromSize = 512,
      .blankValue = 0xFF, .pageKind = 1, .pageCount = 128, .skipBlankPages = true, .eraseCode = 1, .partId = "m16",
-     .signature = ChipSignature{0x1E, 0x94, 0x03}, .highFuseBoxes = HighFuseBoxes::DebugInterface},
+     .signature = Signature{0x1E, 0x94, 0x03}, .highFuseBoxes = HighFuseBoxes::DebugInterface},
     {.listText = "Atmega8535", .label = "ATmega8535", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 512,
      .blankValue = 0xFF, .pageKind = 2, .pageCount = 128, .skipBlankPages = true, .eraseCode = 2,
      .partId = "m8535", .signature = kAtmega8535Signature},
     {.listText = "Atmega128", .label = "ATmega128", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
      .blankValue = 0xFF, .pageKind = 3, .pageCount = 512, .skipBlankPages = true, .eraseCode = 3, .partId = "m128",
-     .signature = ChipSignature{0x1E, 0x97, 0x02}, .hasExtendedFuse = true,
+     .signature = Signature{0x1E, 0x97, 0x02}, .hasExtendedFuse = true,
      .highFuseBoxes = HighFuseBoxes::DebugInterface},
     {.listText = "1887ВЕ7Т", .label = "1887ВЕ7Т", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
      .blankValue = 0x00, .pageKind = 7, .pageCount = 512, .bootSplitByHighFuse = true, .skipBlankPages = true,

@@ -15,7 +15,7 @@ namespace liron::cli {
 
 namespace {
 
-QString SignatureText(const ChipSignature& signature)
+QString SignatureText(const Signature& signature)
 {
     return QStringLiteral("%1 %2 %3")
         .arg(signature[0], 2, 16, QLatin1Char('0'))
@@ -443,7 +443,7 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
 void Session::RunSignatureUpdate(const Update& update, const std::vector<std::uint8_t>& expected,
                                  OperationResult& result)
 {
-    const std::optional<ChipSignature> signature = ReadChipSignature(link_);
+    const std::optional<Signature> signature = ReadChipSignature(link_);
     if (!signature) {
         result.ok = false;
         result.text = OutcomeText(OperationOutcome::Status::Refused);

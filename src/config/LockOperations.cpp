@@ -70,7 +70,7 @@ Status ReadByte(ProgrammerLink& link, std::uint8_t& value, const std::function<v
 
 LockWritePermission LockWriteAllowed(ChipModel model, DeviceCommands& commands)
 {
-    const std::optional<ChipSignature>& laterBatch = Chip(model).laterBatchSignature;
+    const std::optional<Signature>& laterBatch = Chip(model).laterBatchSignature;
     if (!laterBatch) {
         return LockWritePermission::Allowed;
     }

@@ -97,12 +97,17 @@ void EmulatedProgrammer::Rescan(int /*debugLevel*/)
     }
 }
 
+bool EmulatedProgrammer::Visible(std::uint16_t vendor, std::uint16_t product) const
+{
+    const bool unplugged = unplugAt_ >= 0 && transferCount_ >= unplugAt_;
+    return present_ && !unplugged && vendor == Usb::kVendorId && product == Usb::kProductId;
+}
+
 std::unique_ptr<UsbDevice> EmulatedProgrammer::FindProgrammer(std::uint16_t vendor, std::uint16_t product,
                                                               FindFailure& failure)
 {
-    const bool unplugged = unplugAt_ >= 0 && transferCount_ >= unplugAt_;
     const bool passedOver = chosen_ && *chosen_ != place_;
-    if (!present_ || unplugged || passedOver || vendor != Usb::kVendorId || product != Usb::kProductId) {
+    if (!Visible(vendor, product) || passedOver) {
         failure = FindFailure::NotFound;
         return nullptr;
     }
@@ -121,8 +126,7 @@ std::unique_ptr<UsbDevice> EmulatedProgrammer::FindProgrammer(std::uint16_t vend
 
 std::vector<UsbPlace> EmulatedProgrammer::ListProgrammers(std::uint16_t vendor, std::uint16_t product)
 {
-    const bool unplugged = unplugAt_ >= 0 && transferCount_ >= unplugAt_;
-    if (!present_ || unplugged || vendor != Usb::kVendorId || product != Usb::kProductId) {
+    if (!Visible(vendor, product)) {
         return {};
     }
     return {place_};

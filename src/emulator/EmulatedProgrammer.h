@@ -107,6 +107,8 @@ public:
     std::uint32_t PageAddress(std::uint8_t kind, std::uint16_t number) const;
 
 private:
+    // Whether a scan finds this programmer under the given ids (present, not unplugged).
+    bool Visible(std::uint16_t vendor, std::uint16_t product) const;
     class Device;
     friend class Device;
     int Write(const std::uint8_t* data, int size, int timeoutMs);

@@ -11,6 +11,7 @@ namespace liron {
 class ProgrammerLink;
 class StatusLog;
 
+// The three bytes a chip answers to ReadSignature.
 using Signature = std::array<std::uint8_t, 3>;
 
 // Writes, compares and the erase leave programming mode before reporting a refusal; reads and

@@ -10,7 +10,7 @@ namespace liron {
 namespace {
 constexpr int kEraseBarMaximum = 128;
 
-QString NotErasedLine(const Signature& signature, const ChipSignature& laterBatch, std::uint8_t lowFuse)
+QString NotErasedLine(const Signature& signature, const Signature& laterBatch, std::uint8_t lowFuse)
 {
     const auto hex = [](std::uint8_t value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); };
     const auto bytes = [&](const Signature& s) { return QStringList{hex(s[0]), hex(s[1]), hex(s[2])}.join(QLatin1Char(' ')); };

@@ -25,7 +25,6 @@ MemoryTarget MemoryOperations::TargetFor(MemoryKind memory)
                 .view = host_.FlashView(),
                 .fileName = host_.FlashFileName(),
                 .imageSize = size,
-                .shownDataRows = DataRows(size),
                 .readPlan = FlashReadPlan(model),
                 .writeMethod = WriteMethod::FlashPages,
                 .writeKind = OperationKind::FlashWrite,
@@ -43,7 +42,7 @@ MemoryTarget MemoryOperations::TargetFor(MemoryKind memory)
     }
     // The box keeps its state while hidden; its commands exist on the 1882 series alone.
     const bool userArray = host_.UserArraySelected() && Is1882(model);
-    const int size = userArray ? kUserArraySize : Chip(model).eepromSize;
+    const int size = EepromImageSize(model, userArray);
     WriteMethod method = WriteMethod::ChangedBytes;
     if (userArray) {
         method = WriteMethod::UserArrayHalves;
@@ -59,7 +58,6 @@ MemoryTarget MemoryOperations::TargetFor(MemoryKind memory)
             .view = host_.EepromView(),
             .fileName = host_.EepromFileName(),
             .imageSize = size,
-            .shownDataRows = DataRows(size),
             .readPlan = EepromReadPlan(model, userArray),
             .writeMethod = method,
             .writeKind = OperationKind::EepromWrite,

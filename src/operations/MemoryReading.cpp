@@ -14,10 +14,11 @@ void MemoryOperations::Verify(const MemoryTarget& target)
 {
     RunMemoryOperation(link_, host_, target.verifyKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
         ProgressIndicator& progress = target.progress;
+        const int rows = DataRows(target.imageSize);
         // The grid takes the chip's shape before anything else, also when the verify stops early.
-        target.image.SetRowCount(target.shownDataRows + 1);
+        target.image.SetRowCount(rows + 1);
         if (target.verifyLabelsRows) {
-            target.image.LabelRows(target.shownDataRows);
+            target.image.LabelRows(rows);
         }
         progress.SetMinimum(0);
         progress.SetMaximum(target.readPlan.blockCount);
@@ -62,6 +63,7 @@ void MemoryOperations::Read(const MemoryTarget& target)
 {
     RunMemoryOperation(link_, host_, target.readKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
         ProgressIndicator& progress = target.progress;
+        const int rows = DataRows(target.imageSize);
         // The user array comes from no file, so no file name may stay beside it.
         if (target.userArray) {
             host_.SetEepromFileName(QString());
@@ -70,14 +72,14 @@ void MemoryOperations::Read(const MemoryTarget& target)
         progress.SetMaximum(target.readPlan.blockCount);
         log_.Clear();
         log_.Append(Message::reading);
-        target.image.SetRowCount(target.shownDataRows + 1);
-        target.image.LabelRows(target.shownDataRows);
+        target.image.SetRowCount(rows + 1);
+        target.image.LabelRows(rows);
         if (!EnterProgramming(commands_, outcome, RefusalOrder::ReportThenLeave)) {
             return;
         }
 
         if (target.readFillsFirst) {
-            target.image.FillRows(target.shownDataRows, kReadFill);
+            target.image.FillRows(rows, kReadFill);
         }
         ReadBlocks(commands_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
             target.image.PutBytes(first, bytes.data(), bytes.size());

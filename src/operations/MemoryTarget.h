@@ -29,7 +29,6 @@ struct MemoryTarget {
     ImageView& view;
     QString fileName;
     int imageSize;
-    int shownDataRows;
     BlockReadPlan readPlan;
     WriteMethod writeMethod;
     OperationKind writeKind;

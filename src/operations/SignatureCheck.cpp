@@ -5,24 +5,24 @@
 
 namespace liron {
 
-std::optional<ChipSignature> ReadChipSignature(ProgrammerLink& link)
+std::optional<Signature> ReadChipSignature(ProgrammerLink& link)
 {
     DeviceCommands commands(link);
     if (!commands.EnterProgramming(RefusalOrder::ReportThenLeave)) {
         return std::nullopt;
     }
-    const ChipSignature signature = commands.ReadSignature();
+    const Signature signature = commands.ReadSignature();
     commands.LeaveProgrammingMode();
     return signature;
 }
 
 SignatureCheck CheckChipSignature(ProgrammerLink& link, ChipModel model)
 {
-    const std::optional<ChipSignature>& expected = Chip(model).signature;
+    const std::optional<Signature>& expected = Chip(model).signature;
     if (!expected) {
         return {};
     }
-    const std::optional<ChipSignature> read = ReadChipSignature(link);
+    const std::optional<Signature> read = ReadChipSignature(link);
     if (!read) {
         return {SignatureCheck::Status::Refused, *expected, {}};
     }

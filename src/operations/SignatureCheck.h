@@ -18,13 +18,13 @@ struct SignatureCheck {
         Refused,   // ProgrammingEnable was refused (reported in the log)
     };
     Status status = Status::Unknown;
-    ChipSignature expected{};
-    ChipSignature read{};
+    Signature expected{};
+    Signature read{};
 };
 
 // ProgrammingEnable, ReadSignature, LeaveProgrammingMode. A failed transfer reads as zeros,
 // which no catalogue signature is, so it cannot pass for a match.
-std::optional<ChipSignature> ReadChipSignature(ProgrammerLink& link);
+std::optional<Signature> ReadChipSignature(ProgrammerLink& link);
 SignatureCheck CheckChipSignature(ProgrammerLink& link, ChipModel model);
 
 }  // namespace liron

@@ -59,13 +59,13 @@ TEST(ChipCatalogue, PartIdsAndSignatures)
 {
     struct Case {
         const char* partId;
-        std::optional<ChipSignature> signature;
+        std::optional<Signature> signature;
     };
     const Case cases[] = {
         {"1887ve4u", std::nullopt},
-        {"m16", ChipSignature{0x1E, 0x94, 0x03}},
-        {"m8535", ChipSignature{0x1E, 0x93, 0x08}},
-        {"m128", ChipSignature{0x1E, 0x97, 0x02}},
+        {"m16", Signature{0x1E, 0x94, 0x03}},
+        {"m8535", Signature{0x1E, 0x93, 0x08}},
+        {"m128", Signature{0x1E, 0x97, 0x02}},
         {"1887ve7t", std::nullopt},
         {"1882ve53u", std::nullopt},
         {"1882vm1t", std::nullopt},
