@@ -221,17 +221,7 @@ void ConfigurationTab::CheckBoxClicked(const CheckBoxBit& bit, bool checked)
 
 void ConfigurationTab::ShowByteOf(FuseByte byte)
 {
-    switch (byte) {
-    case FuseByte::High:
-        liron::ShowHighFuse(state_);
-        break;
-    case FuseByte::Low:
-        liron::ShowLowFuse(FamilyOf(model_()), state_);
-        break;
-    case FuseByte::Extended:
-        liron::ShowExtendedFuse(state_);
-        break;
-    }
+    liron::ShowFuse(byte, FamilyOf(model_()), state_);
     Render();
 }
 

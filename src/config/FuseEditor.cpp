@@ -286,6 +286,21 @@ void ShowExtendedFuse(FuseEditorState& state)
     state.Text(FuseByte::Extended) = ComposedFuseText(ComposeExtendedFuse(state));
 }
 
+void ShowFuse(FuseByte byte, Family family, FuseEditorState& state)
+{
+    switch (byte) {
+    case FuseByte::High:
+        ShowHighFuse(state);
+        break;
+    case FuseByte::Low:
+        ShowLowFuse(family, state);
+        break;
+    case FuseByte::Extended:
+        ShowExtendedFuse(state);
+        break;
+    }
+}
+
 void MarkPendingFuse(FuseByte byte, FuseEditorState& state)
 {
     state.Mark(byte) = LabelMark::Pending;
@@ -338,17 +353,7 @@ void ApplyTypedFuse(FuseByte byte, Family family, FuseEditorState& state, Status
     if (state.checked == checkedBefore) {
         return;
     }
-    switch (byte) {
-    case FuseByte::High:
-        ShowHighFuse(state);
-        break;
-    case FuseByte::Low:
-        ShowLowFuse(family, state);
-        break;
-    case FuseByte::Extended:
-        ShowExtendedFuse(state);
-        break;
-    }
+    ShowFuse(byte, family, state);
 }
 
 bool FuseByteMatches(const FuseEditorState& state, ChipModel model, FuseByte byte, std::uint8_t value)
@@ -463,17 +468,7 @@ void ShowComposedFuses(ChipModel model, FuseEditorState& state)
 {
     const Family family = FamilyOf(model);
     for (const FuseByte byte : FieldsOf(model)) {
-        switch (byte) {
-        case FuseByte::Low:
-            ShowLowFuse(family, state);
-            break;
-        case FuseByte::High:
-            ShowHighFuse(state);
-            break;
-        case FuseByte::Extended:
-            ShowExtendedFuse(state);
-            break;
-        }
+        ShowFuse(byte, family, state);
         if (state.Mark(byte) == LabelMark::Pending) {
             state.Mark(byte) = LabelMark::Cleared;
         }

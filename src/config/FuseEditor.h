@@ -90,6 +90,8 @@ QString TwoDigitFuseText(std::uint8_t value);
 void ShowHighFuse(FuseEditorState& state);
 void ShowLowFuse(Family family, FuseEditorState& state);
 void ShowExtendedFuse(FuseEditorState& state);
+// The one of the three the byte names.
+void ShowFuse(FuseByte byte, Family family, FuseEditorState& state);
 // A new clock source: the AVR start-up list follows its group, then the low byte is shown.
 void ChooseClockSource(Family family, FuseEditorState& state);
 // A key released in the byte's field marks its label.
