@@ -2,6 +2,7 @@
 // the same files cut short or relabelled by avr-objcopy, and on files that are no AVR ELF.
 #include "image/ElfImage.h"
 #include "SegmentBytes.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,13 +12,10 @@
 namespace liron {
 namespace {
 
-using testing::FlattenSegments;
+using testing::ReadAll;
+using testing::FormatFile;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing::FlattenSegments;
 
 }  // namespace
 
@@ -66,11 +64,6 @@ TEST(ElfImage, TellsMemoriesByLoadAddress)
 }
 
 #ifdef LIRON_FORMATS_DIR
-
-QString FormatFile(const std::string& name)
-{
-    return QStringLiteral(LIRON_FORMATS_DIR "/") + QString::fromStdString(name);
-}
 
 struct AvrElf {
     std::string mcu;

@@ -3,6 +3,7 @@
 #include "image/HexArray.h"
 #include "image/ImageFiles.h"
 #include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,18 +13,10 @@
 namespace liron {
 namespace {
 
+using testing::ReadAll;
+using testing::FormatFile;
+
 #ifdef LIRON_FORMATS_DIR
-
-QString FormatFile(const char* name)
-{
-    return QStringLiteral(LIRON_FORMATS_DIR "/") + QString::fromLatin1(name);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The image bytes from 0 to `size`, prepared with "FF" as a chip with FF fill would be.
 QByteArray ImageBytes(const HexArray& image, int size)

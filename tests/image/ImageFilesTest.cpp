@@ -2,6 +2,7 @@
 #include "image/HexArray.h"
 #include "image/ImageFiles.h"
 #include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,11 +17,7 @@
 namespace liron {
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing::ReadAll;
 
 void WriteAll(const QString& path, const QByteArray& bytes)
 {

@@ -3,6 +3,7 @@
 #include "image/CellText.h"
 #include "image/HexArray.h"
 #include "image/ImageFiles.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,17 +14,13 @@
 namespace liron {
 namespace {
 
+using testing::ReadAll;
+
 #ifdef LIRON_AVR_DIR
 
 QString AvrFile(const std::string& name)
 {
     return QStringLiteral(LIRON_AVR_DIR "/") + QString::fromStdString(name);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct RealFile {

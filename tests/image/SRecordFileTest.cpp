@@ -2,6 +2,7 @@
 // read back by srec_cat.
 #include "image/SRecordFile.h"
 #include "SegmentBytes.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,13 +15,10 @@
 namespace liron {
 namespace {
 
-using testing::FlattenSegments;
+using testing::ReadAll;
+using testing::FormatFile;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing::FlattenSegments;
 
 struct Segment {
     std::uint32_t address;
@@ -130,11 +128,6 @@ TEST(SRecordWriter, ReportsAFileThatCannotBeWritten)
 }
 
 #ifdef LIRON_FORMATS_DIR
-
-QString FormatFile(const std::string& name)
-{
-    return QStringLiteral(LIRON_FORMATS_DIR "/") + QString::fromStdString(name);
-}
 
 struct RealFile {
     std::string srecord;
