@@ -21,7 +21,7 @@ void ExpectInside(const std::vector<liron::ImageSegment>& segments, std::uint64_
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const liron::ElfRead read =
-        liron::ReadElfImage(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+        liron::ReadElfImage(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     const bool fuseRead = read.fuses[0] || read.fuses[1] || read.fuses[2];
     const bool anythingRead =
         !read.flash.empty() || !read.eeprom.empty() || !read.other.empty() || fuseRead || read.lock;

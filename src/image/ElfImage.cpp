@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace liron {
 
@@ -132,14 +133,14 @@ std::uint32_t ElfMemoryOffset(std::uint32_t address)
     return address;
 }
 
-ElfRead ReadElfImage(QByteArrayView file)
+ElfRead ReadElfImage(QByteArray file)
 {
     static const bool libelfReady = elf_version(EV_CURRENT) != EV_NONE;
     if (!libelfReady) {
         return RefusedByLibelf();
     }
-    // libelf may convert the image in place, so it reads a copy.
-    QByteArray image(file.data(), file.size());
+    // libelf may convert the image in place: it gets the caller's bytes, not a shared copy.
+    QByteArray image = std::move(file);
     const auto fileSize = static_cast<std::uint64_t>(image.size());
     const ElfHandle elf(elf_memory(image.data(), image.size()));
     if (!elf || elf_kind(elf.get()) != ELF_K_ELF) {

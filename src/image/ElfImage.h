@@ -3,7 +3,6 @@
 #include "image/ImageSegments.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 
 #include <array>
 #include <cstdint>
@@ -50,7 +49,7 @@ struct ElfRead {
 
 // Reads an ELF file's bytes with libelf. Refused: a file that is no ELF, not 32-bit, not for
 // AVR (machine 83), without loadable contents, or cut short anywhere its headers point.
-ElfRead ReadElfImage(QByteArrayView file);
+ElfRead ReadElfImage(QByteArray file);
 
 // The memory of an ELF load address, and the address within it.
 ElfMemory ElfMemoryOf(std::uint32_t address);

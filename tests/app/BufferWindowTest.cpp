@@ -12,19 +12,7 @@
 namespace liron::testing {
 namespace {
 
-class BufferWindowTest : public WindowTest {
-protected:
-    QString WriteFile(const QString& name, const QByteArray& contents)
-    {
-        const QString path = directory.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(contents);
-        return path;
-    }
-
-    QTemporaryDir directory;
-};
+using BufferWindowTest = WindowTest;
 
 TEST_F(BufferWindowTest, BufferButtonShowsBesideTheMainWindowThenHides)
 {

@@ -10,11 +10,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QQueue>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -74,10 +76,20 @@ protected:
     {
         QTest::mouseClick(Find<QLabel>(name), Qt::LeftButton);
     }
+    // Writes a file into the test's own folder and returns its path.
+    QString WriteFile(const QString& name, const QByteArray& contents)
+    {
+        const QString path = directory.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return path;
+    }
 
     EmulatedProgrammer programmer;
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
+    QTemporaryDir directory;
 };
 
 }  // namespace liron::testing

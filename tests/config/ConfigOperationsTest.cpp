@@ -7,6 +7,7 @@
 #include "link/TransferFailureWatch.h"
 #include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
+#include "SentPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -62,19 +63,7 @@ protected:
         LayoutProtectionTab(FamilyOf(model), lock);
     }
     // The first four bytes of every packet sent, as "AC 53 00 00".
-    QStringList Sent() const
-    {
-        QStringList sent;
-        for (const CommandPacket& packet : programmer.SentPackets()) {
-            sent << QStringLiteral("%1 %2 %3 %4")
-                        .arg(packet[0], 2, 16, QLatin1Char('0'))
-                        .arg(packet[1], 2, 16, QLatin1Char('0'))
-                        .arg(packet[2], 2, 16, QLatin1Char('0'))
-                        .arg(packet[3], 2, 16, QLatin1Char('0'))
-                        .toUpper();
-        }
-        return sent;
-    }
+    QStringList Sent() const { return testing::SentHeads(programmer); }
 
     EmulatedProgrammer programmer;
     RecordingStatusLog log;
