@@ -61,6 +61,8 @@ int main(int argc, char* argv[])
         std::unique_ptr<liron::UsbBackend> backend;
         if (given("--emulate")) {
             auto emulator = std::make_unique<liron::EmulatedProgrammer>();
+            // A new chip of the model the chip list starts with, erased.
+            emulator->chip() = liron::EmulatedChipFor(liron::kChipModels.front());
             emulator->SetRecording(false);
             emulator->SetTransferDelay(kEmulatedTransferTime);
             for (const std::string_view option : options) {

@@ -145,9 +145,9 @@ QByteArray ValuesText(Format format, const std::vector<std::uint8_t>& values)
 
 }  // namespace
 
-QString LoadImage(const Update& update, MemoryKind memory, int size, const QString& fill, HexArray& image)
+QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image)
 {
-    PrepareImage(image, size, fill);
+    image.SetRowCount(size / kBytesPerRow + 1);
     if (update.format == Format::Immediate) {
         image.PutBytes(0, update.values.data(), update.values.size());
         return {};

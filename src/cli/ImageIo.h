@@ -16,10 +16,10 @@ class HexArray;
 // -U ends here, on the core's readers and writer.
 namespace liron::cli {
 
-// Reads the update's file or immediate values into the image of `size` bytes, laid out and
-// filled with `fill` first as opening a file in the window does. Returns the reason when the
-// file cannot be used; empty when it can.
-QString LoadImage(const Update& update, MemoryKind memory, int size, const QString& fill, HexArray& image);
+// Reads the update's file or immediate values into the image of `size` bytes: exactly the
+// bytes they name are set, every other cell is left unset. Returns the reason when the file
+// cannot be used; empty when it can.
+QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image);
 
 // The `count` bytes a fuse, lock or signature update names, from the argument or a file.
 QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values);

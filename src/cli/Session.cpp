@@ -75,6 +75,16 @@ QString ConfigOutcomeText(ConfigOutcome::Status status)
     return {};
 }
 
+// The bytes a file or a list names: the ones a write sends and a verify compares.
+long long NamedBytes(const HexArray& image, int size)
+{
+    long long count = 0;
+    for (std::uint32_t address = 0; address < static_cast<std::uint32_t>(size); ++address) {
+        count += image.IsCellSet(address) ? 1 : 0;
+    }
+    return count;
+}
+
 }  // namespace
 
 Session::Session(const Plan& plan, UsbBackend& backend, Output& output)
@@ -104,60 +114,75 @@ int Session::Run()
                      .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place))
                      .arg(plan_.updates.size()),
                  1);
-    std::optional<OperationResult> failed;
-    std::vector<Input> inputs(plan_.updates.size());
-    const auto step = [&](const OperationResult& result) {
-        output_.Result(result);
-        if (!result.ok) {
-            failed = result;
+    UpdateSequence sequence;
+    for (const Update& update : plan_.updates) {
+        StepKind kind = StepKind::Read;
+        if (update.op == MemoryOp::Verify) {
+            kind = StepKind::Verify;
+        } else if (update.op == MemoryOp::Write) {
+            kind = update.memory == Memory::Flash ? StepKind::FlashWrite : StepKind::OtherWrite;
         }
-        return result.ok;
-    };
-
-    bool ok = true;
-    for (std::size_t index = 0; index < inputs.size() && ok; ++index) {
-        const Update& update = plan_.updates[index];
-        if (update.op == MemoryOp::Read) {
-            continue;
-        }
-        const OperationResult prepared = Prepare(update, inputs[index]);
-        if (prepared.ok) {
-            output_.Note(prepared.text, 1);
-        } else {
-            ok = step(prepared);
-        }
+        sequence.steps.push_back(kind);
     }
-    ok = ok && step(Connect());
-    if (ok && Chip(plan_.model).signature) {
-        ok = step(CheckSignature());
-    }
-    const bool writesFlash = std::any_of(plan_.updates.begin(), plan_.updates.end(), [](const Update& update) {
-        return update.memory == Memory::Flash && update.op == MemoryOp::Write;
-    });
-    if (ok && (plan_.erase || (plan_.autoErase && writesFlash))) {
-        ok = step(Erase());
-    }
-    std::size_t held = 0;
-    for (; held < inputs.size() && ok; ++held) {
-        ok = step(RunUpdate(plan_.updates[held], inputs[held]));
-    }
-    if (!ok && held > 0) {
-        --held;  // the one that failed
-    }
+    sequence.eraseFirst = plan_.erase;
+    sequence.autoErase = plan_.autoErase;
+    inputs_.clear();
+    inputs_.resize(plan_.updates.size());
+    failed_.reset();
+    const UpdateEnd end = liron::RunUpdate(sequence, *this);
 
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const QString count = QStringLiteral("%1 of %2 operation%3 held")
-                              .arg(held)
+                              .arg(end.stepsHeld)
                               .arg(plan_.updates.size())
                               .arg(plan_.updates.size() == 1 ? QString() : QStringLiteral("s"));
-    if (failed) {
-        output_.Summary(false, 1, seconds, QStringLiteral("stopped at %1; %2").arg(failed->operation, count));
+    if (!end.ok) {
+        const QString where = failed_ ? failed_->operation : QStringLiteral("update");
+        output_.Summary(false, 1, seconds, QStringLiteral("stopped at %1; %2").arg(where, count));
         return 1;
     }
     output_.Summary(true, 0, seconds,
                     plan_.updates.empty() ? QStringLiteral("done (%1)").arg(DurationText(seconds))
                                           : QStringLiteral("done: %1 (%2)").arg(count, DurationText(seconds)));
     return 0;
+}
+
+bool Session::Report(const OperationResult& result)
+{
+    output_.Result(result);
+    if (!result.ok) {
+        failed_ = result;
+    }
+    return result.ok;
+}
+
+bool Session::PrepareStep(std::size_t step)
+{
+    const Update& update = plan_.updates[step];
+    if (update.op == MemoryOp::Read) {
+        return true;
+    }
+    const OperationResult prepared = Prepare(update, inputs_[step]);
+    if (!prepared.ok) {
+        return Report(prepared);
+    }
+    output_.Note(prepared.text, 1);
+    return true;
+}
+
+bool Session::Connect()
+{
+    return Report(ConnectResult());
+}
+
+bool Session::CheckSignature()
+{
+    return !Chip(plan_.model).signature || Report(SignatureResult());
+}
+
+bool Session::RunStep(std::size_t step)
+{
+    return Report(RunUpdate(plan_.updates[step], inputs_[step]));
 }
 
 OperationResult Session::Prepare(const Update& update, Input& input)
@@ -174,8 +199,7 @@ OperationResult Session::Prepare(const Update& update, Input& input)
         const bool flash = update.memory == Memory::Flash;
         input.images = std::make_unique<MemoryImages>();
         HexArray& image = flash ? input.images->flash : input.images->eeprom;
-        const QString fill = FillText(plan_.model);
-        result.text = LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, fill, image);
+        result.text = LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, image);
         (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
         break;
     }
@@ -202,7 +226,7 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     return result;
 }
 
-OperationResult Session::Connect()
+OperationResult Session::ConnectResult()
 {
     OperationResult result(QStringLiteral("connect"));
     output_.Start(result.operation, {{QStringLiteral("port"), PortText(plan_.place)},
@@ -245,7 +269,7 @@ OperationResult Session::Connect()
     return result;
 }
 
-OperationResult Session::CheckSignature()
+OperationResult Session::SignatureResult()
 {
     OperationResult result(QStringLiteral("signature-check"));
     result.bytes = 3;
@@ -283,7 +307,7 @@ OperationResult Session::CheckSignature()
     return result;
 }
 
-OperationResult Session::Erase()
+EraseResult Session::Erase()
 {
     OperationResult result(QStringLiteral("erase"));
     output_.Start(result.operation);
@@ -295,7 +319,8 @@ OperationResult Session::Erase()
     if (plan_.noWrite) {
         result.skipped = true;
         result.text = QStringLiteral("not erased (-n)");
-        return result;
+        Report(result);
+        return EraseResult::NotSent;
     }
     MemoryImages images;
     MemoryOperations operations(link_, images, *this);
@@ -304,7 +329,16 @@ OperationResult Session::Erase()
     operations_ = nullptr;
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     Judge(result, QStringLiteral("erased"));
-    return result;
+    const EraseResult erase = operations.LastErase();
+    if (erase == EraseResult::NotErased) {
+        result.ok = false;
+        result.text = QStringLiteral("the chip was not erased (see the lines above); nothing is written over it");
+    } else if (erase != EraseResult::Erased && result.ok) {
+        result.ok = false;
+        result.text = QStringLiteral("the erase did not complete; nothing is written over the chip");
+    }
+    Report(result);
+    return erase;
 }
 
 OperationResult Session::RunUpdate(const Update& update, Input& input)
@@ -365,8 +399,9 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
         }
         break;
     case MemoryOp::Verify:
+        result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
         RunPhase(memory, QStringLiteral("verify"), [&] { flash ? operations.FlashVerify() : operations.EepromVerify(); });
-        Judge(result, QStringLiteral("%1 bytes verified").arg(size));
+        Judge(result, QStringLiteral("%1 bytes verified").arg(result.bytes));
         break;
     case MemoryOp::Write:
         if (plan_.noWrite) {
@@ -374,9 +409,10 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
             result.text = QStringLiteral("%1 read; not written (-n)").arg(update.file);
             break;
         }
+        result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
         RunPhase(memory, QStringLiteral("write"), [&] { flash ? operations.FlashWrite() : operations.EepromWrite(); });
-        Judge(result, plan_.verify ? QStringLiteral("%1 bytes written and verified").arg(size)
-                                   : QStringLiteral("%1 bytes written").arg(size));
+        Judge(result, plan_.verify ? QStringLiteral("%1 bytes written and verified").arg(result.bytes)
+                                   : QStringLiteral("%1 bytes written").arg(result.bytes));
         break;
     }
 }

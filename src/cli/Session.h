@@ -8,6 +8,7 @@
 #include "config/ValueToWrite.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
+#include "operations/UpdateSequence.h"
 
 #include <QElapsedTimer>
 
@@ -17,10 +18,10 @@
 
 namespace liron::cli {
 
-// One run of the command line against a programmer: connect, select the chip and its clocks,
-// check the signature, erase when asked, then every -U in order, stopping at the first that
-// fails. The window's operations do the work; this is their host.
-class Session final : private MemoryOperationsHost, private ConfigurationHost {
+// One run of the command line against a programmer: the core's update sequence (every input
+// read, connect, signature check, the -U operations in order with the erase at its point),
+// with the window's operations doing the work. This is their host, and the sequence's.
+class Session final : private MemoryOperationsHost, private ConfigurationHost, private UpdateHost {
 public:
     Session(const Plan& plan, UsbBackend& backend, Output& output);
     ~Session() override;
@@ -36,6 +37,8 @@ private:
     bool EraseBeforeWrite() const override { return false; }  // the erase runs first, once
     bool VerifyAfterWrite() const override { return plan_.verify; }
     bool UserArraySelected() const override { return userArray_; }
+    // Bytes the file or the list does not name are kept as the chip holds them.
+    ImageCoverage Coverage() const override { return ImageCoverage::NamedBytes; }
     QString FlashFileName() const override { return {}; }
     QString EepromFileName() const override { return {}; }
     void SetEepromFileName(const QString&) override {}
@@ -59,10 +62,18 @@ private:
         // A fuse or lock write: the byte the value is sent as.
         ValueToWrite toWrite;
     };
+    // UpdateHost: each step reports its result line.
+    bool PrepareStep(std::size_t step) override;
+    bool Connect() override;
+    bool CheckSignature() override;
+    EraseResult Erase() override;
+    bool RunStep(std::size_t step) override;
+    // Reports a step's result; false when it failed.
+    bool Report(const OperationResult& result);
+
     OperationResult Prepare(const Update& update, Input& input);
-    OperationResult Connect();
-    OperationResult CheckSignature();
-    OperationResult Erase();
+    OperationResult ConnectResult();
+    OperationResult SignatureResult();
     OperationResult RunUpdate(const Update& update, Input& input);
     void RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result);
     void RunByteUpdate(const Update& update, const Input& input, OperationResult& result);
@@ -88,6 +99,8 @@ private:
     std::vector<ConfigOutcome> configOutcomes_;
     std::function<ConfigOutcome()> configVerify_;
     long long failuresAtStart_ = 0;
+    std::vector<Input> inputs_;
+    std::optional<OperationResult> failed_;
 };
 
 }  // namespace liron::cli

@@ -36,7 +36,9 @@ EmulatedChip EmulatedChipFor(ChipModel model)
 {
     EmulatedChip chip;
     const ChipInfo& info = Chip(model);
+    chip.blankValue = info.blankValue;
     std::fill(chip.flash.begin(), chip.flash.end(), info.blankValue);
+    chip.userArray.fill(0xFF);
     if (info.signature) {
         chip.signature = *info.signature;
     }
@@ -303,7 +305,8 @@ void EmulatedProgrammer::TakePageData(const CommandPacket& packet)
 
 void EmulatedProgrammer::Erase(std::uint8_t chipCode)
 {
-    std::fill(chip_.flash.begin(), chip_.flash.end(), BlankValueOfChipCode(chipCode));
+    chip_.blankValue = BlankValueOfChipCode(chipCode);
+    std::fill(chip_.flash.begin(), chip_.flash.end(), chip_.blankValue);
     if ((chip_.fuseHigh & kEepromSaveBit) != 0) {
         std::fill(chip_.eeprom.begin(), chip_.eeprom.end(), std::uint8_t{0xFF});
     }
@@ -422,8 +425,10 @@ void EmulatedProgrammer::Execute(const CommandPacket& packet)
             const auto pageNumber = static_cast<std::uint16_t>((packet[2] << 8) | packet[3]);
             const std::uint32_t base = PageAddress(pageKind_, pageNumber);
             const auto size = static_cast<std::uint32_t>(PageSizeOfKind(pageKind_));
+            const bool erasedIsHigh = chip_.blankValue == 0xFF;
             for (std::uint32_t i = 0; i < size; ++i) {
-                chip_.flash[(base + i) % chip_.flash.size()] = pageBuffer_[i];
+                std::uint8_t& cell = chip_.flash[(base + i) % chip_.flash.size()];
+                cell = erasedIsHigh ? (cell & pageBuffer_[i]) : (cell | pageBuffer_[i]);
             }
         }
         break;

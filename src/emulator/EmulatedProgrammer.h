@@ -23,11 +23,14 @@ struct EmulatedChip {
     std::uint8_t fuseExtended = 0xFD;
     std::uint8_t lockBits = 0xFF;
     std::array<std::uint8_t, 3> signature{0x1E, 0x93, 0x08};
+    // Flash after an erase. Programming only moves bits away from it: over 0xFF a page write
+    // leaves old AND new, over 0x00 old OR new, until the next erase.
+    std::uint8_t blankValue = 0xFF;
     bool refusesProgramming = false;  // ProgrammingEnable answers without 0x53
 };
 
-// A blank chip of the model: Flash as a chip erase leaves it, and the model's signature
-// where the catalogue knows one.
+// A new chip of the model: erased (Flash at the model's blank value), and the model's
+// signature where the catalogue knows one.
 EmulatedChip EmulatedChipFor(ChipModel model);
 
 // One packet as it crossed the bus.

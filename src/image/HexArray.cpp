@@ -347,6 +347,34 @@ bool HexArray::IsCellInvalid(std::uint32_t address) const
     return found != storage_->customTexts.end() && IsInvalidCellText(found->second);
 }
 
+bool HexArray::IsCellSet(std::uint32_t address) const
+{
+    const Storage::Block* block = storage_->Find(address);
+    return block != nullptr && block->IsSet(address & kCellMask);
+}
+
+bool HexArray::AnyCellSet(std::uint32_t first, std::uint32_t end) const
+{
+    while (first < end) {
+        const std::uint32_t blockEnd = std::min<std::uint64_t>((std::uint64_t{first >> kBlockShift} + 1) << kBlockShift, end);
+        if (const Storage::Block* block = storage_->Find(first)) {
+            for (std::uint32_t cell = first & kCellMask; first < blockEnd; ++cell, ++first) {
+                if (cell % 64 == 0 && first + 64 <= blockEnd) {
+                    if (block->set[cell / 64] != 0) {
+                        return true;
+                    }
+                    cell += 63;
+                    first += 63;
+                } else if (block->IsSet(cell)) {
+                    return true;
+                }
+            }
+        }
+        first = blockEnd;
+    }
+    return false;
+}
+
 std::optional<std::uint32_t> HexArray::FirstInvalidCell(std::uint32_t first, std::uint32_t end) const
 {
     // Only custom texts can be invalid.

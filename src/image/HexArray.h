@@ -51,6 +51,10 @@ public:
     // True when the raw cell text is exactly ByteToCellText(value) (case-sensitive).
     bool CellTextIs(std::uint32_t address, std::uint8_t value) const;
     bool IsCellInvalid(std::uint32_t address) const;
+    // True when the cell was ever set: a file, a read or the user put something there.
+    bool IsCellSet(std::uint32_t address) const;
+    // True when any cell in [first, end) is set.
+    bool AnyCellSet(std::uint32_t first, std::uint32_t end) const;
     // First cell in [first, end) whose text has no byte value, in address order.
     std::optional<std::uint32_t> FirstInvalidCell(std::uint32_t first, std::uint32_t end) const;
 

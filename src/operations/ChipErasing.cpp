@@ -23,11 +23,11 @@ QString NotErasedLine(const Signature& signature, const Signature& laterBatch, s
 
 void MemoryOperations::ChipErase()
 {
+    lastErase_ = EraseResult::Failed;
     RunMemoryOperation(link_, host_, OperationKind::ChipErase, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
         const ChipInfo& chip = Chip(host_.SelectedModel());
         const std::uint8_t chipCode = chip.eraseCode;
         ProgressIndicator& progress = host_.FlashProgress();
-        lastEraseSkipped_ = false;
         log_.Clear();
         log_.Append(Message::erasing);
         if (!EnterProgramming(commands_, outcome, RefusalOrder::LeaveThenReport)) {
@@ -49,7 +49,6 @@ void MemoryOperations::ChipErase()
         } else {
             notErasedLine = NotErasedLine(signature, *chip.laterBatchSignature, lowFuse);
         }
-        lastEraseSkipped_ = !notErasedLine.isEmpty();
 
         progress.SetPosition(0);
         commands_.LeaveProgrammingMode();
@@ -61,6 +60,11 @@ void MemoryOperations::ChipErase()
         }
         outcome.Set(OperationOutcome::Status::Done);
         failures.WarnIfFailed(log_);
+        if (!notErasedLine.isEmpty()) {
+            lastErase_ = EraseResult::NotErased;
+        } else if (failures.Failures() == 0) {
+            lastErase_ = EraseResult::Erased;
+        }
     });
 }
 

@@ -64,9 +64,13 @@ std::span<const std::uint8_t> ReadBlock(DeviceCommands& commands, const BlockRea
     return {buffer.data(), static_cast<std::size_t>(plan.blockBytes)};
 }
 
-std::optional<std::uint32_t> FirstDifference(std::span<const std::uint8_t> chipBytes, const HexArray& image)
+std::optional<std::uint32_t> FirstDifference(std::span<const std::uint8_t> chipBytes, const HexArray& image,
+                                             bool namedBytesOnly)
 {
     for (std::uint32_t address = 0; address < chipBytes.size(); ++address) {
+        if (namedBytesOnly && !image.IsCellSet(address)) {
+            continue;
+        }
         if (!image.CellMatchesByte(address, chipBytes[address])) {
             return address;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
+#include "image/HexArray.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +11,6 @@
 namespace liron {
 
 class DeviceCommands;
-class HexArray;
 class StatusLog;
 
 // How a memory is read back block by block.
@@ -48,8 +48,26 @@ void ReadBlocks(DeviceCommands& commands, const BlockReadPlan& plan, BlockDone&&
     }
 }
 
-// The first address whose cell does not hold the chip byte's text (case ignored, no padding).
-std::optional<std::uint32_t> FirstDifference(std::span<const std::uint8_t> chipBytes, const HexArray& image);
+// ReadBlocks over the blocks that hold a cell the image sets, or over every block unless
+// `namedBytesOnly`: a partial image needs only the chip's bytes beside its own.
+template <typename BlockDone>
+void ReadImageBlocks(DeviceCommands& commands, const BlockReadPlan& plan, const HexArray& image, bool namedBytesOnly,
+                     BlockDone&& blockDone)
+{
+    BlockBuffer buffer{};
+    for (int index = 0; index < plan.blockCount; ++index) {
+        const auto first = static_cast<std::uint32_t>(index * plan.blockBytes);
+        if (namedBytesOnly && !image.AnyCellSet(first, first + static_cast<std::uint32_t>(plan.blockBytes))) {
+            continue;
+        }
+        blockDone(index, first, ReadBlock(commands, plan, index, buffer));
+    }
+}
+
+// The first address whose cell does not hold the chip byte's text (case ignored, no padding);
+// with `namedBytesOnly`, cells the image never set are not compared.
+std::optional<std::uint32_t> FirstDifference(std::span<const std::uint8_t> chipBytes, const HexArray& image,
+                                             bool namedBytesOnly = false);
 
 // Clears the log and appends "Совпадение" or the difference and the advice line.
 void ReportComparison(StatusLog& log, std::optional<std::uint32_t> firstDifference);

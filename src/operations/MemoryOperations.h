@@ -2,12 +2,14 @@
 
 #include "link/DeviceCommands.h"
 #include "operations/OperationHost.h"
+#include "operations/UpdateSequence.h"
 
 namespace liron {
 
 class ProgrammerLink;
 class StatusLog;
 struct FlashPass;
+struct FlashPagePlan;
 struct MemoryTarget;
 enum class MemoryKind;
 
@@ -26,6 +28,9 @@ public:
     void EepromRead();    // "Чтение", EEPROM tab
     void SignatureRead(); // double click on "Микросхема:"
 
+    // How the last ChipErase ended.
+    EraseResult LastErase() const { return lastErase_; }
+
 private:
     // The Flash, or the EEPROM (the user array while it is selected on a 1882-series chip).
     MemoryTarget TargetFor(MemoryKind memory);
@@ -35,15 +40,14 @@ private:
     // False when the write must stop before anything is sent (the reason is in the log).
     bool TakeWriteImage(const MemoryTarget& target);
     void WriteContents(const MemoryTarget& target);
-    void WritePass(const FlashPass& pass, bool skipBlankPages, std::uint8_t blankValue);
+    void WritePass(const FlashPass& pass, const FlashPagePlan& plan, bool namedBytesOnly);
 
     ProgrammerLink& link_;
     StatusLog& log_;
     MemoryImages& images_;
     MemoryOperationsHost& host_;
     DeviceCommands commands_;
-    // The last erase sent no erase command (a 1887ВЕ4У it cannot erase).
-    bool lastEraseSkipped_ = false;
+    EraseResult lastErase_ = EraseResult::Failed;
 };
 
 }  // namespace liron

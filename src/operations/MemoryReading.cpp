@@ -41,14 +41,16 @@ void MemoryOperations::Verify(const MemoryTarget& target)
 
         progress.SetPosition(0);
         std::vector<std::uint8_t> chipBytes(static_cast<std::size_t>(target.imageSize));
-        ReadBlocks(commands_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
-            std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
-            progress.SetPosition(index + target.verifyBarOffset);
-        });
+        ReadImageBlocks(commands_, target.readPlan, target.image, target.namedBytesOnly,
+                        [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+                            std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
+                            progress.SetPosition(index + target.verifyBarOffset);
+                        });
         commands_.LeaveProgrammingMode();
         progress.SetPosition(0);
 
-        const std::optional<std::uint32_t> difference = FirstDifference(chipBytes, target.image);
+        const std::optional<std::uint32_t> difference =
+            FirstDifference(chipBytes, target.image, target.namedBytesOnly);
         ReportComparison(log_, difference);
         if (difference) {
             outcome.SetMismatch(*difference, chipBytes[*difference], target.image.ByteAt(*difference));

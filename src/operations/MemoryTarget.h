@@ -29,6 +29,8 @@ struct MemoryTarget {
     ImageView& view;
     QString fileName;
     int imageSize;
+    // Write and compare only the cells the image sets; the chip keeps every other byte.
+    bool namedBytesOnly;
     BlockReadPlan readPlan;
     WriteMethod writeMethod;
     OperationKind writeKind;

@@ -16,13 +16,27 @@ namespace liron {
 namespace {
 constexpr int kWriteChunk = 32;
 
-std::array<std::uint8_t, kWriteChunk> ChunkAt(const HexArray& image, std::uint32_t first)
+// The image's byte at an address, or `kept` where a partial image names none.
+std::uint8_t ByteToSend(const HexArray& image, std::uint32_t address, bool namedBytesOnly, std::uint8_t kept)
+{
+    return (namedBytesOnly && !image.IsCellSet(address)) ? kept : image.ByteAt(address);
+}
+
+// A chunk of the image; bytes a partial image does not name are the chip's own.
+std::array<std::uint8_t, kWriteChunk> ChunkAt(const HexArray& image, std::uint32_t first, bool namedBytesOnly,
+                                              std::span<const std::uint8_t> chipBytes)
 {
     std::array<std::uint8_t, kWriteChunk> chunk{};
     for (std::uint8_t& byte : chunk) {
-        byte = image.ByteAt(first++);
+        byte = ByteToSend(image, first, namedBytesOnly, namedBytesOnly ? chipBytes[first] : 0);
+        ++first;
     }
     return chunk;
+}
+
+bool ChunkNamed(const HexArray& image, std::uint32_t first, bool namedBytesOnly)
+{
+    return !namedBytesOnly || image.AnyCellSet(first, first + kWriteChunk);
 }
 }  // namespace
 
@@ -35,7 +49,7 @@ void MemoryOperations::Write(const MemoryTarget& target)
         if (target.eraseFirst) {
             host_.RunChipErase();
             // Pages written over contents that were not erased are not the image.
-            if (lastEraseSkipped_) {
+            if (lastErase_ == EraseResult::NotErased) {
                 log_.Append(QStringLiteral("Программирование отменено: микросхема не стерта"));
                 return;
             }
@@ -90,27 +104,34 @@ void MemoryOperations::WriteContents(const MemoryTarget& target)
 {
     ProgressIndicator& progress = target.progress;
     const HexArray& image = target.image;
+    const bool namedOnly = target.namedBytesOnly;
     const auto size = static_cast<std::uint32_t>(target.imageSize);
+    // The chip's bytes where a partial image needs them: to compare, or to keep beside its own.
+    std::vector<std::uint8_t> chipBytes;
+    const auto readChip = [&](bool namedBlocksOnly) {
+        chipBytes.assign(size, 0);
+        ReadImageBlocks(commands_, target.readPlan, image, namedBlocksOnly,
+                        [&](int, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+                            std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
+                        });
+    };
     switch (target.writeMethod) {
     case WriteMethod::FlashPages: {
         const ChipModel model = host_.SelectedModel();
         const std::uint8_t highFuse = PlanNeedsHighFuse(model) ? commands_.ReadFuseHigh() : 0;
         const FlashPagePlan plan = FlashPagePlanFor(model, highFuse);
         for (const FlashPass& pass : plan.Passes()) {
-            WritePass(pass, plan.skipBlankPages, plan.blankValue);
+            WritePass(pass, plan, namedOnly);
         }
         break;
     }
     case WriteMethod::ChangedBytes: {
         progress.SetMaximum(target.imageSize);
         progress.SetPosition(0);
-        std::vector<std::uint8_t> chipBytes(size);
-        ReadBlocks(commands_, target.readPlan, [&](int, std::uint32_t first, std::span<const std::uint8_t> bytes) {
-            std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
-        });
+        readChip(namedOnly);
         for (std::uint32_t address = 0; address < size; ++address) {
             // The raw text decides: "ab" over a chip byte 0xAB is written again.
-            if (!image.CellTextIs(address, chipBytes[address])) {
+            if ((!namedOnly || image.IsCellSet(address)) && !image.CellTextIs(address, chipBytes[address])) {
                 commands_.WriteEepromByte(static_cast<std::uint16_t>(address), image.ByteAt(address));
             }
             progress.SetPosition(static_cast<int>(address));
@@ -120,37 +141,57 @@ void MemoryOperations::WriteContents(const MemoryTarget& target)
     case WriteMethod::Chunks:
         progress.SetMaximum(target.imageSize);
         progress.SetPosition(0);
+        if (namedOnly) {
+            readChip(true);
+        }
         for (std::uint32_t address = 0; address < size; address += kWriteChunk) {
-            commands_.WriteEepromBlock(static_cast<std::uint16_t>(address), ChunkAt(image, address));
+            if (ChunkNamed(image, address, namedOnly)) {
+                commands_.WriteEepromBlock(static_cast<std::uint16_t>(address),
+                                           ChunkAt(image, address, namedOnly, chipBytes));
+            }
             progress.SetPosition(static_cast<int>(address));
         }
         break;
     case WriteMethod::UserArrayHalves:
         progress.SetMaximum(1);
         progress.SetPosition(0);
-        commands_.WriteUserArrayHalf(1, ChunkAt(image, 0));
-        commands_.WriteUserArrayHalf(2, ChunkAt(image, kWriteChunk));
+        if (namedOnly) {
+            readChip(true);
+        }
+        for (std::uint8_t half = 1; half <= 2; ++half) {
+            const auto first = static_cast<std::uint32_t>((half - 1) * kWriteChunk);
+            if (ChunkNamed(image, first, namedOnly)) {
+                commands_.WriteUserArrayHalf(half, ChunkAt(image, first, namedOnly, chipBytes));
+            }
+        }
         progress.SetPosition(1);
         break;
     }
 }
 
-void MemoryOperations::WritePass(const FlashPass& pass, bool skipBlankPages, std::uint8_t blankValue)
+void MemoryOperations::WritePass(const FlashPass& pass, const FlashPagePlan& plan, bool namedBytesOnly)
 {
     ProgressIndicator& progress = host_.FlashProgress();
     progress.SetMinimum(0);
     progress.SetMaximum(pass.pageCount);
     progress.SetPosition(0);
 
+    const HexArray& image = images_.flash;
+    const std::uint8_t blankValue = plan.blankValue;
+    const auto pageSize = static_cast<std::uint32_t>(pass.pageSize);
     std::array<std::uint8_t, kApplicationPageSize> page{};
-    const std::span<std::uint8_t> pageBytes(page.data(), static_cast<std::size_t>(pass.pageSize));
+    const std::span<std::uint8_t> pageBytes(page.data(), pageSize);
     std::uint32_t address = pass.startAddress;
     for (int number = 0; number < pass.pageCount; ++number) {
+        // A page a partial image does not touch is not sent; its other bytes go as the blank
+        // value, which programming leaves as the chip holds them.
+        const bool untouched = namedBytesOnly && !image.AnyCellSet(address, address + pageSize);
         for (std::uint8_t& byte : pageBytes) {
-            byte = images_.flash.ByteAt(address++);
+            byte = ByteToSend(image, address++, namedBytesOnly, blankValue);
         }
-        const bool blank = skipBlankPages
-            && std::all_of(pageBytes.begin(), pageBytes.end(), [=](std::uint8_t byte) { return byte == blankValue; });
+        const bool blank = untouched
+            || (plan.skipBlankPages
+                && std::all_of(pageBytes.begin(), pageBytes.end(), [=](std::uint8_t byte) { return byte == blankValue; }));
         if (!blank) {
             commands_.LoadFlashPage(pass.pageKind, pageBytes);
             commands_.WriteFlashPage(static_cast<std::uint16_t>(number));

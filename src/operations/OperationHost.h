@@ -53,6 +53,11 @@ struct OperationOutcome {
     std::uint8_t imageByte = 0;
 };
 
+// Which bytes of the chip an image stands for. The window's images always stand for the
+// whole memory (an open fills the rest with the blank value); a command line's image names
+// only the bytes its file or list names, and every other byte of the chip is kept.
+enum class ImageCoverage { WholeMemory, NamedBytes };
+
 // What the memory operations need from the window (or from a command-line front end, or a test).
 class MemoryOperationsHost {
 public:
@@ -61,6 +66,7 @@ public:
     virtual bool EraseBeforeWrite() const = 0;   // "Стирание перед записью"
     virtual bool VerifyAfterWrite() const = 0;   // "Автоматический контроль после программирования"
     virtual bool UserArraySelected() const = 0;  // "Массив пользователя"
+    virtual ImageCoverage Coverage() const { return ImageCoverage::WholeMemory; }
     virtual QString FlashFileName() const = 0;
     virtual QString EepromFileName() const = 0;
     virtual void SetEepromFileName(const QString& name) = 0;

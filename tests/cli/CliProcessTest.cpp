@@ -304,6 +304,108 @@ TEST_F(CliProcess, NoWriteSendsNoWriteCommand)
     EXPECT_TRUE(std::none_of(heads.begin(), heads.end(), IsWriteCommand)) << heads.join(QLatin1Char(',')).toStdString();
 }
 
+// A memory of the emulated chip kept in a chip file.
+QByteArray ChipMemory(const QString& chipFile, const char* memory)
+{
+    QFile file(chipFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QByteArray::fromHex(
+        QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String(memory)).toString().toLatin1());
+}
+
+TEST_F(CliProcess, AnUpdateChangesOnlyWhatItNamesAndReadsBeforeTheErase)
+{
+    // Two pieces with a hole between them and around them, as srec_cat writes them.
+    WriteFile(QStringLiteral("a.bin"), QByteArray("\x01\x02\x03", 3));
+    WriteFile(QStringLiteral("b.bin"), QByteArray("\xAA", 1));
+    QProcess join;
+    join.setWorkingDirectory(directory.path());
+    join.start(QStringLiteral(LIRON_SREC_CAT), {"a.bin", "-binary", "-offset", "0x10", "b.bin", "-binary", "-offset",
+                                                "0x40", "-o", "holes.hex", "-intel"});
+    ASSERT_TRUE(join.waitForFinished(30000));
+    const QByteArray fives(512, '\x55');
+    const QString chip = QStringLiteral(R"({"signature": "1e9403", "eeprom": "%1"})").arg(QString::fromLatin1(fives.toHex()));
+
+    struct Case {
+        const char* line;
+        QByteArray eeprom;  // the first 0x48 bytes after the run
+        const char* shown;
+    };
+    const QByteArray fives48(0x48, '\x55');
+    const Case cases[] = {
+        {"-U eeprom:w:0xAA:m", QByteArray("\xAA", 1) + fives48.mid(1), "eeprom:w: 1 bytes written and verified"},
+        {"-U eeprom:w:1,2,3:m", QByteArray("\x01\x02\x03", 3) + fives48.mid(3), "eeprom:w: 3 bytes written"},
+        {"-U eeprom:w:holes.hex", fives48.left(0x10) + "\x01\x02\x03" + fives48.mid(0x13, 0x2D) + "\xAA" + fives48.mid(0x41),
+         "eeprom:w: 4 bytes written and verified"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(QStringLiteral("chip.json"), chip.toLatin1());
+        const Finished run = Cli((QStringLiteral("-p m16 --emulate=chip.json ") + QLatin1String(c.line)).toUtf8().constData());
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.shown))) << run.err.toStdString();
+        const QByteArray eeprom = ChipMemory(Path(QStringLiteral("chip.json")), "eeprom");
+        EXPECT_EQ(eeprom.left(0x48).toHex(' '), c.eeprom.toHex(' '));
+        EXPECT_EQ(eeprom.mid(0x48, 512 - 0x48), fives.mid(0x48));
+    }
+
+    // Reads named before the first Flash write keep what the chip held before its erase.
+    QFile::remove(Path(QStringLiteral("chip.json")));
+    ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex -U eeprom:w:7,8:m").exit, 0);
+    WriteFile(QStringLiteral("new.bin"), QByteArray(100, '\x42'));
+    const Finished backup =
+        Cli("-p m16 --emulate=chip.json -U flash:r:backup.bin:r -U eeprom:r:ee.bin:r -U flash:w:new.bin:r");
+    ASSERT_EQ(backup.exit, 0) << backup.err.toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("backup.bin")).left(application.size()), application);
+    EXPECT_EQ(ReadFile(QStringLiteral("ee.bin")).left(2), QByteArray("\x07\x08"));
+    EXPECT_EQ(ChipMemory(Path(QStringLiteral("chip.json")), "flash").left(101), QByteArray(100, '\x42') + '\xFF');
+}
+
+TEST_F(CliProcess, WithoutAnEraseAWriteVerifiesWhatItNamesAsARealChipProgramsIt)
+{
+    ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex").exit, 0);
+    // Programmed bits are only cleared until an erase: a patch over the program is old AND new.
+    WriteFile(QStringLiteral("patch.bin"), QByteArray("\x12\x34", 2));
+    const Finished patched = Cli("-p m16 --emulate=chip.json -D -U flash:w:patch.bin:r -U flash:v:app.hex");
+    EXPECT_EQ(patched.exit, 1);
+    const QByteArray afterPatch = ChipMemory(Path(QStringLiteral("chip.json")), "flash");
+    EXPECT_EQ(afterPatch.mid(2, application.size() - 2), application.mid(2));
+    EXPECT_EQ(static_cast<std::uint8_t>(afterPatch[0]), 0x12 & 0x0C);
+
+    QProcess move;
+    move.setWorkingDirectory(directory.path());
+    move.start(QStringLiteral(LIRON_SREC_CAT), {"patch.bin", "-binary", "-offset", "0x3000", "-o", "far.hex", "-intel"});
+    ASSERT_TRUE(move.waitForFinished(30000));
+    // A patch into blank Flash beside the program: -D keeps the program, both verifies hold.
+    ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex").exit, 0);
+    const Finished far = Cli("-p m16 --emulate=chip.json -D -U flash:w:far.hex -U flash:v:app.hex:i");
+    EXPECT_EQ(far.exit, 0) << far.err.toStdString();
+    EXPECT_TRUE(far.err.contains(QStringLiteral("flash:w: 2 bytes written and verified"))) << far.err.toStdString();
+    const QByteArray flash = ChipMemory(Path(QStringLiteral("chip.json")), "flash");
+    EXPECT_EQ(flash.mid(0x3000, 3), QByteArray("\x12\x34\xFF", 3));
+}
+
+TEST_F(CliProcess, AnEarlyBatchChipThatWasNotErasedIsNotProgrammed)
+{
+    // Signature 1E 95 0F, clocked from an external source (CKSEL=15): its erase sends nothing.
+    WriteFile(QStringLiteral("early.json"), R"({"signature": "1e950f", "fuseLow": "0x0f", "flash": "0102"})");
+    const QMap<QString, QString> record{{QStringLiteral("LIRON_EMULATOR_RECORD"), Path(QStringLiteral("record.txt"))}};
+    const Finished run = Cli("-p 1887ve4u --emulate=early.json -U flash:w:app.hex", record);
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "Микросхема не стерта: сигнатура 1E 95 0F (не 1E 93 08), источник тактирования CKSEL=15 (не калиброванный "
+        "RC-генератор 1..4)")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("erase: the chip was not erased (see the lines above); nothing is written over it")));
+    EXPECT_FALSE(run.err.contains(QStringLiteral("flash:w")));
+    const QStringList heads = RecordedHeads(QStringLiteral("record.txt"));
+    EXPECT_TRUE(std::none_of(heads.begin(), heads.end(), IsWriteCommand)) << heads.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(ChipMemory(Path(QStringLiteral("early.json")), "flash").left(3), QByteArray("\x01\x02\x00", 3));
+}
+
 #ifdef LIRON_FORMATS_DIR
 TEST_F(CliProcess, ElfAndSRecordFilesAsTheToolChainWroteThem)
 {

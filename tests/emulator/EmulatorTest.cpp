@@ -72,6 +72,32 @@ TEST_F(EmulatorTest, CommitsEachPageKindAtItsAddress)
     EXPECT_TRUE(log.lines.isEmpty());
 }
 
+// Until an erase, programming only moves bits away from the erased state: over a chip that
+// erases to 0xFF a byte becomes old AND new, over one that erases to 0x00 old OR new.
+TEST_F(EmulatorTest, APageWrittenOverProgrammedFlashOnlyMovesBitsAwayFromTheBlankValue)
+{
+    struct Case {
+        std::uint8_t chipCode;
+        std::uint8_t before;
+        std::uint8_t written;
+        std::uint8_t after;
+    };
+    const Case cases[] = {{1, 0xF0, 0x3C, 0x30}, {1, 0xFF, 0x3C, 0x3C}, {0, 0x0F, 0x3C, 0x3F}, {0, 0x00, 0x3C, 0x3C}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "erase code " << int(c.chipCode) << " over " << int(c.before));
+        commands.ChipErase(c.chipCode);
+        std::fill(programmer.chip().flash.begin(), programmer.chip().flash.begin() + 64, c.before);
+        commands.LoadFlashPage(0, std::vector<std::uint8_t>(64, c.written));
+        commands.WriteFlashPage(0);
+        EXPECT_EQ(programmer.chip().flash[0], c.after);
+        EXPECT_EQ(programmer.chip().flash[63], c.after);
+    }
+    // A new chip is erased as its model erases.
+    EXPECT_EQ(EmulatedChipFor(ChipModel::Ve7t1887).flash[0x1FFFF], 0x00);
+    EXPECT_EQ(EmulatedChipFor(ChipModel::Ve7t1887).blankValue, 0x00);
+    EXPECT_EQ(EmulatedChipFor(ChipModel::Atmega128).flash[0x1FFFF], 0xFF);
+}
+
 TEST_F(EmulatorTest, PageDataIsNeverTakenForACommand)
 {
     // Data that reads as ChipErase and as a fuse write.

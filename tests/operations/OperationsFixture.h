@@ -52,6 +52,7 @@ public:
     bool EraseBeforeWrite() const override { return eraseBeforeWrite; }
     bool VerifyAfterWrite() const override { return verifyAfterWrite; }
     bool UserArraySelected() const override { return userArray; }
+    ImageCoverage Coverage() const override { return coverage; }
     QString FlashFileName() const override { return flashFileName; }
     QString EepromFileName() const override { return eepromFileName; }
     void SetEepromFileName(const QString& name) override { eepromFileName = name; }
@@ -74,6 +75,7 @@ public:
     bool eraseBeforeWrite = false;
     bool verifyAfterWrite = false;
     bool userArray = false;
+    ImageCoverage coverage = ImageCoverage::WholeMemory;
     QString flashFileName;
     QString eepromFileName;
     std::vector<std::pair<OperationKind, bool>> buttonChanges;
