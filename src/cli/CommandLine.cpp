@@ -11,9 +11,10 @@ struct ShortOption {
     bool takesValue;
 };
 
-constexpr std::array<ShortOption, 14> kShortOptions = {{
-    {'p', true}, {'P', true}, {'U', true}, {'B', true}, {'e', false}, {'D', false}, {'V', false},
-    {'n', false}, {'F', false}, {'q', false}, {'v', false}, {'h', false}, {'?', false}, {'x', true},
+constexpr std::array<ShortOption, 22> kShortOptions = {{
+    {'p', true},  {'P', true},  {'U', true},  {'B', true},  {'e', false}, {'D', false}, {'V', false}, {'n', false},
+    {'F', false}, {'q', false}, {'v', false}, {'h', false}, {'?', false}, {'x', true},  {'c', true},  {'l', true},
+    {'C', true},  {'b', true},  {'i', true},  {'E', true},  {'s', false}, {'u', false},
 }};
 
 const ShortOption* FindShort(QChar letter)
@@ -50,6 +51,11 @@ void TakeFlag(char letter, CommandLine& line)
     case 'v':
         ++line.verbose;
         break;
+    case 's':
+    case 'u':
+        line.ignored.append(QStringLiteral("-%1: ignored: liron-cli never changes a fuse it is not asked to write")
+                                .arg(QLatin1Char(letter)));
+        break;
     default:
         line.help = true;
         break;
@@ -72,6 +78,29 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
     case 'B':
         line.ispClock = value;
         break;
+    case 'c':
+        if (value.compare(QLatin1String(kDryRunId), Qt::CaseInsensitive) == 0) {
+            line.emulate = true;
+        } else if (value.compare(QLatin1String(kProgrammerId), Qt::CaseInsensitive) != 0) {
+            return QStringLiteral("-c %1: liron-cli drives the Liron programmer alone (USB vendor 0x03EB, product "
+                                  "0x2050): give -c %2, or -c %3 for an emulated one")
+                .arg(value, QLatin1String(kProgrammerId), QLatin1String(kDryRunId));
+        }
+        break;
+    case 'l':
+        line.logFile = value;
+        break;
+    case 'C':
+        line.ignored.append(QStringLiteral("-C %1: ignored: liron-cli knows its parts without a configuration file").arg(value));
+        break;
+    case 'b':
+        line.ignored.append(QStringLiteral("-b %1: ignored: the programmer is on USB and has no baud rate").arg(value));
+        break;
+    case 'i':
+        line.ignored.append(QStringLiteral("-i %1: ignored: the ISP clock is set with -B").arg(value));
+        break;
+    case 'E':
+        return QStringLiteral("-E %1: the programmer cannot hold its pins in a state on exit; leave -E out").arg(value);
     default:
         // -x target_clock=VALUE: avrdude's way of passing a setting of the programmer.
         if (!value.startsWith(QLatin1String("target_clock="))) {

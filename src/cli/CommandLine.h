@@ -24,9 +24,16 @@ struct CommandLine {
     int verbose = 0;           // -v, -vv
     QString ispClock;          // -B
     QString targetClock;       // --target-clock
-    bool emulate = false;      // --emulate[=FILE]
+    bool emulate = false;      // --emulate[=FILE], or -c dryrun
     QString emulateFile;
+    QString logFile;           // -l: the log lines go there as well
+    // avrdude's options that mean nothing for this programmer, taken and ignored: one line each.
+    QStringList ignored;
 };
+
+// The programmer ids -c takes: the programmer itself, and avrdude's id of an emulated one.
+inline constexpr const char* kProgrammerId = "liron";
+inline constexpr const char* kDryRunId = "dryrun";
 
 struct ParsedCommandLine {
     CommandLine line;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace liron::cli {
@@ -38,6 +39,13 @@ constexpr std::array<FormatEntry, 8> kFormats = {{
     {'s', Format::SRecord},
     {'e', Format::Elf},
 }};
+
+bool IsMemoryName(const QString& name)
+{
+    return std::any_of(kMemories.begin(), kMemories.end(), [&](const MemoryEntry& entry) {
+        return name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0;
+    });
+}
 
 bool MemoryOnModel(Memory memory, ChipModel model)
 {
@@ -88,6 +96,38 @@ std::optional<std::uint8_t> ClockCode(const std::array<ClockEntry, N>& clocks, c
     return code;
 }
 
+// The frequency a -B value asks for, in Hz: a number alone is avrdude's bit-clock period in
+// microseconds (-B 8 is 125 kHz), else a number with Hz, kHz or MHz.
+std::optional<double> AskedFrequency(const QString& given)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]+(?:\\.[0-9]+)?)(hz|khz|mhz)?$"));
+    const QRegularExpressionMatch match = pattern.match(ClockKey(given));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const double number = match.captured(1).toDouble();
+    const QString unit = match.captured(2);
+    if (unit.isEmpty()) {
+        return number > 0 ? std::optional<double>(1e6 / number) : std::nullopt;
+    }
+    return number * (unit == u"mhz" ? 1e6 : unit == u"khz" ? 1e3 : 1.0);
+}
+
+// The fastest ISP clock of the settings tab that is not faster than the one asked for.
+std::optional<ClockEntry> IspClockFor(double frequency)
+{
+    std::optional<ClockEntry> chosen;
+    double chosenFrequency = 0;
+    for (const ClockEntry& clock : kIspClocks) {
+        const double offered = AskedFrequency(LatinClock(clock.text)).value_or(0);
+        if (offered <= frequency * (1 + 1e-9) && offered > chosenFrequency) {
+            chosen = clock;
+            chosenFrequency = offered;
+        }
+    }
+    return chosen;
+}
+
 // One byte as C reads an integer: 0x hexadecimal, 0b binary, a leading 0 octal, else decimal.
 std::optional<std::uint8_t> ByteValue(const QString& token)
 {
@@ -114,13 +154,22 @@ std::optional<std::uint8_t> ByteValue(const QString& token)
 QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update& update)
 {
     const auto wrong = [&argument](const QString& why) { return QStringLiteral("-U %1: %2").arg(argument, why); };
-    QStringList parts = argument.split(QLatin1Char(':'));
-    if (parts.size() < 3) {
+    update.argument = argument;
+    // As avrdude reads it: memory:op: when a one-letter field follows the first colon, else the
+    // whole argument is a file for flash:w; the format is the last letter after a colon.
+    const qsizetype colon = argument.indexOf(QLatin1Char(':'));
+    const bool named = colon >= 0 && colon + 2 < argument.size() && argument[colon + 2] == QLatin1Char(':');
+    QString memoryName = QStringLiteral("flash");
+    QString op = QStringLiteral("w");
+    QString rest = argument;
+    if (named) {
+        memoryName = argument.left(colon);
+        op = argument.mid(colon + 1, 1);
+        rest = argument.mid(colon + 3);
+    } else if (colon >= 0 && IsMemoryName(argument.left(colon))) {
         return wrong(QStringLiteral("expected memory:op:file[:format]"));
     }
-    update.argument = argument;
 
-    const QString memoryName = parts.takeFirst();
     const auto memory = std::find_if(kMemories.begin(), kMemories.end(), [&](const MemoryEntry& entry) {
         return memoryName.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0;
     });
@@ -134,7 +183,6 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
         return wrong(QStringLiteral("the %1 has no %2").arg(ChipLabel(model), QLatin1String(memory->name)));
     }
 
-    const QString op = parts.takeFirst();
     if (op == u"r") {
         update.op = MemoryOp::Read;
     } else if (op == u"w") {
@@ -149,8 +197,8 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
     }
 
     update.format = Format::Auto;
-    if (parts.size() > 1) {
-        const QString letter = parts.takeLast();
+    if (rest.size() >= 2 && rest[rest.size() - 2] == QLatin1Char(':')) {
+        const QChar letter = rest.back();
         const auto format = std::find_if(kFormats.begin(), kFormats.end(), [&](const FormatEntry& entry) {
             return letter == QLatin1Char(entry.letter);
         });
@@ -158,8 +206,9 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
             return wrong(QStringLiteral("'%1' is no format (a, i, r, s, e, m, h, d)").arg(letter));
         }
         update.format = format->format;
+        rest.chop(2);
     }
-    update.file = parts.join(QLatin1Char(':'));
+    update.file = rest;
     if (update.file.isEmpty()) {
         return wrong(QStringLiteral("no file given"));
     }
@@ -307,7 +356,13 @@ bool ParsePort(const QString& port, std::optional<UsbPlace>& place)
     if (parts.size() != 3 || parts[0] != u"usb" || parts[1].isEmpty() || parts[2].isEmpty()) {
         return false;
     }
-    place = UsbPlace{parts[1].toStdString(), parts[2].toStdString()};
+    // libusb names buses and devices with three digits: usb:1:7 is usb:001:007.
+    const auto name = [](const QString& part) {
+        bool number = false;
+        const uint value = part.toUInt(&number);
+        return (number ? QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0')) : part).toStdString();
+    };
+    place = UsbPlace{name(parts[1]), name(parts[2])};
     return true;
 }
 
@@ -333,8 +388,18 @@ PlannedRun MakePlan(const CommandLine& line)
     if (!line.ispClock.isEmpty()) {
         QString names;
         plan.ispClockCode = ClockCode(kIspClocks, line.ispClock, names);
+        const std::optional<double> asked = AskedFrequency(line.ispClock);
+        if (!plan.ispClockCode && asked) {
+            if (const std::optional<ClockEntry> clock = IspClockFor(*asked)) {
+                plan.ispClockCode = clock->code;
+                plan.clockNote = QStringLiteral("-B %1: ISP clock %2").arg(line.ispClock, LatinClock(clock->text));
+            }
+        }
         if (series1882) {
             run.error = QStringLiteral("-B: the %1 runs at a fixed ISP clock").arg(ChipLabel(plan.model));
+        } else if (!plan.ispClockCode && asked) {
+            run.error = QStringLiteral("-B %1: slower than the slowest ISP clock, %2")
+                            .arg(line.ispClock, LatinClock(kIspClocks.back().text));
         } else if (!plan.ispClockCode) {
             run.error = QStringLiteral("-B %1: unknown ISP clock (%2)").arg(line.ispClock, names);
         }

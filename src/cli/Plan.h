@@ -42,6 +42,7 @@ struct Plan {
     std::vector<Update> updates;
     std::optional<UsbPlace> place;  // -P usb:BUS:DEVICE
     std::optional<std::uint8_t> ispClockCode;
+    QString clockNote;  // the ISP clock chosen for a -B that named none of them, for -v
     std::optional<std::uint8_t> targetClockCode;
     bool erase = false;
     bool autoErase = true;

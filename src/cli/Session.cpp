@@ -114,6 +114,9 @@ int Session::Run()
                      .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place))
                      .arg(plan_.updates.size()),
                  1);
+    if (!plan_.clockNote.isEmpty()) {
+        output_.Note(plan_.clockNote, 1);
+    }
     UpdateSequence sequence;
     for (const Update& update : plan_.updates) {
         StepKind kind = StepKind::Read;

@@ -73,6 +73,9 @@ int Run(const QStringList& arguments)
     if (!parsed.error.isEmpty()) {
         return usageError(parsed.error);
     }
+    for (const QString& ignored : line.ignored) {
+        output.Note(ignored);
+    }
     if (line.help) {
         std::fputs(UsageText().toUtf8().constData(), stdout);
         return 0;

@@ -38,6 +38,11 @@ TEST(CommandLine, TakesAvrdudeOptionForms)
         {"-p m16 -B125kHz --target-clock=4MHz", "m16", "", "", "-----00", "125kHz", "4MHz"},
         {"-p m16 -x target_clock=32kHz", "m16", "", "", "-----00", "", "32kHz"},
         {"-eU flash:w:a.hex -p m16", "m16", "", "flash:w:a.hex", "e----00", "", ""},
+        // avrdude's command lines as tutorials and IDEs write them.
+        {"-c liron -p m16 -U flash:w:main.hex", "m16", "", "flash:w:main.hex", "-----00", "", ""},
+        {"-C /etc/avrdude.conf -v -patmega16 -cliron -b19200 -Uflash:w:main.hex:i", "atmega16", "", "flash:w:main.hex:i",
+         "-----01", "", ""},
+        {"-p m16 -B 8 -i 10 -s -u", "m16", "", "", "-----00", "8", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -76,6 +81,84 @@ TEST(CommandLine, LongOptions)
     for (const char* help : {"--help", "-h", "-?"}) {
         EXPECT_TRUE(ParseCommandLine(Arguments(help)).line.help) << help;
     }
+    const ParsedCommandLine dryRun = ParseCommandLine(Arguments("-c dryrun -p m16 -l run.log"));
+    EXPECT_TRUE(dryRun.line.emulate);
+    EXPECT_TRUE(dryRun.line.emulateFile.isEmpty());
+    EXPECT_EQ(dryRun.line.logFile, QStringLiteral("run.log"));
+}
+
+// avrdude's options that mean nothing here are named in one line each and ignored.
+TEST(CommandLine, AvrdudeOptionsWithoutMeaningHereAreNamed)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(Arguments("-C avrdude.conf -b 19200 -i 5 -s -u -p m16"));
+    ASSERT_EQ(parsed.error, QString());
+    EXPECT_EQ(parsed.line.ignored,
+              (QStringList{"-C avrdude.conf: ignored: liron-cli knows its parts without a configuration file",
+                           "-b 19200: ignored: the programmer is on USB and has no baud rate",
+                           "-i 5: ignored: the ISP clock is set with -B",
+                           "-s: ignored: liron-cli never changes a fuse it is not asked to write",
+                           "-u: ignored: liron-cli never changes a fuse it is not asked to write"}));
+}
+
+// -U as avrdude reads it: a file alone is flash:w:file:a, and colons in a file name stay in it
+// unless a known format letter follows the last one.
+TEST(CommandLine, UpdatesAreReadAsAvrdudeReadsThem)
+{
+    struct Case {
+        const char* argument;
+        Memory memory;
+        MemoryOp op;
+        const char* file;
+        Format format;
+    };
+    const Case cases[] = {
+        {"main.hex", Memory::Flash, MemoryOp::Write, "main.hex", Format::Auto},
+        {"main.hex:i", Memory::Flash, MemoryOp::Write, "main.hex", Format::IntelHex},
+        {"C:\\fw\\a.hex", Memory::Flash, MemoryOp::Write, "C:\\fw\\a.hex", Format::Auto},
+        {"a:b.hex", Memory::Flash, MemoryOp::Write, "a:b.hex", Format::Auto},
+        {"flash:w:C:\\fw\\a.hex", Memory::Flash, MemoryOp::Write, "C:\\fw\\a.hex", Format::Auto},
+        {"flash:v:a:b.hex:i", Memory::Flash, MemoryOp::Verify, "a:b.hex", Format::IntelHex},
+        {"eeprom:r:dir:x:y.hex:r", Memory::Eeprom, MemoryOp::Read, "dir:x:y.hex", Format::RawBinary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const PlannedRun run = MakePlan(ParseCommandLine({"-p", "m16", "-U", QString::fromUtf8(c.argument)}).line);
+        ASSERT_EQ(run.error, QString());
+        ASSERT_EQ(run.plan.updates.size(), 1U);
+        EXPECT_EQ(run.plan.updates[0].memory, c.memory);
+        EXPECT_EQ(run.plan.updates[0].op, c.op);
+        EXPECT_EQ(run.plan.updates[0].file, QString::fromUtf8(c.file));
+        EXPECT_EQ(run.plan.updates[0].format, c.format);
+    }
+}
+
+// -B as avrdude takes it: a bit-clock period in microseconds, or a frequency; the fastest
+// clock of the settings tab that is not faster is chosen.
+TEST(CommandLine, BitClockPeriodsAndFrequenciesChooseTheClockNotFaster)
+{
+    struct Case {
+        const char* given;
+        std::uint8_t code;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"8", 0xA5, "-B 8: ISP clock 125kHz"},
+        {"1", 0xA2, "-B 1: ISP clock 1MHz"},
+        {"3", 0xA4, "-B 3: ISP clock 250kHz"},
+        {"0.5", 0xA1, "-B 0.5: ISP clock 2MHz"},
+        {"100kHz", 0xA6, "-B 100kHz: ISP clock 62.5kHz"},
+        {"125kHz", 0xA5, ""},
+        {"4MHz", 0xA1, "-B 4MHz: ISP clock 2MHz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const PlannedRun run = MakePlan(ParseCommandLine({"-p", "m16", "-B", QString::fromUtf8(c.given)}).line);
+        ASSERT_EQ(run.error, QString());
+        EXPECT_EQ(run.plan.ispClockCode, c.code);
+        EXPECT_EQ(run.plan.clockNote, QString::fromUtf8(c.note));
+    }
+    EXPECT_EQ(MakePlan(ParseCommandLine(Arguments("-p m16 -B 1000")).line).error,
+              QStringLiteral("-B 1000: slower than the slowest ISP clock, 5kHz"));
 }
 
 // Every usage error names what is wrong, and the plan checks each -U against the chip before
@@ -99,7 +182,10 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m8", "-p m8: unknown part (-p ? lists them)"},
         {"-p m16 -P lpt1", "-P lpt1: expected usb or usb:BUS:DEVICE (--list shows them)"},
         {"-p m16 -P usb:001", "-P usb:001: expected usb or usb:BUS:DEVICE (--list shows them)"},
-        {"-p m16 -B 3MHz", "-B 3MHz: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)"},
+        {"-p m16 -B fast", "-B fast: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)"},
+        {"-p m16 -c usbasp", "-c usbasp: liron-cli drives the Liron programmer alone (USB vendor 0x03EB, product "
+                             "0x2050): give -c liron, or -c dryrun for an emulated one"},
+        {"-p m16 -E reset", "-E reset: the programmer cannot hold its pins in a state on exit; leave -E out"},
         {"-p m16 --target-clock 8MHz", "--target-clock 8MHz: unknown target clock (4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz)"},
         {"-p 1882vm1t -B 1MHz", "-B: the 1882ВМ1Т runs at a fixed ISP clock"},
         {"-p 1882vm1t --target-clock 4MHz", "--target-clock: the 1882ВМ1Т runs at a fixed target clock"},
@@ -119,7 +205,6 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m16 -U flash:r:0x12:m", "-U flash:r:0x12:m: immediate values (m) are for writing and verifying"},
         {"-p m16 -U flash:w:a.txt:h", "-U flash:w:a.txt:h: formats h and d are for reading"},
         {"-p m16 -U lfuse:r:f.hex:i", "-U lfuse:r:f.hex:i: format i is for flash, eeprom and userarray; use r, h or d"},
-        {"-p m16 -U flash:w:-:i", "-U flash:w:-:i: standard input is not read; name a file"},
         {"-p m16 --json -U lfuse:r:-:h", "-U lfuse:r:-:h: standard output carries the JSON events; name a file"},
         {"-p m16 -U lfuse:w:0x1ff:m", "-U lfuse:w:0x1ff:m: '0x1ff' is no byte value"},
         {"-p m16 -U lfuse:w:E1:m", "-U lfuse:w:E1:m: 'E1' is no byte value"},
@@ -137,7 +222,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
 TEST(CommandLine, PlanResolvesPartsClocksPlacesAndValues)
 {
     const ParsedCommandLine parsed = ParseCommandLine(Arguments(
-        "-p ATMEGA128 -P usb:002:007 -B 62,5kHz --target-clock 32kHz -U lfuse:w:0xE1:m -U eeprom:w:1,0x2,0b11,010:m "
+        "-p ATMEGA128 -P usb:2:7 -B 62,5kHz --target-clock 32kHz -U lfuse:w:0xE1:m -U eeprom:w:1,0x2,0b11,010:m "
         "-U flash:r:-:h"));
     const PlannedRun run = MakePlan(parsed.line);
     ASSERT_EQ(run.error, QString());
