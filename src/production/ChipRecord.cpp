@@ -1,0 +1,135 @@
+#include "production/ChipRecord.h"
+
+#include "production/FileLock.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace liron {
+
+namespace {
+
+QString CsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString TimeText(const QDateTime& time)
+{
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QString ResultText(const ChipRecordEntry& entry)
+{
+    return entry.ok ? QStringLiteral("OK") : QStringLiteral("FAILED: ") + entry.failure;
+}
+
+// Writes all of `bytes` with as few writes as the system allows (one for a line).
+bool WriteAll(int descriptor, const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t result = ::write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            return false;
+        }
+        written += result;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString ChipRecordCsvHeader()
+{
+    return QStringLiteral("time,programmer,chip,signature,files,sha256,serial,configuration,operations,result,seconds");
+}
+
+QString ChipRecordCsvLine(const ChipRecordEntry& entry)
+{
+    const QStringList fields = {
+        TimeText(entry.time),
+        entry.programmer,
+        entry.chip,
+        entry.signature,
+        entry.files.join(QLatin1Char(' ')),
+        entry.sha256.join(QLatin1Char(' ')),
+        entry.serial,
+        entry.configuration.join(QLatin1Char(' ')),
+        entry.operations.join(QLatin1Char(' ')),
+        ResultText(entry),
+        QString::number(entry.seconds, 'f', 2),
+    };
+    QStringList quoted;
+    for (const QString& field : fields) {
+        quoted.append(CsvField(field));
+    }
+    return quoted.join(QLatin1Char(','));
+}
+
+QString ChipRecordJsonLine(const ChipRecordEntry& entry)
+{
+    QJsonObject object{
+        {QStringLiteral("time"), TimeText(entry.time)},
+        {QStringLiteral("programmer"), entry.programmer},
+        {QStringLiteral("chip"), entry.chip},
+        {QStringLiteral("signature"), entry.signature},
+        {QStringLiteral("files"), QJsonArray::fromStringList(entry.files)},
+        {QStringLiteral("sha256"), QJsonArray::fromStringList(entry.sha256)},
+        {QStringLiteral("serial"), entry.serial},
+        {QStringLiteral("configuration"), QJsonArray::fromStringList(entry.configuration)},
+        {QStringLiteral("operations"), QJsonArray::fromStringList(entry.operations)},
+        {QStringLiteral("ok"), entry.ok},
+        {QStringLiteral("result"), ResultText(entry)},
+        {QStringLiteral("seconds"), entry.seconds},
+    };
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString AppendChipRecord(const QString& fileName, const ChipRecordEntry& entry)
+{
+    const FileLock lock(fileName);
+    if (!lock.Held()) {
+        return QStringLiteral("cannot write the record %1: %2").arg(fileName, lock.Error());
+    }
+    const bool json = fileName.endsWith(QLatin1String(".jsonl"));
+    QByteArray text;
+    struct stat status {};
+    if (::fstat(lock.Descriptor(), &status) == 0 && status.st_size == 0 && !json) {
+        text += ChipRecordCsvHeader().toUtf8() + '\n';
+    }
+    text += (json ? ChipRecordJsonLine(entry) : ChipRecordCsvLine(entry)).toUtf8() + '\n';
+    if (!WriteAll(lock.Descriptor(), text) || ::fsync(lock.Descriptor()) != 0) {
+        return QStringLiteral("cannot write the record %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return {};
+}
+
+QString FileSha256(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+}  // namespace liron
