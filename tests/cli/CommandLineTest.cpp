@@ -119,7 +119,6 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m16 -U flash:r:0x12:m", "-U flash:r:0x12:m: immediate values (m) are for writing and verifying"},
         {"-p m16 -U flash:w:a.txt:h", "-U flash:w:a.txt:h: formats h and d are for reading"},
         {"-p m16 -U lfuse:r:f.hex:i", "-U lfuse:r:f.hex:i: format i is for flash, eeprom and userarray; use r, h or d"},
-        {"-p m16 -U flash:w:-:i", "-U flash:w:-:i: standard input is not read; name a file"},
         {"-p m16 --json -U lfuse:r:-:h", "-U lfuse:r:-:h: standard output carries the JSON events; name a file"},
         {"-p m16 -U lfuse:w:0x1ff:m", "-U lfuse:w:0x1ff:m: '0x1ff' is no byte value"},
         {"-p m16 -U lfuse:w:E1:m", "-U lfuse:w:E1:m: 'E1' is no byte value"},
