@@ -61,7 +61,7 @@ QString Emulation::Finish()
     if (!recordFile_.isEmpty()) {
         QSaveFile file(recordFile_);
         if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() || !file.commit()) {
-            return QStringLiteral("cannot write %1").arg(recordFile_);
+            return QStringLiteral("cannot write %1: %2").arg(recordFile_, file.errorString());
         }
     }
     return {};

@@ -5,74 +5,258 @@
 #include "link/StatusLog.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
 
 namespace liron::cli {
 
 namespace {
 
-// Intel HEX: the first character that is no white space is ':' and all of it is HEX-like
-// text. A file that starts so but holds other text is neither (Unrecognised), rather than binary.
-ImageFileKind ContentOf(const QByteArray& bytes)
+// A text or ELF file is many times the bytes it puts in a memory (an ELF with debugging
+// sections most of all); an input longer than this is no file for the memory and is not read on.
+constexpr qint64 kTextBytesPerByte = 64;
+constexpr qint64 kInputMargin = qint64{32} * 1024 * 1024;
+constexpr qsizetype kReadChunk = qsizetype{64} * 1024;
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QString InputName(const QString& file)
+{
+    return file == u"-" ? QStringLiteral("standard input") : file;
+}
+
+QString OutputName(const QString& file)
+{
+    return file == u"-" ? QStringLiteral("standard output") : file;
+}
+
+// A descriptor opened here, closed on every way out.
+class OpenedDescriptor {
+public:
+    explicit OpenedDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~OpenedDescriptor()
+    {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    OpenedDescriptor(const OpenedDescriptor&) = delete;
+    OpenedDescriptor& operator=(const OpenedDescriptor&) = delete;
+
+    int Get() const { return descriptor_; }
+    // Closes now, for the error a close reports (a write the kernel had deferred).
+    int Close()
+    {
+        const int result = ::close(descriptor_);
+        descriptor_ = -1;
+        return result;
+    }
+
+private:
+    int descriptor_;
+};
+
+struct Input {
+    QByteArray bytes;
+    // The whole input's length when known: a regular file's size, or a stream read to its end.
+    qint64 length = -1;
+    QString reason;
+
+    bool LongerThan(qint64 limit) const { return length > limit || bytes.size() > limit; }
+};
+
+// Reads the input once, at most `limit` + 1 bytes: the one more tells an input too long.
+Input ReadInput(const QString& file, qint64 limit)
+{
+    Input input;
+    const bool standardInput = file == u"-";
+    OpenedDescriptor opened(standardInput ? -1 : ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+    const int descriptor = standardInput ? STDIN_FILENO : opened.Get();
+    if (descriptor < 0) {
+        input.reason = CannotOpenFileLine(file);
+        return input;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && !standardInput) {
+        input.length = status.st_size;
+        if (input.length > limit) {
+            return input;
+        }
+    }
+    for (;;) {
+        const qsizetype at = input.bytes.size();
+        if (at > limit) {
+            break;
+        }
+        const qsizetype chunk = std::min<qint64>(kReadChunk, limit + 1 - at);
+        if (input.bytes.capacity() < at + chunk) {
+            input.bytes.reserve(std::max(2 * input.bytes.capacity(), at + chunk));
+        }
+        input.bytes.resize(at + chunk);
+        const ssize_t got = ::read(descriptor, input.bytes.data() + at, static_cast<std::size_t>(chunk));
+        input.bytes.resize(at + std::max<qsizetype>(got, 0));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            input.reason = QStringLiteral("cannot read %1: %2").arg(InputName(file), qt_error_string(errno));
+            return input;
+        }
+        if (got == 0) {
+            input.length = input.bytes.size();
+            break;
+        }
+    }
+    return input;
+}
+
+bool NameEndsWith(const QString& file, std::initializer_list<const char*> endings)
+{
+    return std::any_of(endings.begin(), endings.end(),
+                       [&file](const char* ending) { return file.endsWith(QLatin1String(ending), Qt::CaseInsensitive); });
+}
+
+// Format a on input: ELF by its magic, a text format by the name or by its first character,
+// raw binary only by the name. Nothing else is guessed: text is never taken for raw bytes.
+std::optional<ImageFileKind> AutoKind(const QString& file, QByteArrayView bytes)
 {
     if (bytes.startsWith("\x7f" "ELF")) {
         return ImageFileKind::Elf;
     }
-    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    const auto first = std::find_if_not(bytes.begin(), bytes.end(), isSpace);
-    // An S-record file: every line "S", a record type digit and hex digits.
-    if (first != bytes.end() && *first == 'S') {
-        const bool recordLike = std::all_of(first, bytes.end(), [&](char c) {
-            return c == 'S' || std::isxdigit(static_cast<unsigned char>(c)) != 0 || isSpace(c);
-        });
-        return recordLike ? ImageFileKind::SRecord : ImageFileKind::RawBinary;
+    if (NameEndsWith(file, {".hex", ".eep", ".ihx"})) {
+        return ImageFileKind::IntelHex;
     }
-    if (first == bytes.end() || *first != ':') {
+    if (NameEndsWith(file, {".srec", ".s19", ".s28", ".s37", ".mot", ".s"})) {
+        return ImageFileKind::SRecord;
+    }
+    if (NameEndsWith(file, {".elf"})) {
+        return ImageFileKind::Elf;
+    }
+    if (NameEndsWith(file, {".bin", ".raw"})) {
         return ImageFileKind::RawBinary;
     }
-    const bool hexLike = std::all_of(bytes.begin(), bytes.end(), [&](char c) {
-        return c == ':' || std::isxdigit(static_cast<unsigned char>(c)) != 0 || isSpace(c);
-    });
-    return hexLike ? ImageFileKind::IntelHex : ImageFileKind::Unrecognised;
+    if (bytes.startsWith(kByteOrderMark)) {
+        bytes = bytes.sliced(kByteOrderMark.size());
+    }
+    const auto first = std::find_if_not(bytes.begin(), bytes.end(),
+                                        [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    if (first != bytes.end() && *first == ':') {
+        return ImageFileKind::IntelHex;
+    }
+    if (first != bytes.end() && *first == 'S' && first + 1 != bytes.end()
+        && std::isdigit(static_cast<unsigned char>(first[1])) != 0) {
+        return ImageFileKind::SRecord;
+    }
+    return std::nullopt;
 }
 
-// The reader for an input format; auto tells Intel HEX from raw binary by the content.
-std::optional<ImageFileKind> InputKind(const Update& update, QString& reason)
+std::optional<ImageFileKind> NamedKind(Format format)
 {
-    switch (update.format) {
+    switch (format) {
     case Format::IntelHex:
         return ImageFileKind::IntelHex;
     case Format::RawBinary:
         return ImageFileKind::RawBinary;
-    case Format::Auto: {
-        QFile file(update.file);
-        if (!file.open(QIODevice::ReadOnly)) {
-            reason = CannotOpenFileLine(update.file);
-            return std::nullopt;
-        }
-        if (const ImageFileKind kind = ContentOf(file.readAll()); kind != ImageFileKind::Unrecognised) {
-            return kind;
-        }
-        reason = QStringLiteral("%1 starts as Intel HEX but holds other text: name its format (:i or :r)")
-                     .arg(update.file);
-        return std::nullopt;
-    }
     case Format::SRecord:
         return ImageFileKind::SRecord;
     case Format::Elf:
         return ImageFileKind::Elf;
+    case Format::Auto:
     case Format::Immediate:
     case Format::HexValues:
     case Format::DecimalValues:
         break;
     }
-    reason = QStringLiteral("not a file format for input");
     return std::nullopt;
+}
+
+// What text tools leave around the records: a UTF-8 byte order mark before the first, an
+// end-of-file character (0x1A) and NUL padding after the last.
+void TrimText(QByteArray& text)
+{
+    if (text.startsWith(kByteOrderMark)) {
+        text.remove(0, kByteOrderMark.size());
+    }
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == '\x1A' || text[end - 1] == '\0')) {
+        --end;
+    }
+    text.truncate(end);
+}
+
+struct KnownInput {
+    QByteArray bytes;
+    ImageFileKind kind = ImageFileKind::Unrecognised;
+};
+
+// Reads the update's input once for a memory of `size` bytes and tells its kind; the reason
+// when it cannot be used.
+QString ReadKnownInput(const Update& update, int size, KnownInput& known)
+{
+    const QString name = InputName(update.file);
+    const bool raw = update.format == Format::RawBinary;
+    const qint64 limit = raw ? size : kTextBytesPerByte * size + kInputMargin;
+    Input input = ReadInput(update.file, limit);
+    if (!input.reason.isEmpty()) {
+        return input.reason;
+    }
+    const std::optional<ImageFileKind> kind =
+        update.format == Format::Auto ? AutoKind(update.file, input.bytes) : NamedKind(update.format);
+    if (input.LongerThan(limit) && kind != ImageFileKind::RawBinary) {
+        return QStringLiteral("%1 holds more than %2 bytes: no file for the %3 is that long")
+            .arg(name)
+            .arg(limit)
+            .arg(MemoryName(update.memory));
+    }
+    if (!kind) {
+        return update.format == Format::Auto
+                   ? QStringLiteral("cannot tell the format of %1: name it (:i, :s, :e or :r)").arg(name)
+                   : QStringLiteral("not a file format for input");
+    }
+    if (*kind == ImageFileKind::RawBinary && input.LongerThan(size)) {
+        const QString length = input.length >= 0 ? QString::number(input.length) : QStringLiteral("more than %1").arg(size);
+        return QStringLiteral("%1 holds %2 bytes, the %3 only %4").arg(name, length, MemoryName(update.memory)).arg(size);
+    }
+    if (*kind == ImageFileKind::IntelHex || *kind == ImageFileKind::SRecord) {
+        TrimText(input.bytes);
+    }
+    known = {std::move(input.bytes), *kind};
+    return {};
+}
+
+// Places the input into the image; the reason when it is damaged or reaches beyond the memory.
+QString PlaceInput(const Update& update, KnownInput input, int size, MemoryKind memory, HexArray& image)
+{
+    const QString name = InputName(update.file);
+    const ReadOutcome outcome = ReadImageBytes(input.kind, std::move(input.bytes), size, memory, image);
+    if (outcome.status == ReadOutcome::Status::BadTypeField) {
+        return QStringLiteral("%1: %2").arg(name, outcome.errorBoxText);
+    }
+    // Nothing but the whole input goes to the chip.
+    if (!outcome.Whole()) {
+        return QStringLiteral("%1: %2").arg(name, ReadProblemLines(outcome).join(QStringLiteral("; ")));
+    }
+    return {};
+}
+
+bool NamesAnyByte(const HexArray& image, int size)
+{
+    for (std::uint32_t address = 0; address < static_cast<std::uint32_t>(size); ++address) {
+        if (!image.CellText(address).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The output format: auto is Intel HEX for a memory image unless the name ends in .bin, and
@@ -96,40 +280,77 @@ Format OutputFormat(const Update& update, MemoryKind memory)
     return Format::IntelHex;
 }
 
-QString ReadInto(const Update& update, ImageFileKind kind, int size, MemoryKind memory, HexArray& image)
+QString WriteFailure(const QString& file, const QString& why)
 {
-    if (kind == ImageFileKind::RawBinary) {
-        const qint64 length = QFileInfo(update.file).size();
-        if (length > size) {
-            return QStringLiteral("%1 holds %2 bytes, the %3 only %4").arg(update.file).arg(length).arg(MemoryName(update.memory)).arg(size);
+    return QStringLiteral("cannot write %1: %2").arg(OutputName(file), why);
+}
+
+// Writes all of `bytes` to an open descriptor; the reason when a write fails.
+QString WriteAll(int descriptor, const QString& file, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote =
+            ::write(descriptor, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR) {
+            continue;
         }
-    }
-    const ReadOutcome outcome = ReadImageFile(kind, update.file, size, memory, image);
-    switch (outcome.status) {
-    case ReadOutcome::Status::CannotOpen:
-        return CannotOpenFileLine(update.file);
-    case ReadOutcome::Status::BadTypeField:
-        return outcome.errorBoxText;
-    case ReadOutcome::Status::Ok:
-        break;
-    }
-    // Nothing but the whole file goes to the chip.
-    if (!outcome.Whole()) {
-        return QStringLiteral("%1: %2").arg(update.file, ReadProblemLines(outcome).join(QStringLiteral("; ")));
+        if (wrote <= 0) {
+            return WriteFailure(file, qt_error_string(wrote < 0 ? errno : EIO));
+        }
+        done += wrote;
     }
     return {};
 }
 
+// The descriptor a name stands for that the process already holds open: standard output for
+// "-", and the names the system gives its descriptors. Written there, an output goes where the
+// shell sent it: appended after `>>`, into the pipe after `|`.
+std::optional<int> OwnDescriptor(const QString& file)
+{
+    if (file == u"-" || file == u"/dev/stdout") {
+        return STDOUT_FILENO;
+    }
+    if (file == u"/dev/stderr") {
+        return STDERR_FILENO;
+    }
+    for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (file.startsWith(QLatin1String(folder))) {
+            bool number = false;
+            const int descriptor = file.mid(static_cast<qsizetype>(std::strlen(folder))).toInt(&number);
+            if (number && descriptor >= 0) {
+                return descriptor;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 QString WriteBytes(const QString& file, const QByteArray& bytes)
 {
-    if (file == u"-") {
-        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    if (const std::optional<int> descriptor = OwnDescriptor(file)) {
+        // The program's own lines on standard output come first.
         std::fflush(stdout);
-        return {};
+        return WriteAll(*descriptor, file, bytes);
     }
+    const QByteArray path = QFile::encodeName(file);
+    struct stat status {};
+    if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        // A device or a FIFO is written in place: replaced, it would become a regular file
+        // (as root, /dev/null too) and its reader would get nothing.
+        OpenedDescriptor opened(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+        if (opened.Get() < 0) {
+            return WriteFailure(file, qt_error_string(errno));
+        }
+        if (QString reason = WriteAll(opened.Get(), file, bytes); !reason.isEmpty()) {
+            return reason;
+        }
+        return opened.Close() == 0 ? QString() : WriteFailure(file, qt_error_string(errno));
+    }
+    // A regular file is replaced only when the new one is complete.
     QSaveFile save(file);
     if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit()) {
-        return CannotOpenFileLine(file);
+        return WriteFailure(file, save.errorString());
     }
     return {};
 }
@@ -152,9 +373,17 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
         image.PutBytes(0, update.values.data(), update.values.size());
         return {};
     }
-    QString reason;
-    const std::optional<ImageFileKind> kind = InputKind(update, reason);
-    return kind ? ReadInto(update, *kind, size, memory, image) : reason;
+    KnownInput input;
+    if (QString reason = ReadKnownInput(update, size, input); !reason.isEmpty()) {
+        return reason;
+    }
+    if (QString reason = PlaceInput(update, std::move(input), size, memory, image); !reason.isEmpty()) {
+        return reason;
+    }
+    if (!NamesAnyByte(image, size)) {
+        return QStringLiteral("%1 holds no %2 data").arg(InputName(update.file), MemoryName(update.memory));
+    }
+    return {};
 }
 
 QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values)
@@ -163,37 +392,34 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         values = update.values;
         return {};
     }
-    QString reason;
-    const std::optional<ImageFileKind> kind = InputKind(update, reason);
-    if (!kind) {
+    KnownInput input;
+    if (QString reason = ReadKnownInput(update, count, input); !reason.isEmpty()) {
         return reason;
     }
+    const QString name = InputName(update.file);
     HexArray image;
     // An ELF file carries its fuse and lock bytes in sections of their own.
-    if (*kind == ImageFileKind::Elf && update.memory != Memory::Signature) {
-        const ReadOutcome read = ReadImageFile(ImageFileKind::Elf, update.file, 0, MemoryKind::Flash, image);
-        if (!read.ok()) {
-            return CannotOpenFileLine(update.file);
-        }
+    if (input.kind == ImageFileKind::Elf && update.memory != Memory::Signature) {
+        const ReadOutcome read = ReadImageBytes(ImageFileKind::Elf, std::move(input.bytes), 0, MemoryKind::Flash, image);
         if (read.Damaged()) {
-            return QStringLiteral("%1: %2").arg(update.file, ReadProblemLines(read).join(QStringLiteral("; ")));
+            return QStringLiteral("%1: %2").arg(name, ReadProblemLines(read).join(QStringLiteral("; ")));
         }
         const std::optional<std::uint8_t> byte =
             update.memory == Memory::Lock ? read.lock : read.fuses[static_cast<std::size_t>(FuseByteOf(update.memory))];
         if (!byte) {
-            return QStringLiteral("%1 holds no %2 byte").arg(update.file, MemoryName(update.memory));
+            return QStringLiteral("%1 holds no %2 byte").arg(name, MemoryName(update.memory));
         }
         values.assign(1, *byte);
         return {};
     }
-    if (reason = ReadInto(update, *kind, count, MemoryKind::Flash, image); !reason.isEmpty()) {
+    if (QString reason = PlaceInput(update, std::move(input), count, MemoryKind::Flash, image); !reason.isEmpty()) {
         return reason;
     }
     values.clear();
     for (std::uint32_t address = 0; address < static_cast<std::uint32_t>(count); ++address) {
         if (image.CellText(address).isEmpty()) {
             return QStringLiteral("%1 holds no byte at %2; the %3 needs %4")
-                .arg(update.file)
+                .arg(name)
                 .arg(address)
                 .arg(MemoryName(update.memory))
                 .arg(count);
@@ -201,6 +427,11 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         values.push_back(image.ByteAt(address));
     }
     return {};
+}
+
+bool ReadsStandardInput(const Update& update)
+{
+    return update.op != MemoryOp::Read && update.format != Format::Immediate && update.file == u"-";
 }
 
 QString SaveImage(const Update& update, MemoryKind memory, int size, const HexArray& image)

@@ -16,16 +16,25 @@ class HexArray;
 // -U ends here, on the core's readers and writer.
 namespace liron::cli {
 
-// Reads the update's file or immediate values into the image of `size` bytes: exactly the
-// bytes they name are set, every other cell is left unset. Returns the reason when the file
-// cannot be used; empty when it can.
+// Reads the update's input once ("-" is standard input; a pipe or a FIFO does as well as a
+// file), never more than a file for the memory can hold, and places exactly the bytes it
+// names into the image of `size` bytes: a cell the input does not name keeps an empty text.
+// Returns the reason when the input cannot be used (unreadable, damaged, of a format that
+// cannot be told, longer than the memory, or naming no byte of it); empty when it can.
 QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image);
 
-// The `count` bytes a fuse, lock or signature update names, from the argument or a file.
+// The `count` bytes a fuse, lock or signature update names, from the argument or its input,
+// read once as LoadImage reads.
 QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values);
 
-// Writes `size` bytes of the image to the update's file (or standard output for "-"); a file
-// is replaced only when written completely.
+// True for an update that reads standard input ("-" for w or v): one per run.
+bool ReadsStandardInput(const Update& update);
+
+// Writes `size` bytes of the image to the update's file. "-" and the process's own
+// descriptors (/dev/stdout, /dev/fd/N) are written where they point, an append included; a
+// device, a FIFO or a socket is written in place; a regular file is replaced only when
+// written completely. Returns the reason when a write fails ("cannot write ...: No space
+// left on device"); empty when all of it was written.
 QString SaveImage(const Update& update, MemoryKind memory, int size, const HexArray& image);
 QString SaveValues(const Update& update, const std::vector<std::uint8_t>& values);
 

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cerrno>
+
 namespace liron::cli {
 
 namespace {
@@ -19,15 +21,37 @@ QString DurationText(double seconds)
 
 Output::Output(const Settings& settings, std::FILE* out, std::FILE* err) : settings_(settings), out_(out), err_(err) {}
 
+void Output::Put(std::FILE* stream, const QByteArray& bytes)
+{
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (size > 0 && std::fwrite(bytes.constData(), 1, size, stream) != size) {
+        RememberFailure(stream);
+    }
+}
+
+void Output::Flush(std::FILE* stream)
+{
+    if (std::fflush(stream) != 0) {
+        RememberFailure(stream);
+    }
+}
+
+void Output::RememberFailure(std::FILE* stream)
+{
+    if (failure_.isEmpty()) {
+        failure_ = QStringLiteral("cannot write %1: %2")
+                       .arg(stream == err_ ? QStringLiteral("standard error") : QStringLiteral("standard output"),
+                            qt_error_string(errno));
+    }
+}
+
 void Output::Emit(QJsonObject event)
 {
     if (!operation_.isEmpty() && !event.contains(QLatin1String("operation"))) {
         event.insert(QLatin1String("operation"), operation_);
     }
-    const QByteArray line = QJsonDocument(event).toJson(QJsonDocument::Compact);
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    Put(out_, QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n');
+    Flush(out_);
 }
 
 void Output::PrintLine(const QString& text, bool red)
@@ -39,7 +63,8 @@ void Output::PrintLine(const QString& text, bool red)
         held_ += line;
         return;
     }
-    std::fputs(line.constData(), err_);
+    Put(err_, line);
+    Flush(err_);
 }
 
 void Output::Start(const QString& operation, const QJsonObject& details)
@@ -97,11 +122,11 @@ void Output::EndPhase()
         Progress(total_, total_);
     }
     if (barShown_) {
-        std::fputc('\n', err_);
+        Put(err_, "\n");
         barShown_ = false;
     }
-    std::fputs(held_.constData(), err_);
-    std::fflush(err_);
+    Put(err_, held_);
+    Flush(err_);
     held_.clear();
     phaseActive_ = false;
 }
@@ -121,10 +146,14 @@ void Output::DrawBar()
     drawnPercent_ = percent;
     const int filled = static_cast<int>(done_ * kBarWidth / total_);
     const QByteArray bar = QByteArray(filled, '#') + QByteArray(kBarWidth - filled, ' ');
-    std::fprintf(err_, "\r%-9s %-6s | %s | %3d%% %.2fs", phaseMemory_.toUtf8().constData(),
-                 phase_.toUtf8().constData(), bar.constData(), percent,
-                 static_cast<double>(phaseTimer_.nsecsElapsed()) / 1e9);
-    std::fflush(err_);
+    Put(err_, QStringLiteral("\r%1 %2 | %3 | %4% %5s")
+                  .arg(phaseMemory_, -9)
+                  .arg(phase_, -6)
+                  .arg(QLatin1String(bar))
+                  .arg(percent, 3)
+                  .arg(static_cast<double>(phaseTimer_.nsecsElapsed()) / 1e9, 0, 'f', 2)
+                  .toUtf8());
+    Flush(err_);
     barShown_ = true;
 }
 
@@ -206,6 +235,10 @@ void Output::Summary(bool ok, int exitCode, double seconds, const QString& text)
 {
     EndPhase();
     operation_.clear();
+    if (deferSummary_) {
+        heldSummary_ = HeldSummary{ok, exitCode, seconds, text};
+        return;
+    }
     if (settings_.json) {
         Emit({{QLatin1String("event"), QStringLiteral("summary")},
               {QLatin1String("ok"), ok},
@@ -225,7 +258,31 @@ void Output::Programmer(const QString& port)
         Emit({{QLatin1String("event"), QStringLiteral("programmer")}, {QLatin1String("port"), port}});
         return;
     }
-    std::fprintf(out_, "%s\n", port.toUtf8().constData());
+    Put(out_, port.toUtf8() + '\n');
+    Flush(out_);
+}
+
+void Output::DeferSummary()
+{
+    deferSummary_ = true;
+}
+
+void Output::FlushSummary(bool ok, const QString& reason)
+{
+    deferSummary_ = false;
+    if (!ok) {
+        Error(reason);
+    }
+    if (!heldSummary_) {
+        return;
+    }
+    HeldSummary summary = *heldSummary_;
+    heldSummary_.reset();
+    if (!ok && summary.ok) {
+        summary = {false, 1, summary.seconds,
+                   QStringLiteral("the operations held; the run failed after them (see the line above)")};
+    }
+    Summary(summary.ok, summary.exitCode, summary.seconds, summary.text);
 }
 
 }  // namespace liron::cli

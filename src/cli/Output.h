@@ -63,9 +63,31 @@ public:
     void Summary(bool ok, int exitCode, double seconds, const QString& text);
     void Programmer(const QString& port);
 
+    // Holds the summary back until FlushSummary: what runs after the operations (saving the
+    // emulated chip) can still make it false, and the summary stays the last word.
+    void DeferSummary();
+    // Writes the summary held back; when `ok` is false, `reason` is said first and the summary
+    // becomes a failure with exit status 1.
+    void FlushSummary(bool ok, const QString& reason);
+
     bool Json() const { return settings_.json; }
+    // True once a line could not be written to standard output or standard error: a run
+    // whose report was lost does not end with exit status 0.
+    bool Failed() const { return !failure_.isEmpty(); }
+    // Why, as "cannot write standard output: No space left on device".
+    QString FailureText() const { return failure_; }
 
 private:
+    struct HeldSummary {
+        bool ok;
+        int exitCode;
+        double seconds;
+        QString text;
+    };
+    // Every write and flush goes through these two, which remember the first that failed.
+    void Put(std::FILE* stream, const QByteArray& bytes);
+    void Flush(std::FILE* stream);
+    void RememberFailure(std::FILE* stream);
     void Emit(QJsonObject event);
     void PrintLine(const QString& text, bool red = false);
     void DrawBar();
@@ -83,6 +105,9 @@ private:
     bool barShown_ = false;
     QByteArray held_;  // lines that wait for the bar to finish
     QElapsedTimer phaseTimer_;
+    bool deferSummary_ = false;
+    std::optional<HeldSummary> heldSummary_;
+    QString failure_;
 };
 
 }  // namespace liron::cli

@@ -245,13 +245,8 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
     case Format::RawBinary:
         break;
     }
-    if (update.format != Format::Immediate && update.file == u"-") {
-        if (!reading) {
-            return wrong(QStringLiteral("standard input is not read; name a file"));
-        }
-        if (json) {
-            return wrong(QStringLiteral("standard output carries the JSON events; name a file"));
-        }
+    if (update.format != Format::Immediate && update.file == u"-" && reading && json) {
+        return wrong(QStringLiteral("standard output carries the JSON events; name a file"));
     }
 
     if (update.format == Format::Immediate) {

@@ -1,6 +1,7 @@
 // liron-cli: the programmer from the command line, over the same core as the window.
 #include "cli/CommandLine.h"
 #include "cli/Emulation.h"
+#include "cli/ImageIo.h"
 #include "cli/Output.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
@@ -11,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -44,6 +46,16 @@ private:
     int verbose_;
 };
 
+// The exit status once everything is written: 1 when a line of the report was lost.
+int Checked(int status, const Output& output)
+{
+    if (!output.Failed()) {
+        return status;
+    }
+    std::fprintf(stderr, "liron-cli: %s\n", output.FailureText().toUtf8().constData());
+    return status == 0 ? 1 : status;
+}
+
 int List(UsbBackend& backend, Output& output)
 {
     backend.Rescan(Usb::kDebugLevel);
@@ -56,6 +68,35 @@ int List(UsbBackend& backend, Output& output)
         output.Note(QStringLiteral("no programmer attached"));
     }
     return 0;
+}
+
+// Text the program prints and exits after (help, version, part list): exit status 1 when it
+// could not be written.
+int Print(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
+            == static_cast<std::size_t>(bytes.size())
+        && std::fflush(stdout) == 0) {
+        return 0;
+    }
+    std::fprintf(stderr, "liron-cli: cannot write standard output: %s\n", qt_error_string(errno).toUtf8().constData());
+    return 1;
+}
+
+// Standard input can be read once: a second -U that reads it would get nothing.
+QString SecondStandardInput(const Plan& plan)
+{
+    bool read = false;
+    for (const Update& update : plan.updates) {
+        if (ReadsStandardInput(update)) {
+            if (read) {
+                return QStringLiteral("-U %1: standard input is read by one -U only").arg(update.argument);
+            }
+            read = true;
+        }
+    }
+    return {};
 }
 
 int Run(const QStringList& arguments)
@@ -77,21 +118,21 @@ int Run(const QStringList& arguments)
         output.Note(ignored);
     }
     if (line.help) {
-        std::fputs(UsageText().toUtf8().constData(), stdout);
-        return 0;
+        return Print(UsageText());
     }
     if (line.version) {
-        std::printf("liron-cli %s\n", liron::kVersion);
-        return 0;
+        return Print(QStringLiteral("liron-cli %1\n").arg(QLatin1String(liron::kVersion)));
     }
     if (line.part == u"?") {
-        std::fputs(PartList().toUtf8().constData(), stdout);
-        return 0;
+        return Print(PartList());
     }
 
     const PlannedRun planned = line.list && line.part.isEmpty() ? PlannedRun{} : MakePlan(line);
     if (!planned.error.isEmpty()) {
         return usageError(planned.error);
+    }
+    if (const QString error = SecondStandardInput(planned.plan); !error.isEmpty()) {
+        return usageError(error);
     }
     Emulation emulation;
     CommandLineUsb usb(line.verbose);
@@ -104,16 +145,17 @@ int Run(const QStringList& arguments)
         backend = &emulation.Bus();
     }
     if (line.list) {
-        return List(*backend, output);
+        return Checked(List(*backend, output), output);
     }
+    // The emulated chip is saved before the summary: a save that fails makes it false.
+    output.DeferSummary();
     int status = Session(planned.plan, *backend, output).Run();
-    if (line.emulate) {
-        if (const QString reason = emulation.Finish(); !reason.isEmpty()) {
-            output.Error(reason);
-            status = 1;
-        }
+    const QString saveFailure = line.emulate ? emulation.Finish() : QString();
+    if (!saveFailure.isEmpty()) {
+        status = 1;
     }
-    return status;
+    output.FlushSummary(saveFailure.isEmpty(), saveFailure);
+    return Checked(status, output);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace liron {
@@ -347,28 +348,37 @@ ReadOutcome ReadHexImage(const QString& fileName, int imageSize, MemoryKind memo
                          [&](QFile& file) { return PlaceHexText(file.readAll(), imageSize, memory, target); });
 }
 
+namespace {
+ReadOutcome PlaceSRecordText(QByteArrayView text, int imageSize, MemoryKind memory, HexArray& target)
+{
+    const SRecordRead read = ReadSRecordText(text);
+    return PlaceSegments(read.damage, read.segments, imageSize, memory, target);
+}
+
+ReadOutcome PlaceElfFile(QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target)
+{
+    const ElfRead read = ReadElfImage(std::move(bytes));
+    // Flash and EEPROM addresses already count from the start of their memory.
+    ReadOutcome outcome = PlaceSegments(read.damage, memory == MemoryKind::Flash ? read.flash : read.eeprom,
+                                        imageSize, MemoryKind::Flash, target);
+    if (!outcome.Damaged()) {
+        outcome.fuses = read.fuses;
+        outcome.lock = read.lock;
+    }
+    return outcome;
+}
+}  // namespace
+
 ReadOutcome ReadSRecordImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
 {
-    return ReadNamedFile(fileName, imageSize, target, [&](QFile& file) {
-        const SRecordRead read = ReadSRecordText(file.readAll());
-        return PlaceSegments(read.damage, read.segments, imageSize, memory, target);
-    });
+    return ReadNamedFile(fileName, imageSize, target,
+                         [&](QFile& file) { return PlaceSRecordText(file.readAll(), imageSize, memory, target); });
 }
 
 ReadOutcome ReadElfImageFile(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target)
 {
-    return ReadNamedFile(fileName, imageSize, target, [&](QFile& file) {
-        const ElfRead read = ReadElfImage(file.readAll());
-        // Flash and EEPROM addresses already count from the start of their memory.
-        ReadOutcome outcome =
-            PlaceSegments(read.damage, memory == MemoryKind::Flash ? read.flash : read.eeprom, imageSize,
-                          MemoryKind::Flash, target);
-        if (!outcome.Damaged()) {
-            outcome.fuses = read.fuses;
-            outcome.lock = read.lock;
-        }
-        return outcome;
-    });
+    return ReadNamedFile(fileName, imageSize, target,
+                         [&](QFile& file) { return PlaceElfFile(file.readAll(), imageSize, memory, target); });
 }
 
 ReadOutcome ReadBinaryImage(const QString& fileName, int imageSize, HexArray& target)
@@ -401,6 +411,28 @@ ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int image
         return ReadSRecordImage(fileName, imageSize, memory, target);
     case ImageFileKind::Elf:
         return ReadElfImageFile(fileName, imageSize, memory, target);
+    case ImageFileKind::Unrecognised:
+        break;
+    }
+    return {};
+}
+
+ReadOutcome ReadImageBytes(ImageFileKind kind, QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target)
+{
+    target.SetRowCount(imageSize / 16 + 1);
+    switch (kind) {
+    case ImageFileKind::IntelHex:
+        return PlaceHexText(bytes, imageSize, memory, target);
+    case ImageFileKind::SRecord:
+        return PlaceSRecordText(bytes, imageSize, memory, target);
+    case ImageFileKind::Elf:
+        return PlaceElfFile(std::move(bytes), imageSize, memory, target);
+    case ImageFileKind::RawBinary: {
+        ReadOutcome outcome;
+        Placement(target, imageSize, MemoryKind::Flash, outcome)
+            .Put(0, reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+        return outcome;
+    }
     case ImageFileKind::Unrecognised:
         break;
     }

@@ -92,6 +92,9 @@ ReadOutcome ReadElfImageFile(const QString& fileName, int imageSize, MemoryKind 
 // Dispatches by kind; Unrecognised reads nothing and is Ok.
 ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, MemoryKind memory,
                           HexArray& target);
+// The readers above on the whole contents of a file already in memory (standard input, a
+// pipe). Raw binary places at most the image size and counts the rest as outside.
+ReadOutcome ReadImageBytes(ImageFileKind kind, QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target);
 
 // Prepares an image for a file as an open does: row labels and the blank fill of its size.
 void PrepareImage(HexArray& image, int imageSize, const QString& fillText);

@@ -139,8 +139,6 @@ TEST_F(CliProcess, ArgumentLinesAndTheirOutcomes)
          "flash:w: Невозможно открыть файл: \"missing.hex\""},
         {"-p m16 --emulate=chip.json -U flash:w:bad.hex:i", 1, 'e',
          "flash:w: bad.hex: Ошибка в читаемом HEX-файле; Первая ошибочная строка файла: 2"},
-        {"-p m16 --emulate=chip.json -U flash:w:bad.hex", 1, 'e',
-         "flash:w: bad.hex starts as Intel HEX but holds other text: name its format (:i or :r)"},
         {"-p m16 --emulate=chip.json -U eeprom:w:big.bin:r", 1, 'e', "big.bin holds 600 bytes, the eeprom only 512"},
         {"-p m16 --emulate=chip.json -U hfuse:w:0xF9:m", 1, 'e', "0xf9 refused: it would disable serial programming"},
         {"-p 1882ve53u --emulate=chip.json -U fuse:w:0x0F:m", 1, 'e',

@@ -1,0 +1,91 @@
+#pragma once
+
+// liron-cli run as a process in a temporary folder, as scripts and users run it: arguments,
+// standard input and standard output as the shell would give them.
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace liron::testing {
+
+struct Finished {
+    int exit = -1;
+    QString out;
+    QString err;
+};
+
+// Where the program's standard input comes from and its standard output goes.
+struct Streams {
+    QByteArray input;      // written to standard input through a pipe, which is then closed
+    QString outputFile;    // standard output to this file instead of a pipe
+    bool append = false;   // the file opened for appending, as `>>` does
+};
+
+class CliFixture : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(directory.isValid()); }
+
+    QString Path(const QString& name) const { return directory.filePath(name); }
+
+    Finished Cli(const QStringList& arguments, const Streams& streams = {}) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(directory.path());
+        if (!streams.outputFile.isEmpty()) {
+            process.setStandardOutputFile(streams.outputFile, streams.append ? QIODevice::Append : QIODevice::Truncate);
+        }
+        process.start(QStringLiteral(LIRON_CLI), arguments);
+        process.waitForStarted(30000);
+        process.write(streams.input);
+        process.closeWriteChannel();
+        process.waitForFinished(60000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+    Finished Cli(const char* line, const Streams& streams = {}) const
+    {
+        return Cli(QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts), streams);
+    }
+
+    static QByteArray Random(int size, quint32 seed)
+    {
+        QRandomGenerator generator(seed);
+        QByteArray bytes(size, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(generator.bounded(256));
+        }
+        return bytes;
+    }
+    void WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    QByteArray ReadFile(const QString& name) const { return ReadAll(Path(name)); }
+
+#ifdef LIRON_SREC_CAT
+    // srec_cat with its arguments, run in the folder.
+    void SrecCat(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(directory.path());
+        process.start(QStringLiteral(LIRON_SREC_CAT), arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+#endif
+
+    QTemporaryDir directory;
+};
+
+}  // namespace liron::testing
