@@ -27,7 +27,7 @@ void MemoryOperations::ChipErase()
         const ChipInfo& chip = Chip(host_.SelectedModel());
         const std::uint8_t chipCode = chip.eraseCode;
         ProgressIndicator& progress = host_.FlashProgress();
-        lastEraseSkipped_ = false;
+        lastEraseSkipped_ = true;  // until the erase commands are sent
         log_.Clear();
         log_.Append(Message::erasing);
         if (!EnterProgramming(commands_, outcome, RefusalOrder::LeaveThenReport)) {

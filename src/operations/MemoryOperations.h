@@ -42,7 +42,7 @@ private:
     MemoryImages& images_;
     MemoryOperationsHost& host_;
     DeviceCommands commands_;
-    // The last erase sent no erase command (a 1887ВЕ4У it cannot erase).
+    // The last erase sent no erase command (refused, or a 1887ВЕ4У it cannot erase).
     bool lastEraseSkipped_ = false;
 };
 
