@@ -1,5 +1,7 @@
 #include "app/Dialogs.h"
 
+#include "app/OperationScope.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -34,6 +36,7 @@ QString WithDefaultHexExtension(const QString& fileName)
 
 QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter, const QString& folder)
 {
+    const DialogDuringRun asking;
     const bool lastInFolder = !lastOpened_.isEmpty() && QFileInfo(lastOpened_).absolutePath() == folder;
     QString name = QFileDialog::getOpenFileName(parent, QString(), lastInFolder ? lastOpened_ : folder,
                                                 ToQtFilter(filter));
@@ -45,6 +48,7 @@ QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter, co
 
 QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter, const QString& folder)
 {
+    const DialogDuringRun asking;
     QFileDialog dialog(parent, QString(), folder, ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -59,11 +63,13 @@ QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter, co
 
 void PlatformDialogs::ShowError(QWidget* parent, const QString& message)
 {
+    const DialogDuringRun asking;
     QMessageBox::critical(parent, kMessageBoxTitle, message);
 }
 
 void PlatformDialogs::ShowMessage(QWidget* parent, const QString& message)
 {
+    const DialogDuringRun asking;
     QMessageBox::information(parent, kMessageBoxTitle, message);
 }
 
