@@ -9,6 +9,7 @@
 #include "Version.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -73,6 +74,9 @@ int main(int argc, char* argv[])
 #endif
 
     QApplication application(argc, argv);
+    // The window is Russian whatever the system's language: so are Qt's own texts and what
+    // the file dialogs say of a file (its kind, its size).
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QTranslator qtTexts;
     if (liron::LoadQtTranslations(qtTexts)) {
         QCoreApplication::installTranslator(&qtTexts);
