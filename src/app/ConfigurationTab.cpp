@@ -42,10 +42,19 @@ constexpr int kFieldWidth = 39;
 constexpr int kListWidth = 422;
 constexpr int kButtonWidth = 105;
 constexpr int kButtonHeight = 25;
+constexpr int kLabelGap = 4;
 
 QCheckBox* Box(const std::array<QCheckBox*, kFuseCheckBoxCount>& boxes, FuseCheckBox box)
 {
     return boxes[static_cast<std::size_t>(box)];
+}
+
+// A field's caption stands just before the field, as wide as its text, whatever the text and
+// the font.
+void PlaceBeforeField(QLabel* label, const QLineEdit* field)
+{
+    const int width = label->sizeHint().width();
+    label->setGeometry(field->x() - kLabelGap - width, label->y(), width, label->height());
 }
 
 QComboBox* MakeFuseList(QWidget* parent, const char* name, int top)
@@ -106,25 +115,31 @@ ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::fu
         FuseByte byte;
         const char* labelName;
         const char* caption;
-        QRect labelPlace;
+        int labelTop;
         const char* fieldName;
         QPoint fieldPlace;
     } fields[] = {
-        {FuseByte::Low, "Label3", "Младший байт:", QRect(304, 16, 90, 16), "Edit3", QPoint(394, 13)},
-        {FuseByte::High, "Label2", "Старший байт:", QRect(306, 37, 88, 16), "Edit4", QPoint(394, 33)},
-        {FuseByte::Extended, "Label7", "Расширенный байт:", QRect(277, 57, 117, 16), "Edit8", QPoint(394, 53)},
+        {FuseByte::Low, "Label3", "Младший байт:", 16, "Edit3", QPoint(394, 13)},
+        {FuseByte::High, "Label2", "Старший байт:", 37, "Edit4", QPoint(394, 33)},
+        {FuseByte::Extended, "Label7", "Расширенный байт:", 57, "Edit8", QPoint(394, 53)},
     };
     for (const auto& field : fields) {
         auto* label = new QLabel(QString::fromUtf8(field.caption), this);
         label->setObjectName(QString::fromLatin1(field.labelName));
-        label->setGeometry(field.labelPlace);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(field.fieldName));
         edit->setGeometry(field.fieldPlace.x(), field.fieldPlace.y(), kFieldWidth, kRowHeight);
+        label->setGeometry(0, field.labelTop, 0, 16);
+        PlaceBeforeField(label, edit);
         fields_[static_cast<std::size_t>(field.byte)] = edit;
         const FuseByte byte = field.byte;
         connect(edit, &QLineEdit::textEdited, this, [this, byte](const QString& text) { state_.Text(byte) = text; });
-        OnKeyRelease(edit, [this, byte] {
+        OnKeyRelease(edit, [this, byte](int key) {
+            // Enter applies the typed value, as a click on the field's label does.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ApplyTyped(byte);
+                return;
+            }
             MarkPendingFuse(byte, state_);
             Render();
         });
@@ -155,17 +170,12 @@ struct TabGeometry {
     QPoint checkBox7;
     int label2Top;
     int edit4Top;
-    int label3Left;
 };
-constexpr TabGeometry kAvrGeometry{14, 40, QPoint(222, 40), 42, 40, 304};
-constexpr TabGeometry kExtendedGeometry{8, 30, QPoint(160, 52), 37, 33, 304};
-constexpr TabGeometry kSeries1882Geometry{14, 40, QPoint(222, 40), 42, 40, 294};
+constexpr TabGeometry kAvrGeometry{14, 40, QPoint(222, 40), 42, 40};
+constexpr TabGeometry kExtendedGeometry{8, 30, QPoint(160, 52), 37, 33};
 
 const TabGeometry& GeometryFor(const FuseFieldsShown& shown)
 {
-    if (shown.series1882) {
-        return kSeries1882Geometry;
-    }
     return shown.extendedByte ? kExtendedGeometry : kAvrGeometry;
 }
 }  // namespace
@@ -204,7 +214,7 @@ void ConfigurationTab::LayoutConfigurationTab(ChipModel model)
         edit4->move(edit4->x(), geometry.edit4Top);
     }
     Label3->setText(shown.series1882 ? QStringLiteral("Значение байта:") : QStringLiteral("Младший байт:"));
-    Label3->move(geometry.label3Left, Label3->y());
+    PlaceBeforeField(Label3, fields_[static_cast<std::size_t>(FuseByte::Low)]);
     // The start-up layout keeps the fields' start texts; every later one shows what a write sends.
     if (laidOut_) {
         ShowComposedFuses(model, state_);

@@ -1,11 +1,15 @@
 #include "app/Dialogs.h"
 
+#include "app/OperationScope.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 
 namespace liron {
 
@@ -32,11 +36,43 @@ QString WithDefaultHexExtension(const QString& fileName)
     return fileName + QStringLiteral(".hex");
 }
 
+namespace {
+// Qt's own dialog (where the desktop offers none) sizes its columns for English: the Russian
+// size, kind and date of a file would be cut off. The name takes the rest.
+void FitColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr) {
+        return;
+    }
+    constexpr int kNameColumn = 0;
+    constexpr int kLastColumn = 3;  // size, kind, date
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    for (int column = kNameColumn + 1; column <= kLastColumn; ++column) {
+        view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 440)));
+}
+
+QString ChosenName(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+}  // namespace
+
 QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter, const QString& folder)
 {
+    const DialogDuringRun asking;
     const bool lastInFolder = !lastOpened_.isEmpty() && QFileInfo(lastOpened_).absolutePath() == folder;
-    QString name = QFileDialog::getOpenFileName(parent, QString(), lastInFolder ? lastOpened_ : folder,
-                                                ToQtFilter(filter));
+    QFileDialog dialog(parent, QString(), lastInFolder ? lastOpened_ : folder, ToQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    FitColumns(dialog);
+    QString name = ChosenName(dialog);
     if (!name.isEmpty()) {
         lastOpened_ = name;
     }
@@ -45,25 +81,26 @@ QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter, co
 
 QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter, const QString& folder)
 {
+    const DialogDuringRun asking;
     QFileDialog dialog(parent, QString(), folder, ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("hex"));
     // An existing file is replaced without a question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return WithDefaultHexExtension(dialog.selectedFiles().constFirst());
+    FitColumns(dialog);
+    return WithDefaultHexExtension(ChosenName(dialog));
 }
 
 void PlatformDialogs::ShowError(QWidget* parent, const QString& message)
 {
+    const DialogDuringRun asking;
     QMessageBox::critical(parent, kMessageBoxTitle, message);
 }
 
 void PlatformDialogs::ShowMessage(QWidget* parent, const QString& message)
 {
+    const DialogDuringRun asking;
     QMessageBox::information(parent, kMessageBoxTitle, message);
 }
 

@@ -12,6 +12,20 @@ namespace liron {
 
 namespace {
 int depth = 0;
+bool busyPointer = false;
+
+void ShowBusyPointer(bool busy)
+{
+    if (busy == busyPointer || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return;
+    }
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
+    busyPointer = busy;
+}
 std::vector<std::function<void()>>& Waiting()
 {
     static std::vector<std::function<void()>> waiting;
@@ -75,7 +89,12 @@ protected:
 };
 }  // namespace
 
-OperationScope::OperationScope() { ++depth; }
+OperationScope::OperationScope()
+{
+    if (depth++ == 0) {
+        ShowBusyPointer(true);
+    }
+}
 
 OperationScope::~OperationScope()
 {
@@ -86,6 +105,7 @@ OperationScope::~OperationScope()
     if (--depth > 0) {
         return;
     }
+    ShowBusyPointer(false);
     for (std::function<void()>& action : std::exchange(Waiting(), {})) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
     }
@@ -103,6 +123,18 @@ void OperationScope::DropInputWhileRunning(std::function<void()> stopRequested)
         filter = new InputDuringRun;
         filter->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(filter);
+    }
+}
+
+DialogDuringRun::DialogDuringRun() : lifted_(busyPointer)
+{
+    ShowBusyPointer(false);
+}
+
+DialogDuringRun::~DialogDuringRun()
+{
+    if (lifted_ && depth > 0) {
+        ShowBusyPointer(true);
     }
 }
 

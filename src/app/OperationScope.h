@@ -8,7 +8,8 @@ namespace liron {
 // transfers meanwhile; the user's input made during the run is dropped, not held back for
 // later (a click would otherwise start the operation again once it ends), except Esc, which
 // asks the operation to stop. A close request waits until the outermost handler has ended
-// instead of tearing down what the handler still uses.
+// instead of tearing down what the handler still uses. The busy pointer over the windows
+// says that input is not taken.
 class OperationScope {
 public:
     OperationScope();
@@ -22,6 +23,19 @@ public:
     // Installs, once for the application, the filter that drops input during a run;
     // `stopRequested` (the latest given; empty for none) is called for Esc.
     static void DropInputWhileRunning(std::function<void()> stopRequested);
+};
+
+// A dialog that asks the user something during a run (a file name, an error box) takes input,
+// so it shows the ordinary pointer while it is open.
+class DialogDuringRun {
+public:
+    DialogDuringRun();
+    ~DialogDuringRun();
+    DialogDuringRun(const DialogDuringRun&) = delete;
+    DialogDuringRun& operator=(const DialogDuringRun&) = delete;
+
+private:
+    bool lifted_;
 };
 
 }  // namespace liron

@@ -1,6 +1,7 @@
 // The program: the main window over the real USB programmer, or over the emulated one with
 // --emulate, so that every operation can be tried without hardware.
 #include "app/Dialogs.h"
+#include "app/QtTranslations.h"
 #include "app/USB_LPT.h"
 #include "emulator/EmulatedProgrammer.h"
 #include "link/LibUsbBackend.h"
@@ -8,7 +9,9 @@
 #include "Version.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +36,17 @@ void PrintUsage()
               "  --help             print this text and exit");
 }
 
+// Qt would abort with a message that suggests reinstalling the program; nothing is wrong
+// with it, there is no display to draw on. A platform named by the user is left to Qt.
+bool NoDisplay(const std::vector<std::string_view>& options)
+{
+    const auto unset = [](const char* name) { return qEnvironmentVariableIsEmpty(name); };
+    const bool platformNamed = std::any_of(options.begin(), options.end(), [](std::string_view option) {
+        return option == "-platform" || option == "--platform" || option.starts_with("-platform=");
+    });
+    return unset("QT_QPA_PLATFORM") && !platformNamed && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -50,7 +64,23 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (NoDisplay(options)) {
+        std::fputs("liron: no display found (DISPLAY and WAYLAND_DISPLAY are not set); to start it "
+                   "anyway: xvfb-run liron, or QT_QPA_PLATFORM=offscreen liron\n",
+                   stderr);
+        return 1;
+    }
+#endif
+
     QApplication application(argc, argv);
+    // The window is Russian whatever the system's language: so are Qt's own texts and what
+    // the file dialogs say of a file (its kind, its size).
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QTranslator qtTexts;
+    if (liron::LoadQtTranslations(qtTexts)) {
+        QCoreApplication::installTranslator(&qtTexts);
+    }
     // The settings (the dialogs' folders) live in ~/.config/liron/liron.conf.
     QApplication::setOrganizationName(QStringLiteral("liron"));
     QApplication::setApplicationName(QStringLiteral("liron"));

@@ -181,7 +181,13 @@ void TForm1::BuildWindow()
     Memo1 = Make<QPlainTextEdit>(panel, "Memo1", QRect(4, 246, 449, 72));
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at word boundaries (a file name without spaces wherever it must): the
+    // log has no horizontal scroll bar, and nothing it says may be cut off at its edge.
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A narrower margin than Qt's 4 pixels keeps the longest lines of the operations on one line.
+    Memo1->document()->setDocumentMargin(2);
     Memo1->setFont(font);
 
     grabGesture(Qt::SwipeGesture);

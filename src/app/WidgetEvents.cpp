@@ -12,7 +12,7 @@ namespace {
 class EventHook final : public QObject {
 public:
     enum class Kind { Click, DoubleClick, KeyRelease };
-    EventHook(QWidget* widget, Kind kind, std::function<void()> handler)
+    EventHook(QWidget* widget, Kind kind, std::function<void(int key)> handler)
         : QObject(widget), kind_(kind), handler_(std::move(handler))
     {
         widget->installEventFilter(this);
@@ -25,18 +25,18 @@ protected:
         case QEvent::MouseButtonDblClick:
             afterDoubleClick_ = true;
             if (kind_ == Kind::DoubleClick && IsLeft(event)) {
-                handler_();
+                handler_(0);
             }
             break;
         case QEvent::MouseButtonRelease:
             if (kind_ == Kind::Click && IsLeft(event) && !afterDoubleClick_) {
-                handler_();
+                handler_(0);
             }
             afterDoubleClick_ = false;
             break;
         case QEvent::KeyRelease:
             if (kind_ == Kind::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-                handler_();
+                handler_(static_cast<QKeyEvent*>(event)->key());
             }
             break;
         default:
@@ -49,7 +49,7 @@ private:
     static bool IsLeft(QEvent* event) { return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton; }
 
     Kind kind_;
-    std::function<void()> handler_;
+    std::function<void(int key)> handler_;
     bool afterDoubleClick_ = false;
 };
 
@@ -57,15 +57,15 @@ private:
 
 void OnClick(QWidget* widget, std::function<void()> handler)
 {
-    new EventHook(widget, EventHook::Kind::Click, std::move(handler));
+    new EventHook(widget, EventHook::Kind::Click, [handler = std::move(handler)](int) { handler(); });
 }
 
 void OnDoubleClick(QWidget* widget, std::function<void()> handler)
 {
-    new EventHook(widget, EventHook::Kind::DoubleClick, std::move(handler));
+    new EventHook(widget, EventHook::Kind::DoubleClick, [handler = std::move(handler)](int) { handler(); });
 }
 
-void OnKeyRelease(QWidget* widget, std::function<void()> handler)
+void OnKeyRelease(QWidget* widget, std::function<void(int key)> handler)
 {
     new EventHook(widget, EventHook::Kind::KeyRelease, std::move(handler));
 }

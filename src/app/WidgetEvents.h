@@ -11,6 +11,7 @@ namespace liron {
 // fires no second click.
 void OnClick(QWidget* widget, std::function<void()> handler);
 void OnDoubleClick(QWidget* widget, std::function<void()> handler);
-void OnKeyRelease(QWidget* widget, std::function<void()> handler);
+// The handler is given the key released (Qt::Key).
+void OnKeyRelease(QWidget* widget, std::function<void(int key)> handler);
 
 }  // namespace liron

@@ -242,7 +242,15 @@ QString OpenFilter(MemoryKind memory)
 {
     const QString own = memory == MemoryKind::Flash ? QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN")
                                                     : QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN|EEP Files|*.EEP");
-    return own + QStringLiteral("|ELF files|*.ELF|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT");
+    const QString choices = own + QStringLiteral("|ELF files|*.ELF|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT");
+    // Then every pattern above in one choice, and any file at all (its name decides its kind).
+    const QStringList parts = choices.split(QLatin1Char('|'));
+    QStringList patterns;
+    for (qsizetype k = 1; k < parts.size(); k += 2) {
+        patterns << parts[k];
+    }
+    return choices + QStringLiteral("|Все поддерживаемые файлы|") + patterns.join(QLatin1Char(';'))
+        + QStringLiteral("|Все файлы|*");
 }
 
 QString CannotOpenFileLine(const QString& fileName)

@@ -26,7 +26,8 @@ ImageFileKind FileKindForOpen(const QString& fileName, MemoryKind memory);
 // the S-record and ELF extensions as for opening.
 ImageFileKind FileKindForRefresh(const QString& fileName, MemoryKind memory);
 
-// Open dialog filters: the HEX, binary (and EEP) choices, then ELF and S-record files.
+// Open dialog filters: the HEX, binary (and EEP) choices, then ELF and S-record files, then
+// all of these together and all files.
 QString OpenFilter(MemoryKind memory);
 inline const QString kSaveFilter = QStringLiteral("HEX Files|*.hex");
 

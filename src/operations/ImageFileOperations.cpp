@@ -42,15 +42,16 @@ void AppendProblems(const ReadOutcome& outcome, StatusLog& log)
 ImageFileTarget FileTargetFor(MemoryKind memory, ChipModel model, bool userArraySelected, MemoryImages& images)
 {
     if (memory == MemoryKind::Flash) {
-        return {memory, images.flash, Chip(model).flashSize, FillText(model)};
+        return {memory, images.flash, Chip(model).flashSize, FillText(model), images.FileProblems(memory)};
     }
-    return {memory, images.eeprom, EepromImageSize(model, userArraySelected),
-            FillText(model)};
+    return {memory, images.eeprom, EepromImageSize(model, userArraySelected), FillText(model),
+            images.FileProblems(memory)};
 }
 
 void PrepareForOpen(const ImageFileTarget& target)
 {
     PrepareImage(target.image, target.size, target.fillText);
+    target.fileProblems.clear();
 }
 
 OpenResult ReadChosenFile(const ImageFileTarget& target, const QString& fileName, StatusLog& log,
@@ -67,6 +68,7 @@ OpenResult ReadChosenFile(const ImageFileTarget& target, const QString& fileName
     if (outcome->Damaged()) {
         return OpenResult::Stopped;
     }
+    target.fileProblems = ReadProblemLines(*outcome);
     if (const QString configuration = ElfConfigurationLine(*outcome); !configuration.isEmpty()) {
         log.Append(configuration);
     }
@@ -83,6 +85,10 @@ bool RereadForWrite(const ImageFileTarget& target, const QString& fileName, Stat
     const std::optional<ReadOutcome> outcome = ReadFile(target, kind, fileName, log, errorBox);
     if (!outcome) {
         return false;
+    }
+    // A file read again decides what the image holds; a name of no kind left it as it was.
+    if (kind != ImageFileKind::Unrecognised) {
+        target.fileProblems = ReadProblemLines(*outcome);
     }
     if (!outcome->Whole()) {
         log.Clear();

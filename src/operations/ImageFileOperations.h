@@ -21,6 +21,7 @@ struct ImageFileTarget {
     HexArray& image;
     int size;
     QString fillText;  // the chip's blank cell text
+    QStringList& fileProblems;  // MemoryImages::FileProblems of the memory
 };
 // The Flash image, or the EEPROM image (the 64-byte user array while it is selected on a
 // 1882-series chip).
@@ -30,7 +31,7 @@ ImageFileTarget FileTargetFor(MemoryKind memory, ChipModel model, bool userArray
 using ErrorBox = std::function<void(const QString& message)>;
 
 // Opening a file, before it is chosen: the image takes the chip's size, labels and fill, so
-// cancelling leaves it prepared blank.
+// cancelling leaves it prepared blank (and no file's problems stay with it).
 void PrepareForOpen(const ImageFileTarget& target);
 enum class OpenResult {
     Loaded,   // the caller shows the name and the image and marks it filled
@@ -38,15 +39,15 @@ enum class OpenResult {
               // the error box was shown
 };
 // Opening a file, once chosen: clears the log, reads the file by its kind and logs what was
-// wrong with it (the image then shows what could be read), then an ELF file's configuration
-// and lock bytes, which are never written from here.
+// wrong with it (the image then shows what could be read, and keeps those lines as its file
+// problems), then an ELF file's configuration and lock bytes, which are never written from here.
 OpenResult ReadChosenFile(const ImageFileTarget& target, const QString& fileName, StatusLog& log,
                           const ErrorBox& errorBox);
 
 // A write's re-read of the file named for the image. The image is prepared as an open
 // prepares it, so nothing of an earlier chip, read or file survives. False when the write
 // must stop: the file could not be opened, is damaged or holds data beyond the image (the
-// lines stay in the log), or its record type is no number (error box).
+// lines stay in the log and with the image), or its record type is no number (error box).
 bool RereadForWrite(const ImageFileTarget& target, const QString& fileName, StatusLog& log,
                     const ErrorBox& errorBox);
 

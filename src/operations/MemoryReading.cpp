@@ -96,6 +96,7 @@ void MemoryOperations::Read(const MemoryTarget& target)
         outcome.Set(OperationOutcome::Status::Done);
         failures.WarnIfFailed(log_);
         target.imageEmpty = false;
+        images_.FileProblems(target.memory).clear();
         target.view.ShowImage();
         if (target.userArray) {
             host_.SetEepromFileName(QString());

@@ -48,9 +48,15 @@ void MemoryOperations::Write(const MemoryTarget& target)
         }
         if (target.eraseFirst) {
             host_.RunChipErase();
-            // Pages written over contents that were not erased are not the image.
-            if (lastErase_ == EraseResult::NotErased) {
+            // Pages written over contents that were not erased are not the image. A failed
+            // transfer (all were the erase's) may have lost the erase: its lines, a refusal
+            // among them, then give way to the warning that says so.
+            if (!EraseAllowsWriting(lastErase_)) {
+                if (failures.Failures() > 0) {
+                    log_.Clear();
+                }
                 log_.Append(QStringLiteral("Программирование отменено: микросхема не стерта"));
+                failures.WarnIfFailed(log_);
                 return;
             }
         }
@@ -71,7 +77,13 @@ void MemoryOperations::Write(const MemoryTarget& target)
         failures.WarnIfFailed(log_);
 
         if (host_.VerifyAfterWrite()) {
+            const long long writeFailures = failures.Failures();
             (host_.*target.runVerify)();
+            // The verify's result replaced the warning, yet the write's failed transfers are the
+            // likely cause of a mismatch (a verify with failures of its own warns itself).
+            if (failures.Failures() == writeFailures) {
+                failures.WarnIfFailed(log_);
+            }
         }
     });
 }
@@ -85,6 +97,14 @@ bool MemoryOperations::TakeWriteImage(const MemoryTarget& target)
         if (!RefreshFromFile(source, target.fileName, log_, host_)) {
             return false;
         }
+    }
+    // What a file with problems gave is not sent, whether or not its window is shown.
+    if (const QStringList& problems = images_.FileProblems(target.memory); !problems.isEmpty()) {
+        log_.Clear();
+        for (const QString& line : problems) {
+            log_.Append(line);
+        }
+        return false;
     }
     if (!CellsHoldBytes(target.image, target.imageSize, log_)) {
         return false;

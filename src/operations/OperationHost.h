@@ -2,8 +2,10 @@
 
 #include "chips/ChipCatalogue.h"
 #include "image/HexArray.h"
+#include "image/ImageFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace liron {
 
@@ -32,6 +34,16 @@ struct MemoryImages {
     HexArray eeprom;
     bool flashArrayEmpty = true;
     bool eepromArrayEmpty = true;
+    // While an image holds what a file with problems gave (damaged records, data beyond the
+    // chip), the lines that say so: a write of that memory refuses with them, whether or not
+    // its window is shown. Opening a good file or reading the chip ends that.
+    QStringList flashFileProblems;
+    QStringList eepromFileProblems;
+
+    QStringList& FileProblems(MemoryKind memory)
+    {
+        return memory == MemoryKind::Flash ? flashFileProblems : eepromFileProblems;
+    }
 };
 
 // The memory operations; each is unavailable to the user while it runs.

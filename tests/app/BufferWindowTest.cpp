@@ -60,8 +60,10 @@ TEST_F(BufferWindowTest, OpeningAHexFileFillsTheImageShowsItAndClearsTheFlag)
     const QString path = WriteFile(QStringLiteral("image.HEX"), ":020000020000FC\r\n:040010000C942A0022\r\n:00000001FF\r\n");
     dialogs.answers.enqueue(path);
     Find<QPushButton>("Button1")->click();
-    EXPECT_EQ(dialogs.openFilters, QStringList{QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN|ELF files|*.ELF"
-                                                              "|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT")});
+    EXPECT_EQ(dialogs.openFilters,
+              QStringList{QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN|ELF files|*.ELF"
+                                         "|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT|Все поддерживаемые файлы"
+                                         "|*.HEX;*.BIN;*.ELF;*.SREC;*.S19;*.S28;*.S37;*.MOT|Все файлы|*")});
     const HexArray& image = form->Images().flash;
     EXPECT_EQ(image.CellText(0x10), QStringLiteral("0C"));
     EXPECT_EQ(image.CellText(0x12), QStringLiteral("2A"));

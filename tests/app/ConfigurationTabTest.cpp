@@ -13,7 +13,16 @@
 namespace liron {
 namespace {
 
-using ConfigurationTabTest = testing::TabTest<ConfigurationTab>;
+class ConfigurationTabTest : public testing::TabTest<ConfigurationTab> {
+protected:
+    // The caption is read whole, colon and all, and ends before its field begins.
+    void ExpectWholeBeforeField(const char* labelName, const char* fieldName) const
+    {
+        const QLabel* label = Child<QLabel>(labelName);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << labelName;
+        EXPECT_LT(label->geometry().right(), Child<QLineEdit>(fieldName)->x()) << labelName;
+    }
+};
 
 TEST_F(ConfigurationTabTest, StartsInTheFirstModelsLayout)
 {
@@ -62,6 +71,32 @@ TEST_F(ConfigurationTabTest, KeyReleaseMarksTheLabelAndAClickApplies)
     EXPECT_TRUE(log.lines.isEmpty());
 }
 
+TEST_F(ConfigurationTabTest, EnterInAFieldAppliesAsAClickOnItsLabelDoes)
+{
+    // Both Enter keys, pressed on the window as the window system delivers them.
+    tab.activateWindow();
+    QLineEdit* edit4 = Child<QLineEdit>("Edit4");
+    edit4->setFocus();
+    const struct {
+        Qt::Key key;
+        const char* typed;
+        const char* shown;
+        int bootEntry;
+    } cases[] = {{Qt::Key_Return, "0xFF", "0xDF", 3}, {Qt::Key_Enter, "0xD9", "0xD9", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit4->selectAll();
+        QTest::keyClicks(edit4, c.typed);
+        ASSERT_EQ(edit4->text(), c.typed);
+        EXPECT_EQ(TextColour("Label2"), QColor(255, 0, 0));
+        QTest::keyClick(tab.windowHandle(), c.key);
+        EXPECT_EQ(edit4->text(), c.shown);
+        EXPECT_EQ(Child<QComboBox>("ComboBox1")->currentIndex(), c.bootEntry);
+        EXPECT_EQ(TextColour("Label2"), QColor(0, 0, 0));  // applied: no longer marked
+    }
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
 TEST_F(ConfigurationTabTest, RefusedTypedValueLeavesALine)
 {
     model = ChipModel::Atmega128;
@@ -86,7 +121,9 @@ TEST_F(ConfigurationTabTest, LayoutsPlaceAndNameTheControls)
     EXPECT_EQ(Child<QLabel>("Label2")->y(), 37);
     EXPECT_EQ(Child<QLineEdit>("Edit4")->y(), 33);
     EXPECT_EQ(Child<QLabel>("Label3")->text(), "Младший байт:");
-    EXPECT_EQ(Child<QLabel>("Label3")->x(), 304);
+    ExpectWholeBeforeField("Label3", "Edit3");
+    ExpectWholeBeforeField("Label2", "Edit4");
+    ExpectWholeBeforeField("Label7", "Edit8");
 
     tab.LayoutConfigurationTab(ChipModel::Atmega8535);
     EXPECT_EQ(Child<QCheckBox>("CheckBox1")->text(), "S8535C");
@@ -121,7 +158,7 @@ TEST_F(ConfigurationTabTest, SeriesLayoutShowsItsListsAndComposesTwoDigits)
     EXPECT_TRUE(Child<QWidget>("CheckBox1")->isHidden());
     EXPECT_TRUE(Child<QWidget>("Edit4")->isHidden());
     EXPECT_EQ(Child<QLabel>("Label3")->text(), "Значение байта:");
-    EXPECT_EQ(Child<QLabel>("Label3")->x(), 294);
+    ExpectWholeBeforeField("Label3", "Edit3");
     EXPECT_EQ(Child<QComboBox>("ComboBox2")->itemText(0), "Страница пользователя запрещена");
     EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "0x04");  // what the controls of the new layout compose
     Choose("ComboBox12", 1);

@@ -2,7 +2,9 @@
 
 #include "app/HexBufferForm.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTabWidget>
 #include <QWindow>
 
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 namespace liron::testing {
 namespace {
@@ -102,6 +105,22 @@ TEST_F(OperationInputTest, ClicksMadeDuringAWriteAreDroppedNotReplayedAfterIt)
         EXPECT_EQ(LogLines(), QStringList{"Программирование выполнено"});
         programmer.SetTransferHook({});
     }
+}
+
+TEST_F(OperationInputTest, TheBusyPointerShowsWhileAnOperationRuns)
+{
+    StartWithImage();
+    std::optional<Qt::CursorShape> during;
+    AtTransfer(20, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        during = cursor != nullptr ? cursor->shape() : Qt::ArrowCursor;
+    });
+
+    QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
+
+    EXPECT_EQ(during, Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    programmer.SetTransferHook({});
 }
 
 TEST_F(OperationInputTest, EscStopsALongWriteAfterTheCurrentTransfer)

@@ -260,9 +260,12 @@ TEST(ImageFileKinds, DecidedByTheLastThreeCharactersThenTheExtension)
         EXPECT_EQ(FileKindForRefresh(name, MemoryKind::Eeprom), c.eepromRefresh) << c.name;
     }
     EXPECT_EQ(OpenFilter(MemoryKind::Flash),
-              "HEX Files|*.HEX|BIN files|*.BIN|ELF files|*.ELF|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT");
+              "HEX Files|*.HEX|BIN files|*.BIN|ELF files|*.ELF|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT"
+              "|Все поддерживаемые файлы|*.HEX;*.BIN;*.ELF;*.SREC;*.S19;*.S28;*.S37;*.MOT|Все файлы|*");
     EXPECT_EQ(OpenFilter(MemoryKind::Eeprom), "HEX Files|*.HEX|BIN files|*.BIN|EEP Files|*.EEP|ELF files|*.ELF"
-                                              "|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT");
+                                              "|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT"
+                                              "|Все поддерживаемые файлы|*.HEX;*.BIN;*.EEP;*.ELF;*.SREC;*.S19;*.S28;"
+                                              "*.S37;*.MOT|Все файлы|*");
 }
 
 TEST_F(ImageFileTest, WorkedExampleIsWrittenByteForByte)

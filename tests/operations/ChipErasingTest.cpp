@@ -90,5 +90,20 @@ TEST_F(OperationsTest, WriteAfterAnEraseThatErasedNothingStopsBeforeProgramming)
                                       "Программирование отменено: микросхема не стерта"}));
 }
 
+TEST_F(OperationsTest, WriteAfterARefusedEraseStopsBeforeProgramming)
+{
+    Select(ChipModel::Atmega16);
+    programmer.chip().refusesProgramming = true;
+    PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 64 ? 0x11 : 0xFF; });
+    host.eraseBeforeWrite = true;
+    host.verifyAfterWrite = true;
+
+    operations.FlashWrite();
+
+    EXPECT_EQ(CommandHeads(Sent()), (QStringList{"AC53", "AAAA"}));
+    EXPECT_EQ(log.lines, QStringList{"Стирание..."} + RefusalLines()
+                             + QStringList{"Программирование отменено: микросхема не стерта"});
+}
+
 }  // namespace
 }  // namespace liron::testing

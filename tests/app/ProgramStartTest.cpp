@@ -1,0 +1,71 @@
+// How the program starts: Qt's own texts in Russian, and a clear word when there is no display.
+#include "app/QtTranslations.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTranslator>
+
+namespace liron {
+namespace {
+
+TEST(QtTexts, FileDialogAndFieldMenusSpeakRussian)
+{
+    QTranslator translator;
+    ASSERT_TRUE(LoadQtTranslations(translator)) << "qt6-translations-l10n is not installed";
+    QCoreApplication::installTranslator(&translator);
+
+    {
+        QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("HEX Files (*.HEX *.hex)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), QStringLiteral("&Открыть"));
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text(), QStringLiteral("&Имя файла:"));
+
+        QLineEdit field;
+        field.setText(QStringLiteral("0xFF"));
+        const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList actions;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                actions << action->text().section(QLatin1Char('\t'), 0, 0);
+            }
+        }
+        EXPECT_TRUE(actions.contains(QStringLiteral("&Копировать"))) << actions.join('|').toStdString();
+        EXPECT_TRUE(actions.contains(QStringLiteral("Выделить всё"))) << actions.join('|').toStdString();
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+#ifdef LIRON_WINDOW_PROGRAM
+TEST(ProgramStart, WithoutADisplayItSaysHowToStartAndExitsWithOne)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LIRON_WINDOW_PROGRAM), {QStringLiteral("--emulate")});
+    ASSERT_TRUE(program.waitForFinished(10000));
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);  // no abort
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()),
+              "liron: no display found (DISPLAY and WAYLAND_DISPLAY are not set); to start it anyway: "
+              "xvfb-run liron, or QT_QPA_PLATFORM=offscreen liron\n");
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+}
+#endif
+
+}  // namespace
+}  // namespace liron
