@@ -145,6 +145,38 @@ QString TakeLong(const QString& argument, const QStringList& arguments, qsizetyp
         }
         return {};
     }
+    // Options that take a value, joined by '=' or as the next argument.
+    const auto valued = [&](QString& target) {
+        if (hasValue) {
+            target = value;
+        } else if (index + 1 < arguments.size()) {
+            target = arguments[++index];
+        }
+        return target.isEmpty() ? QStringLiteral("%1 needs a value").arg(name) : QString();
+    };
+    if (name == u"--serial") {
+        return valued(line.serial);
+    }
+    if (name == u"--serial-file") {
+        return valued(line.serialFile);
+    }
+    if (name == u"--serial-start") {
+        return valued(line.serialStart);
+    }
+    if (name == u"--record") {
+        return valued(line.record);
+    }
+    if (name == u"--loop") {
+        line.loop = true;
+        if (hasValue) {
+            bool number = false;
+            line.loopCount = value.toInt(&number);
+            if (!number || line.loopCount < 1) {
+                return QStringLiteral("--loop=%1: the count of chips is a number from 1").arg(value);
+            }
+        }
+        return {};
+    }
     if (name == u"--target-clock") {
         if (hasValue) {
             line.targetClock = value;

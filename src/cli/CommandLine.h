@@ -27,6 +27,13 @@ struct CommandLine {
     bool emulate = false;      // --emulate[=FILE], or -c dryrun
     QString emulateFile;
     QString logFile;           // -l: the log lines go there as well
+    // Production: a serial number per chip, a record of every chip, a loop over chips.
+    QString serial;            // --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
+    QString serialFile;        // --serial-file
+    QString serialStart;       // --serial-start
+    QString record;            // --record
+    bool loop = false;         // --loop[=COUNT]
+    int loopCount = 0;         // chips before the loop ends by itself; 0: until Ctrl-C
     // avrdude's options that mean nothing for this programmer, taken and ignored: one line each.
     QStringList ignored;
 };

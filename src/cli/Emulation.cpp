@@ -23,7 +23,20 @@ QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file)
 
 QString Emulation::Set(ChipModel model, const QString& chipFile)
 {
+    model_ = model;
     recordFile_ = qEnvironmentVariable("LIRON_EMULATOR_RECORD");
+    for (const QString& setting : qEnvironmentVariable("LIRON_EMULATED_SOCKET").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList pair = setting.split(QLatin1Char('='));
+        bool number = false;
+        const int value = pair.size() == 2 ? pair[1].toInt(&number) : 0;
+        if (!number || value < 1 || (pair[0] != u"out" && pair[0] != u"fail")) {
+            return QStringLiteral("LIRON_EMULATED_SOCKET: '%1' is not out=N or fail=M (from 1)").arg(setting);
+        }
+        (pair[0] == u"out" ? socketOut_ : socketFailEvery_) = value;
+    }
+    if (socketFailEvery_ > 0 && socketOut_ < 0) {
+        socketOut_ = 1;
+    }
     const QString hook = qEnvironmentVariable("LIRON_EMULATED_PROGRAMMERS");
     if (hook.isEmpty()) {
         return Attach(model, {"001", "001"}, chipFile);
@@ -65,6 +78,28 @@ QString Emulation::Finish()
         }
     }
     return {};
+}
+
+void Emulation::ChipDone()
+{
+    polls_ = 0;
+}
+
+void Emulation::BeforePoll()
+{
+    ++polls_;
+    for (const KeptChip& kept : kept_) {
+        if (polls_ <= socketOut_) {
+            kept.programmer->chip().refusesProgramming = true;  // the socket is empty
+        } else if (polls_ == socketOut_ + 1) {
+            ++chipNumber_;
+            EmulatedChip chip = EmulatedChipFor(model_);
+            if (socketFailEvery_ > 0 && chipNumber_ % socketFailEvery_ == 0) {
+                chip.stuckFlashByte = 0x100;
+            }
+            kept.programmer->chip() = chip;
+        }
+    }
 }
 
 }  // namespace liron::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
+#include "cli/Production.h"
 #include "emulator/EmulatedBus.h"
 
 #include <QString>
@@ -16,13 +17,21 @@ namespace liron::cli {
 // programmers on the bus instead, each with its chip file, so that -P usb:BUS:DEVICE can be
 // tried; LIRON_EMULATOR_RECORD=FILE writes every packet sent to the programmers opened, one
 // line of hexadecimal bytes per packet.
-class Emulation {
+//
+// LIRON_EMULATED_SOCKET="out=N,fail=M" lets --loop be tried: after each chip the socket is
+// empty for N looks, then a new blank chip sits in it; every M-th chip has a Flash byte at
+// 0x100 that does not program.
+class Emulation final : public ChipSocketHooks {
 public:
     // The reason when a chip file cannot be read or the hook is malformed; empty on success.
     QString Set(ChipModel model, const QString& chipFile);
     EmulatedBus& Bus() { return bus_; }
     // Saves the chips of the programmers that were opened and writes the record when asked.
     QString Finish();
+    // The socket of LIRON_EMULATED_SOCKET; none when it is not set.
+    ChipSocketHooks* Socket() { return socketOut_ < 0 ? nullptr : this; }
+    void ChipDone() override;
+    void BeforePoll() override;
 
 private:
     struct KeptChip {
@@ -34,6 +43,11 @@ private:
     EmulatedBus bus_;
     std::vector<KeptChip> kept_;
     QString recordFile_;
+    ChipModel model_ = ChipModel::Ve4u1887;
+    int socketOut_ = -1;
+    int socketFailEvery_ = 0;
+    int polls_ = 0;
+    int chipNumber_ = 1;
 };
 
 }  // namespace liron::cli

@@ -252,6 +252,18 @@ void Output::Summary(bool ok, int exitCode, double seconds, const QString& text)
     }
 }
 
+void Output::Chip(const QString& line, bool ok, QJsonObject details)
+{
+    if (settings_.json) {
+        details.insert(QLatin1String("event"), QStringLiteral("chip"));
+        details.insert(QLatin1String("ok"), ok);
+        details.insert(QLatin1String("text"), line);
+        Emit(details);
+        return;
+    }
+    PrintLine(line, !ok);
+}
+
 void Output::Programmer(const QString& port)
 {
     if (settings_.json) {

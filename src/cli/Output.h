@@ -62,6 +62,9 @@ public:
     void Error(const QString& text);
     void Summary(bool ok, int exitCode, double seconds, const QString& text);
     void Programmer(const QString& port);
+    // A production line: one chip's result ("#17 OK 0x000003F9 2.3 s"), shown at every
+    // verbosity; with --json a "chip" event with the details.
+    void Chip(const QString& line, bool ok, QJsonObject details);
 
     // Holds the summary back until FlushSummary: what runs after the operations (saving the
     // emulated chip) can still make it false, and the summary stays the last word.

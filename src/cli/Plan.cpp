@@ -272,6 +272,64 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
     return {};
 }
 
+// The serial field checked against the chip, the write that carries it (the last write of its
+// memory, or one of its own), the record and the loop.
+QString PlanProduction(const CommandLine& line, Plan& plan)
+{
+    plan.record = line.record;
+    plan.loop = line.loop;
+    plan.loopCount = line.loopCount;
+    if (line.serial.isEmpty()) {
+        return line.serialFile.isEmpty() && line.serialStart.isEmpty()
+                   ? QString()
+                   : QStringLiteral("--serial-file and --serial-start go with --serial");
+    }
+    if (line.serialFile.isEmpty()) {
+        return QStringLiteral("--serial needs --serial-file FILE, where the numbers come from");
+    }
+    const ParsedSerialField parsed = ParseSerialField(line.serial);
+    if (!parsed.error.isEmpty()) {
+        return parsed.error;
+    }
+    const SerialField& field = parsed.field;
+    const Memory memory = field.memory == SerialField::Memory::Flash ? Memory::Flash : Memory::Eeprom;
+    const int size = MemorySize(plan.model, memory);
+    if (std::uint64_t{field.address} + static_cast<std::uint64_t>(field.size) > static_cast<std::uint64_t>(size)) {
+        return QStringLiteral("--serial %1: the field ends beyond the %2 bytes of the %3's %4")
+            .arg(line.serial)
+            .arg(size)
+            .arg(ChipLabel(plan.model), MemoryName(memory));
+    }
+    if (!line.serialStart.isEmpty()) {
+        bool number = false;
+        const qulonglong start = line.serialStart.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                                     ? line.serialStart.mid(2).toULongLong(&number, 16)
+                                     : line.serialStart.toULongLong(&number, 10);
+        if (!number) {
+            return QStringLiteral("--serial-start %1: not a number").arg(line.serialStart);
+        }
+        plan.serialStart = start;
+    }
+    plan.serial = field;
+    plan.serialFile = line.serialFile;
+    for (std::size_t index = plan.updates.size(); index > 0; --index) {
+        const Update& update = plan.updates[index - 1];
+        if (update.memory == memory && update.op == MemoryOp::Write) {
+            plan.serialUpdate = index - 1;
+            return {};
+        }
+    }
+    Update own;
+    own.argument = QStringLiteral("--serial ") + line.serial;
+    own.memory = memory;
+    own.op = MemoryOp::Write;
+    own.format = Format::Immediate;
+    own.serialOnly = true;
+    plan.serialUpdate = plan.updates.size();
+    plan.updates.push_back(own);
+    return {};
+}
+
 }  // namespace
 
 QString MemoryName(Memory memory)
@@ -418,6 +476,9 @@ PlannedRun MakePlan(const CommandLine& line)
             return run;
         }
         plan.updates.push_back(std::move(update));
+    }
+    if (run.error = PlanProduction(line, plan); !run.error.isEmpty()) {
+        return run;
     }
     plan.erase = line.erase;
     plan.autoErase = !line.noAutoErase;

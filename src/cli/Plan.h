@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "config/FuseFields.h"
 #include "link/UsbBackend.h"
+#include "production/SerialNumber.h"
 
 #include <QString>
 
@@ -34,6 +35,7 @@ struct Update {
     QString file;  // "-" is standard output
     Format format;
     std::vector<std::uint8_t> values;  // Immediate
+    bool serialOnly = false;  // a write of nothing but the serial number (--serial alone)
 };
 
 // Everything the command line asks for, checked before any device is touched.
@@ -49,6 +51,14 @@ struct Plan {
     bool verify = true;
     bool noWrite = false;
     bool force = false;
+    // Production: each chip's serial number goes into the image of one write.
+    std::optional<SerialField> serial;
+    std::size_t serialUpdate = 0;
+    QString serialFile;
+    std::optional<std::uint64_t> serialStart;
+    QString record;
+    bool loop = false;
+    int loopCount = 0;
 };
 
 struct PlannedRun {

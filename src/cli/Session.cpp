@@ -123,7 +123,8 @@ int Session::Run()
         if (update.op == MemoryOp::Verify) {
             kind = StepKind::Verify;
         } else if (update.op == MemoryOp::Write) {
-            kind = update.memory == Memory::Flash ? StepKind::FlashWrite : StepKind::OtherWrite;
+            // A serial number alone goes over the Flash as it is, without erasing it.
+            kind = update.memory == Memory::Flash && !update.serialOnly ? StepKind::FlashWrite : StepKind::OtherWrite;
         }
         sequence.steps.push_back(kind);
     }
@@ -132,6 +133,9 @@ int Session::Run()
     inputs_.clear();
     inputs_.resize(plan_.updates.size());
     failed_.reset();
+    results_.clear();
+    configurationWritten_.clear();
+    signatureRead_.clear();
     const UpdateEnd end = liron::RunUpdate(sequence, *this);
 
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
@@ -152,6 +156,7 @@ int Session::Run()
 
 bool Session::Report(const OperationResult& result)
 {
+    results_.push_back(result);
     output_.Result(result);
     if (!result.ok) {
         failed_ = result;
@@ -165,12 +170,37 @@ bool Session::PrepareStep(std::size_t step)
     if (update.op == MemoryOp::Read) {
         return true;
     }
-    const OperationResult prepared = Prepare(update, inputs_[step]);
+    OperationResult prepared = Prepare(update, inputs_[step]);
+    if (prepared.ok && plan_.serial && step == plan_.serialUpdate) {
+        prepared.text = PlaceSerial(*inputs_[step].images, update);
+        prepared.ok = prepared.text.isEmpty();
+    }
     if (!prepared.ok) {
         return Report(prepared);
     }
     output_.Note(prepared.text, 1);
     return true;
+}
+
+QString Session::PlaceSerial(MemoryImages& images, const Update& update)
+{
+    const bool flash = update.memory == Memory::Flash;
+    HexArray& image = flash ? images.flash : images.eeprom;
+    const std::uint8_t blank = flash ? Chip(plan_.model).blankValue : 0xFF;
+    const std::uint32_t first = plan_.serial->address;
+    for (std::uint32_t address = first; address < first + static_cast<std::uint32_t>(serialBytes_.size()); ++address) {
+        if (image.IsCellSet(address) && image.ByteAt(address) != blank) {
+            return QStringLiteral("the serial number's field 0x%1..0x%2 covers data of %3 (%4 at 0x%5); nothing was "
+                                  "written")
+                .arg(first, 4, 16, QLatin1Char('0'))
+                .arg(first + static_cast<std::uint32_t>(serialBytes_.size()) - 1, 4, 16, QLatin1Char('0'))
+                .arg(update.file.isEmpty() ? update.argument : update.file, ByteText(image.ByteAt(address)))
+                .arg(address, 4, 16, QLatin1Char('0'));
+        }
+    }
+    image.PutBytes(first, reinterpret_cast<const std::uint8_t*>(serialBytes_.constData()),
+                   static_cast<std::size_t>(serialBytes_.size()));
+    return {};
 }
 
 bool Session::Connect()
@@ -268,7 +298,8 @@ OperationResult Session::ConnectResult()
             place = places.front();
         }
     }
-    result.text = QStringLiteral("%1 at %2").arg(ChipLabel(plan_.model), PortText(place));
+    port_ = PortText(place);
+    result.text = QStringLiteral("%1 at %2").arg(ChipLabel(plan_.model), port_);
     return result;
 }
 
@@ -283,6 +314,9 @@ OperationResult Session::SignatureResult()
     const SignatureCheck check = CheckChipSignature(link_, plan_.model);
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     result.values.assign(check.read.begin(), check.read.end());
+    if (check.status != SignatureCheck::Status::Refused) {
+        signatureRead_ = SignatureText(check.read);
+    }
     switch (check.status) {
     case SignatureCheck::Status::Refused:
         result.ok = false;
@@ -468,6 +502,7 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     };
     const ConfigOutcome outcome = lock ? LockWriteValue(link_, value, *this) : FuseWriteValue(link_, byte, value, *this);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
+    configurationWritten_.append(MemoryName(update.memory) + QLatin1Char('=') + ByteText(outcome.written));
     Judge(result, plan_.verify ? QStringLiteral("%1 written and verified").arg(ByteText(outcome.written))
                                : QStringLiteral("%1 written").arg(ByteText(outcome.written)));
     for (const ConfigOutcome& verify : configOutcomes_) {

@@ -31,6 +31,16 @@ public:
     // The exit status: 0 when every operation held, 1 when one failed.
     int Run();
 
+    // The serial number's bytes for this chip, placed into the plan's serial write.
+    void SetSerialBytes(const QByteArray& bytes) { serialBytes_ = bytes; }
+    // What the run did, for a production record.
+    const std::vector<OperationResult>& Results() const { return results_; }
+    const std::optional<OperationResult>& Failure() const { return failed_; }
+    QString Port() const { return port_; }
+    QString SignatureRead() const { return signatureRead_; }
+    // "lfuse=0xe4" for every fuse and lock byte written.
+    const QStringList& ConfigurationWritten() const { return configurationWritten_; }
+
 private:
     // MemoryOperationsHost
     ChipModel SelectedModel() const override { return plan_.model; }
@@ -70,6 +80,8 @@ private:
     bool RunStep(std::size_t step) override;
     // Reports a step's result; false when it failed.
     bool Report(const OperationResult& result);
+    // Puts the serial number into the image of its write; the reason when it would cover data.
+    QString PlaceSerial(MemoryImages& images, const Update& update);
 
     OperationResult Prepare(const Update& update, Input& input);
     OperationResult ConnectResult();
@@ -101,6 +113,11 @@ private:
     long long failuresAtStart_ = 0;
     std::vector<Input> inputs_;
     std::optional<OperationResult> failed_;
+    std::vector<OperationResult> results_;
+    QByteArray serialBytes_;
+    QString port_;
+    QString signatureRead_;
+    QStringList configurationWritten_;
 };
 
 }  // namespace liron::cli

@@ -4,6 +4,7 @@
 #include "cli/ImageIo.h"
 #include "cli/Output.h"
 #include "cli/Plan.h"
+#include "cli/Production.h"
 #include "cli/Session.h"
 #include "link/LibUsbBackend.h"
 #include "link/Packets.h"
@@ -146,6 +147,14 @@ int Run(const QStringList& arguments)
     }
     if (line.list) {
         return Checked(List(*backend, output), output);
+    }
+    if (planned.plan.loop || planned.plan.serial || !planned.plan.record.isEmpty()) {
+        int status = RunProduction(planned.plan, *backend, output, line.emulate ? emulation.Socket() : nullptr);
+        if (const QString saveFailure = line.emulate ? emulation.Finish() : QString(); !saveFailure.isEmpty()) {
+            output.Error(saveFailure);
+            status = 1;
+        }
+        return Checked(status, output);
     }
     // The emulated chip is saved before the summary: a save that fails makes it false.
     output.DeferSummary();

@@ -427,6 +427,9 @@ void EmulatedProgrammer::Execute(const CommandPacket& packet)
             const auto size = static_cast<std::uint32_t>(PageSizeOfKind(pageKind_));
             const bool erasedIsHigh = chip_.blankValue == 0xFF;
             for (std::uint32_t i = 0; i < size; ++i) {
+                if (chip_.stuckFlashByte == base + i) {
+                    continue;
+                }
                 std::uint8_t& cell = chip_.flash[(base + i) % chip_.flash.size()];
                 cell = erasedIsHigh ? (cell & pageBuffer_[i]) : (cell | pageBuffer_[i]);
             }

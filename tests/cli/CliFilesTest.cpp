@@ -222,7 +222,7 @@ TEST_F(CliFiles, EveryInputIsReadOnceAndTextIsNeverTakenForRawBytes)
         }
         const Finished run = Cli(QStringLiteral("-p m16 --emulate=chip.json ").append(QLatin1String(c.updates))
                                      .split(QLatin1Char(' ')),
-                                 Streams{c.from == From::Pipe ? c.fed : QByteArray(), {}, false});
+                                 Streams{c.from == From::Pipe ? c.fed : QByteArray(), {}, false, {}});
         feeder.reset();
         EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
         if (c.exit == 0) {
@@ -268,7 +268,7 @@ TEST_F(CliFiles, OutputsThatAreNoRegularFileAreWrittenInPlaceAndAppendsAppend)
             reader.emplace(Path(QStringLiteral("out.fifo")), std::nullopt);
         } else if (c.to == To::AppendedLog) {
             WriteFile(QStringLiteral("log.txt"), "before\n");
-            streams = {{}, Path(QStringLiteral("log.txt")), true};
+            streams = {{}, Path(QStringLiteral("log.txt")), true, {}};
         }
         const Finished run = Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", c.update}, streams);
         EXPECT_EQ(run.exit, 0) << run.err.toStdString();
@@ -306,7 +306,7 @@ TEST_F(CliFiles, AWriteThatFailsFailsTheRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const Finished run =
-            Cli(c.line, c.outputToDevice ? Streams{{}, Path(QStringLiteral("full")), false} : Streams{});
+            Cli(c.line, c.outputToDevice ? Streams{{}, Path(QStringLiteral("full")), false, {}} : Streams{});
         EXPECT_EQ(run.exit, 1);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.shown))) << run.err.toStdString();
     }

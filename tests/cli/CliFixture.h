@@ -28,6 +28,7 @@ struct Streams {
     QByteArray input;      // written to standard input through a pipe, which is then closed
     QString outputFile;    // standard output to this file instead of a pipe
     bool append = false;   // the file opened for appending, as `>>` does
+    QStringList environment;  // NAME=value added to the program's environment
 };
 
 class CliFixture : public ::testing::Test {
@@ -40,6 +41,7 @@ protected:
     {
         QProcess process;
         process.setWorkingDirectory(directory.path());
+        process.setEnvironment(QProcess::systemEnvironment() + streams.environment);
         if (!streams.outputFile.isEmpty()) {
             process.setStandardOutputFile(streams.outputFile, streams.append ? QIODevice::Append : QIODevice::Truncate);
         }

@@ -1,0 +1,196 @@
+#include "cli/Production.h"
+
+#include "chips/ChipSelection.h"
+#include "cli/Hosts.h"
+#include "cli/Session.h"
+#include "link/DeviceCommands.h"
+#include "link/ProgrammerLink.h"
+#include "production/ChipRecord.h"
+#include "production/SerialSource.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QThread>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace liron::cli {
+
+namespace {
+
+volatile std::sig_atomic_t stopAsked = 0;
+
+extern "C" void AskToStop(int /*signal*/)
+{
+    if (stopAsked == 0) {
+        static const char line[] = "\nliron-cli: stopping after this chip (Ctrl-C)\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+    }
+    stopAsked = 1;
+}
+
+// A log that keeps nothing: looking at the socket says nothing to the user.
+class SilentLog final : public StatusLog {
+public:
+    void Clear() override {}
+    void Append(const QString&) override {}
+    void SetColour(LogColour) override {}
+};
+
+// Whether a chip sits in the programmer's socket: it answers ProgrammingEnable.
+bool ChipAnswers(const Plan& plan, UsbBackend& backend, Output& output)
+{
+    SilentLog log;
+    QuietView view(output);
+    ProgrammerLink link(backend, log, view);
+    backend.ChooseProgrammer(plan.place);
+    link.OpenProgrammerLink(false);
+    if (link.State() != LinkState::Connected) {
+        return false;
+    }
+    SelectChip(plan.model, link, view);
+    DeviceCommands commands(link);
+    const bool answers = commands.ProgrammingEnable();
+    commands.LeaveProgrammingMode();
+    link.CloseProgrammerLink();
+    return answers;
+}
+
+// Waits until the socket is as wanted (a chip in it, or none); false when Ctrl-C came first.
+bool WaitForSocket(bool chipWanted, const Plan& plan, UsbBackend& backend, Output& output, ChipSocketHooks* socket)
+{
+    output.Note(chipWanted ? QStringLiteral("waiting for the next chip") : QStringLiteral("waiting for the chip to be taken out"));
+    // A real socket is looked at four times a second; an emulated one as fast as it answers.
+    const unsigned long pause = socket != nullptr ? 0 : 250;
+    while (stopAsked == 0) {
+        if (socket != nullptr) {
+            socket->BeforePoll();
+        }
+        if (ChipAnswers(plan, backend, output) == chipWanted) {
+            return true;
+        }
+        QThread::msleep(pause);
+    }
+    return false;
+}
+
+struct ChipRun {
+    bool ok = false;
+    bool batchEnds = false;  // no number or no record: no further chip can be done
+    QString serialText;
+    QString failure;
+    double seconds = 0;
+};
+
+ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output)
+{
+    ChipRun run;
+    QElapsedTimer timer;
+    timer.start();
+    ChipRecordEntry entry;
+    entry.time = QDateTime::currentDateTime();
+    entry.chip = ChipLabel(plan.model);
+    for (const Update& update : plan.updates) {
+        if (update.op == MemoryOp::Write && update.format != Format::Immediate) {
+            entry.files.append(update.file);
+            entry.sha256.append(update.file == u"-" ? QString() : FileSha256(update.file));
+        }
+    }
+
+    QByteArray serialBytes;
+    if (plan.serial) {
+        const SerialTake take = TakeSerialNumber(plan.serialFile, plan.serialStart);
+        if (!take.number) {
+            run.failure = take.error;
+            run.batchEnds = true;
+        } else {
+            run.serialText = take.number->HexText(plan.serial->size);
+            entry.serial = run.serialText;
+            const SerialBytes encoded = EncodeSerial(*plan.serial, *take.number);
+            serialBytes = encoded.bytes;
+            run.failure = encoded.error;
+        }
+    }
+    if (run.failure.isEmpty()) {
+        Session session(plan, backend, output);
+        session.SetSerialBytes(serialBytes);
+        run.ok = session.Run() == 0;
+        entry.programmer = session.Port();
+        entry.signature = session.SignatureRead();
+        entry.configuration = session.ConfigurationWritten();
+        for (const OperationResult& result : session.Results()) {
+            entry.operations.append(result.operation + (result.ok ? QStringLiteral(" ok") : QStringLiteral(" failed")));
+        }
+        if (const std::optional<OperationResult>& failure = session.Failure()) {
+            run.failure = QStringLiteral("%1: %2").arg(failure->operation, failure->text);
+        }
+    } else {
+        output.Error(run.failure);
+    }
+    run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    entry.ok = run.ok;
+    entry.failure = run.failure;
+    entry.seconds = run.seconds;
+    if (!plan.record.isEmpty()) {
+        if (const QString error = AppendChipRecord(plan.record, entry); !error.isEmpty()) {
+            output.Error(error);
+            run.ok = false;
+            run.batchEnds = true;
+            run.failure = error;
+        }
+    }
+    return run;
+}
+
+}  // namespace
+
+int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSocketHooks* socket)
+{
+    stopAsked = 0;
+    struct sigaction previous {};
+    if (plan.loop) {
+        struct sigaction ask {};
+        ask.sa_handler = AskToStop;
+        sigemptyset(&ask.sa_mask);
+        sigaction(SIGINT, &ask, &previous);
+        // A parent may have left SIGINT blocked: Ctrl-C must reach the loop.
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    }
+    int good = 0;
+    int failed = 0;
+    for (int number = 1;; ++number) {
+        const ChipRun chip = RunChip(plan, backend, output);
+        (chip.ok ? good : failed) += 1;
+        const QString serial = chip.serialText.isEmpty() ? QString() : QLatin1Char(' ') + chip.serialText;
+        const QString line = chip.ok ? QStringLiteral("#%1 OK%2 %3").arg(number).arg(serial, DurationText(chip.seconds))
+                                     : QStringLiteral("#%1 FAILED%2: %3").arg(number).arg(serial, chip.failure);
+        output.Chip(plan.loop ? QStringLiteral("%1 (good %2, failed %3)").arg(line).arg(good).arg(failed) : line, chip.ok,
+                    {{QStringLiteral("number"), number},
+                     {QStringLiteral("serial"), chip.serialText},
+                     {QStringLiteral("seconds"), chip.seconds},
+                     {QStringLiteral("failure"), chip.failure},
+                     {QStringLiteral("good"), good},
+                     {QStringLiteral("failed"), failed}});
+        if (socket != nullptr) {
+            socket->ChipDone();
+        }
+        if (!plan.loop || chip.batchEnds || stopAsked != 0 || (plan.loopCount > 0 && number >= plan.loopCount)) {
+            break;
+        }
+        if (!WaitForSocket(false, plan, backend, output, socket) || !WaitForSocket(true, plan, backend, output, socket)) {
+            break;
+        }
+    }
+    if (plan.loop) {
+        sigaction(SIGINT, &previous, nullptr);
+        output.Note(QStringLiteral("%1 chip(s): %2 good, %3 failed").arg(good + failed).arg(good).arg(failed));
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace liron::cli

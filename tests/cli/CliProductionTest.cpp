@@ -1,0 +1,156 @@
+// Production runs against emulated programmers: a serial number per chip, never twice, a
+// record line per chip, and the loop over chips taken out and put in.
+#include "CliFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <array>
+
+#include <csignal>
+
+namespace liron::testing {
+namespace {
+
+class CliProduction : public CliFixture {
+protected:
+    void SetUp() override
+    {
+        CliFixture::SetUp();
+        WriteFile(QStringLiteral("fw.bin"), Random(1024, 20));
+    }
+    // The EEPROM of the chip kept in a chip file of the folder.
+    QByteArray Eeprom(const QString& chipFile) const
+    {
+        return QByteArray::fromHex(QJsonDocument::fromJson(ReadFile(chipFile))
+                                       .object()
+                                       .value(QStringLiteral("eeprom"))
+                                       .toString()
+                                       .toLatin1());
+    }
+    QList<QByteArray> RecordLines() const
+    {
+        QList<QByteArray> lines = ReadFile(QStringLiteral("record.csv")).split('\n');
+        if (!lines.isEmpty() && lines.back().isEmpty()) {
+            lines.removeLast();
+        }
+        return lines;
+    }
+};
+
+TEST_F(CliProduction, TwoProgrammersSideBySideNeverShareANumberAndRecordEveryChip)
+{
+    const QStringList socket{QStringLiteral("LIRON_EMULATED_SOCKET=out=1")};
+    std::array<QProcess, 2> lines;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        QProcess& process = lines[index];
+        process.setWorkingDirectory(directory.path());
+        process.setEnvironment(QProcess::systemEnvironment() + socket);
+        process.start(QStringLiteral(LIRON_CLI),
+                      {"-qq", "-p", "m16", QStringLiteral("--emulate=chip%1.json").arg(index), "-U", "flash:w:fw.bin:r",
+                       "--serial", "eeprom:0x20:4:be", "--serial-file", "serial.txt", "--serial-start", "5000",
+                       "--record", "record.csv", "--loop=50"});
+    }
+    QSet<QString> serials;
+    for (QProcess& process : lines) {
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+    const QList<QByteArray> record = RecordLines();
+    ASSERT_EQ(record.size(), 101);
+    EXPECT_EQ(record.front(), "time,programmer,chip,signature,files,sha256,serial,configuration,operations,result,seconds");
+    for (const QByteArray& line : record.mid(1)) {
+        const QList<QByteArray> fields = line.split(',');
+        ASSERT_EQ(fields.size(), 11) << line.toStdString();
+        EXPECT_EQ(fields[2], "ATmega16");
+        EXPECT_EQ(fields[4], "fw.bin");
+        EXPECT_EQ(fields[5].size(), 64);
+        EXPECT_EQ(fields[9], "OK");
+        serials.insert(QString::fromLatin1(fields[6]));
+    }
+    EXPECT_EQ(serials.size(), 100);
+    EXPECT_TRUE(serials.contains(QStringLiteral("0x00001388")));
+    EXPECT_TRUE(serials.contains(QStringLiteral("0x000013EB")));
+    EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=5100\nstep=1\n");
+    // The last chip of each line holds its number, big-endian at 0x20.
+    for (const char* chip : {"chip0.json", "chip1.json"}) {
+        const QString held = QStringLiteral("0x") + QString::fromLatin1(Eeprom(QString::fromLatin1(chip)).mid(0x20, 4).toHex().toUpper());
+        EXPECT_TRUE(serials.contains(held)) << held.toStdString();
+    }
+}
+
+TEST_F(CliProduction, AFailingChipKeepsItsNumberAndItsLineAndTheLoopGoesOn)
+{
+    Streams streams;
+    streams.environment = QStringList{QStringLiteral("LIRON_EMULATED_SOCKET=out=2,fail=3")};
+    const Finished run = Cli({"-p", "m16", "--emulate=chip.json", "-U", "flash:w:fw.bin:r", "--serial", "eeprom:0:2",
+                              "--serial-file", "serial.txt", "--serial-start", "7", "--record", "record.csv", "--loop=4"},
+                             streams);
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("#2 OK 0x0008 "))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("#3 FAILED 0x0009: flash:w: verify mismatch at 0x0100: the chip holds "
+                                                "0xff, expected ")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("(good 3, failed 1)")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("4 chip(s): 3 good, 1 failed")));
+    const QList<QByteArray> record = RecordLines();
+    ASSERT_EQ(record.size(), 5);
+    EXPECT_TRUE(record[3].contains(",0x0009,")) << record[3].toStdString();
+    EXPECT_TRUE(record[3].contains("\"FAILED: flash:w: verify mismatch at 0x0100")) << record[3].toStdString();
+    EXPECT_TRUE(record[4].contains(",0x000A,")) << record[4].toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=11\nstep=1\n");
+    EXPECT_EQ(Eeprom(QStringLiteral("chip.json")).left(2), QByteArray("\x0A\x00", 2));
+}
+
+TEST_F(CliProduction, ASerialFieldThatCannotBeWrittenIsRefusedBeforeTheProgrammerIsTouched)
+{
+    WriteFile(QStringLiteral("serial.txt"), "next=300\nstep=1\n");
+    struct Case {
+        const char* serial;
+        int exit;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"flash:0x10:4", 1, "the serial number's field 0x0010..0x0013 covers data of fw.bin"},
+        {"eeprom:510:4", 2, "--serial eeprom:510:4: the field ends beyond the 512 bytes of the ATmega16's eeprom"},
+        {"eeprom:0:1", 1, "the serial number 301 does not fit in 1 byte(s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        const Finished run = Cli({"-p", "m16", "--emulate=chip.json", "-U", "flash:w:fw.bin:r", "--serial", c.serial,
+                                  "--serial-file", "serial.txt", "--record", "record.csv"});
+        EXPECT_EQ(run.exit, c.exit);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.shown))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("connect:"))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("chip.json"))));
+    }
+    // Each refusal after the number was taken used it up: 300 and 301 are never given again.
+    EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=302\nstep=1\n");
+    EXPECT_EQ(RecordLines().size(), 3);
+}
+
+// Ctrl-C while the loop waits for the next chip ends it with the count of the chips done.
+TEST_F(CliProduction, CtrlCEndsTheLoopBetweenChips)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory.path());
+    process.setEnvironment(QProcess::systemEnvironment() + QStringList{QStringLiteral("LIRON_EMULATED_SOCKET=out=1000000000")});
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(LIRON_CLI), {"-p", "m16", "--emulate=chip.json", "-U", "flash:w:fw.bin:r", "--loop"});
+    QByteArray err;
+    while (!err.contains("waiting for the chip to be taken out") && process.waitForReadyRead(30000)) {
+        err += process.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("#1 OK")) << err.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    err += process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(err.contains("liron-cli: stopping after this chip (Ctrl-C)")) << err.toStdString();
+    EXPECT_TRUE(err.endsWith("liron-cli: 1 chip(s): 1 good, 0 failed\n")) << err.toStdString();
+}
+
+}  // namespace
+}  // namespace liron::testing
