@@ -128,7 +128,7 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     SpeedButton1->show();
     link_->OpenProgrammerLink(false);
 
-    operations_ = std::make_unique<MemoryOperations>(*link_, images_, *this);
+    operations_ = std::make_unique<MemoryOperations>(*link_, images_, *this, this);
     form2_ = std::make_unique<TForm2>(images_.flash, this);
     form3_ = std::make_unique<TForm3>(images_.eeprom, this);
     connect(form2_.get(), &HexBufferForm::Dropped, this,
