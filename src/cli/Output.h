@@ -64,6 +64,7 @@ public:
     void Programmer(const QString& port);
 
     bool Json() const { return settings_.json; }
+    int Verbosity() const { return settings_.verbose; }
 
 private:
     void Emit(QJsonObject event);
