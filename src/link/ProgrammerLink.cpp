@@ -17,7 +17,7 @@ QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t>
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     QByteArray line(direction == PacketDirection::Out ? "out" : "in ");
-    line.reserve(static_cast<qsizetype>(packet.size() * 3 + 48));
+    line.reserve(static_cast<qsizetype>(packet.size()) * 3 + 48);
     for (const std::uint8_t byte : packet) {
         line += ' ';
         line += kDigits[byte >> 4];
