@@ -44,35 +44,22 @@ public:
     void SetPosition(int) override {}
 };
 
-class ShownWindow final : public ImageView {
-public:
-    bool IsShown() const override { return true; }
-    void ShowImage() override {}
-};
-
-// The window's side: verify after writing, no erase, nested runs go to the operations.
+// A front end without a window: verify after writing, no erase, nested runs go to the
+// operations; writes take the image as it stands.
 class CycleHost final : public MemoryOperationsHost {
 public:
     ChipModel SelectedModel() const override { return ChipModel::Atmega128; }
     bool EraseBeforeWrite() const override { return false; }
     bool VerifyAfterWrite() const override { return true; }
     bool UserArraySelected() const override { return false; }
-    QString FlashFileName() const override { return {}; }
-    QString EepromFileName() const override { return {}; }
-    void SetEepromFileName(const QString&) override {}
-    void SetOperationAvailable(OperationKind, bool) override {}
     ProgressIndicator& FlashProgress() override { return bar; }
     ProgressIndicator& EepromProgress() override { return bar; }
-    ImageView& FlashView() override { return window; }
-    ImageView& EepromView() override { return window; }
-    void ShowErrorBox(const QString&) override {}
     void RunChipErase() override { operations->ChipErase(); }
     void RunFlashVerify() override { operations->FlashVerify(); }
     void RunEepromVerify() override { operations->EepromVerify(); }
 
     MemoryOperations* operations = nullptr;
     IdleBar bar;
-    ShownWindow window;
 };
 
 // The emulated programmer presented as a device whose transfers may block, as the real

@@ -191,15 +191,15 @@ void ConfigurationTab::LayoutConfigurationTab(ChipModel model)
     ComboBox1->setVisible(shown.avrControls);
     if (shown.avrControls) {
         const bool debug = shown.highFuseBoxes == HighFuseBoxes::DebugInterface;
-        Box(checkBoxes_, FuseCheckBox::CheckBox1)->setText(debug ? QStringLiteral("OCDEN") : QStringLiteral("S8535C"));
-        Box(checkBoxes_, FuseCheckBox::CheckBox2)->setText(debug ? QStringLiteral("JTAGEN") : QStringLiteral("WDTON"));
-        for (FuseCheckBox box : {FuseCheckBox::CheckBox1, FuseCheckBox::CheckBox2, FuseCheckBox::CheckBox3}) {
+        Box(checkBoxes_, FuseCheckBox::OcdenOrS8535c)->setText(debug ? QStringLiteral("OCDEN") : QStringLiteral("S8535C"));
+        Box(checkBoxes_, FuseCheckBox::JtagenOrWdton)->setText(debug ? QStringLiteral("JTAGEN") : QStringLiteral("WDTON"));
+        for (FuseCheckBox box : {FuseCheckBox::OcdenOrS8535c, FuseCheckBox::JtagenOrWdton, FuseCheckBox::Ckopt}) {
             Box(checkBoxes_, box)->move(Box(checkBoxes_, box)->x(), geometry.firstRowTop);
         }
-        for (FuseCheckBox box : {FuseCheckBox::CheckBox4, FuseCheckBox::CheckBox5, FuseCheckBox::CheckBox6}) {
+        for (FuseCheckBox box : {FuseCheckBox::Eesave, FuseCheckBox::Bodlevel, FuseCheckBox::Boden}) {
             Box(checkBoxes_, box)->move(Box(checkBoxes_, box)->x(), geometry.secondRowTop);
         }
-        Box(checkBoxes_, FuseCheckBox::CheckBox7)->move(geometry.checkBox7);
+        Box(checkBoxes_, FuseCheckBox::Bootrst)->move(geometry.checkBox7);
     }
     Label7->setVisible(shown.extendedByte);
     fields_[static_cast<std::size_t>(FuseByte::Extended)]->setVisible(shown.extendedByte);

@@ -39,6 +39,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace liron {
 
@@ -98,6 +99,11 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     link_ = std::make_unique<ProgrammerLink>(backend_, *log_, *this);
     transferRunner_ = std::make_unique<WindowTransferRunner>(backend_, [this] { KeepPainting(); });
     link_->SetTransferRunner(transferRunner_.get());
+    // With LIRON_TRACE set, every packet goes to standard error: a problem with a real
+    // programmer can then be reported with its traffic.
+    if (qEnvironmentVariableIsSet("LIRON_TRACE")) {
+        link_->SetPacketTrace([](const QString& line) { std::fprintf(stderr, "%s\n", qUtf8Printable(line)); });
+    }
     OperationScope::DropInputWhileRunning([this] { link_->RequestStop(); });
     flashBar_ = std::make_unique<BarIndicator>(ProgressBar1);
     eepromBar_ = std::make_unique<BarIndicator>(ProgressBar2);
@@ -128,7 +134,7 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     SpeedButton1->show();
     link_->OpenProgrammerLink(false);
 
-    operations_ = std::make_unique<MemoryOperations>(*link_, images_, *this);
+    operations_ = std::make_unique<MemoryOperations>(*link_, images_, *this, this);
     form2_ = std::make_unique<TForm2>(images_.flash, this);
     form3_ = std::make_unique<TForm3>(images_.eeprom, this);
     connect(form2_.get(), &HexBufferForm::Dropped, this,

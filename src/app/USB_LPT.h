@@ -41,7 +41,8 @@ enum class GestureSource;
 class TForm1 final : public QWidget,
                      public ConnectionView,
                      public ChipSelectionView,
-                     public MemoryOperationsHost {
+                     public MemoryOperationsHost,
+                     public WindowImageHost {
     Q_OBJECT
 public:
     // The window opens the programmer while it is constructed; then it creates the two
@@ -86,7 +87,7 @@ public:
     HexBufferForm& Form3() { return *form3_; }
     int ConnectionPictureIndex() const { return pictureIndex_; }
 
-    // ConnectionView
+    // ConnectionView (and WindowImageHost: the same error box)
     void ShowProgrammerFound(bool programmerFound) override;
     void ShowErrorBox(const QString& message) override;
 
@@ -104,17 +105,19 @@ public:
     bool EraseBeforeWrite() const override;
     bool VerifyAfterWrite() const override;
     bool UserArraySelected() const override;
+    ProgressIndicator& FlashProgress() override;
+    ProgressIndicator& EepromProgress() override;
+    void RunChipErase() override { Button6Click(); }
+    void RunFlashVerify() override { Button4Click(); }
+    void RunEepromVerify() override { Button10Click(); }
+
+    // WindowImageHost
     QString FlashFileName() const override;
     QString EepromFileName() const override;
     void SetEepromFileName(const QString& name) override;
     void SetOperationAvailable(OperationKind button, bool enabled) override;
-    ProgressIndicator& FlashProgress() override;
-    ProgressIndicator& EepromProgress() override;
     ImageView& FlashView() override;
     ImageView& EepromView() override;
-    void RunChipErase() override { Button6Click(); }
-    void RunFlashVerify() override { Button4Click(); }
-    void RunEepromVerify() override { Button10Click(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,9 +3,11 @@
 #include "link/DeviceCommands.h"
 #include "link/ProgrammerClocks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include <QString>
 #include <QStringView>
@@ -30,6 +32,21 @@ enum class Family { Avr, Series1882 };
 // or plain bytes.
 enum class FlashReadMode { WordPairs, Bytes };
 
+// The configuration (fuse) bytes a chip can have, each with its own read and write command.
+// The 1882 series has a single configuration byte, which goes by the low byte's commands and
+// takes the low byte's field.
+enum class FuseByte { Low, High, Extended };
+inline constexpr int kFuseByteCount = 3;
+
+// The bytes of each kind of chip, in the order they are read and written.
+inline constexpr std::array<FuseByte, 3> kLowHighAndExtendedFuses = {FuseByte::Low, FuseByte::High, FuseByte::Extended};
+inline constexpr std::array<FuseByte, 2> kLowAndHighFuses = {FuseByte::Low, FuseByte::High};
+inline constexpr std::array<FuseByte, 1> kSingleConfigurationByte = {FuseByte::Low};
+
+// The boot loader sizes bits 2..1 of the high fuse byte choose: 1024 down to 128 words, or
+// 4096 down to 512 words.
+enum class BootList { Short, Long };
+
 // What the first two boxes of the high fuse byte stand for: the debug interface (OCDEN,
 // JTAGEN) or the ATmega8535 compatibility and the watchdog (S8535C, WDTON).
 enum class HighFuseBoxes { DebugInterface, CompatibilityAndWatchdog };
@@ -48,7 +65,8 @@ struct ChipInfo {
     std::uint8_t eraseCode;  // chip code of ChipErase
     const char* partId;      // the command line's -p: avrdude's id where the chip has one
     std::optional<Signature> signature;  // none where no signature is known
-    bool hasExtendedFuse = false;
+    std::span<const FuseByte> fuseBytes;  // one of the lists above
+    std::optional<BootList> bootList;     // none without a high fuse byte
     HighFuseBoxes highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog;
     // The signature list is offered on a double click.
     bool offersSignatureRead = false;
@@ -70,28 +88,33 @@ inline constexpr Signature kAtmega8535Signature = {0x1E, 0x93, 0x08};
 inline constexpr std::array<ChipInfo, kChipModelCount> kChips = {{
     {.listText = "1887ВЕ4У", .label = "1887ВЕ4У", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 1024,
      .blankValue = 0x00, .pageKind = 0, .pageCount = 128, .skipBlankPages = true, .eraseCode = 0,
-     .partId = "1887ve4u", .signature = std::nullopt, .offersSignatureRead = true,
+     .partId = "1887ve4u", .signature = std::nullopt, .fuseBytes = kLowAndHighFuses,
+     .bootList = BootList::Short, .offersSignatureRead = true,
      .laterBatchSignature = kAtmega8535Signature},
     {.listText = "Atmega16", .label = "ATmega16", .family = Family::Avr, .flashSize = 0x4000, .eepromSize = 512,
      .blankValue = 0xFF, .pageKind = 1, .pageCount = 128, .skipBlankPages = true, .eraseCode = 1, .partId = "m16",
-     .signature = Signature{0x1E, 0x94, 0x03}, .highFuseBoxes = HighFuseBoxes::DebugInterface},
+     .signature = Signature{0x1E, 0x94, 0x03}, .fuseBytes = kLowAndHighFuses, .bootList = BootList::Short,
+     .highFuseBoxes = HighFuseBoxes::DebugInterface},
     {.listText = "Atmega8535", .label = "ATmega8535", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 512,
      .blankValue = 0xFF, .pageKind = 2, .pageCount = 128, .skipBlankPages = true, .eraseCode = 2,
-     .partId = "m8535", .signature = kAtmega8535Signature},
+     .partId = "m8535", .signature = kAtmega8535Signature, .fuseBytes = kLowAndHighFuses,
+     .bootList = BootList::Short},
     {.listText = "Atmega128", .label = "ATmega128", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
      .blankValue = 0xFF, .pageKind = 3, .pageCount = 512, .skipBlankPages = true, .eraseCode = 3, .partId = "m128",
-     .signature = Signature{0x1E, 0x97, 0x02}, .hasExtendedFuse = true,
-     .highFuseBoxes = HighFuseBoxes::DebugInterface},
+     .signature = Signature{0x1E, 0x97, 0x02}, .fuseBytes = kLowHighAndExtendedFuses,
+     .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface},
     {.listText = "1887ВЕ7Т", .label = "1887ВЕ7Т", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
      .blankValue = 0x00, .pageKind = 7, .pageCount = 512, .bootSplitByHighFuse = true, .skipBlankPages = true,
-     .eraseCode = 4, .partId = "1887ve7t", .signature = std::nullopt, .hasExtendedFuse = true,
-     .highFuseBoxes = HighFuseBoxes::DebugInterface},
+     .eraseCode = 4, .partId = "1887ve7t", .signature = std::nullopt, .fuseBytes = kLowHighAndExtendedFuses,
+     .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface},
     {.listText = "1882ВЕ53У", .label = "1882ВЕ53У", .family = Family::Series1882, .flashSize = 0x3000,
      .eepromSize = 2048, .blankValue = 0xFF, .pageKind = 5, .pageCount = 192, .skipBlankPages = false,
-     .eraseCode = 5, .partId = "1882ve53u", .signature = std::nullopt},
+     .eraseCode = 5, .partId = "1882ve53u", .signature = std::nullopt, .fuseBytes = kSingleConfigurationByte,
+     .bootList = std::nullopt},
     {.listText = "1882ВМ1Т", .label = "1882ВМ1Т", .family = Family::Series1882, .flashSize = 0x8000,
      .eepromSize = 4096, .blankValue = 0xFF, .pageKind = 5, .pageCount = 512, .skipBlankPages = false,
-     .eraseCode = 5, .partId = "1882vm1t", .signature = std::nullopt},
+     .eraseCode = 5, .partId = "1882vm1t", .signature = std::nullopt, .fuseBytes = kSingleConfigurationByte,
+     .bootList = std::nullopt},
 }};
 
 constexpr const ChipInfo& Chip(ChipModel model) { return kChips[static_cast<std::size_t>(ListIndex(model))]; }
@@ -139,7 +162,25 @@ constexpr FlashReadMode FlashReadModeOf(ChipModel model)
 {
     return Is1882(model) ? FlashReadMode::Bytes : FlashReadMode::WordPairs;
 }
-constexpr bool HasExtendedFuse(ChipModel model) { return Chip(model).hasExtendedFuse; }
+constexpr std::span<const FuseByte> FuseBytesOf(ChipModel model) { return Chip(model).fuseBytes; }
+constexpr bool HasFuseByte(ChipModel model, FuseByte byte)
+{
+    return std::ranges::find(FuseBytesOf(model), byte) != FuseBytesOf(model).end();
+}
+
+// Every chip has the low byte (or the configuration byte in its place) first; a boot loader
+// list goes with the high byte that chooses it.
+constexpr bool FuseBytesHangTogether()
+{
+    for (const ChipInfo& chip : kChips) {
+        const bool hasHigh = std::ranges::find(chip.fuseBytes, FuseByte::High) != chip.fuseBytes.end();
+        if (chip.fuseBytes.empty() || chip.fuseBytes.front() != FuseByte::Low || hasHigh != chip.bootList.has_value()) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(FuseBytesHangTogether(), "every chip starts with the low byte; a boot list needs a high byte");
 // The EEPROM image: the 64-byte user array when it is selected on a 1882-series chip.
 constexpr int EepromImageSize(ChipModel model, bool userArray)
 {

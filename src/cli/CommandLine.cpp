@@ -270,7 +270,7 @@ QString UsageText()
         "  --target-clock CLOCK target clock: 4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz (AVR);\n"
         "                       also -x target_clock=CLOCK\n"
         "  -q                   no progress bars; -qq also no operation lines\n"
-        "  -v                   more detail; -vv more still\n"
+        "  -v                   more detail; -vv more still; -vvv every USB packet too\n"
         "  --json               one JSON event per line on standard output\n"
         "  --list               list the attached programmers as usb:BUS:DEVICE\n"
         "  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs\n"

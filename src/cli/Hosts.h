@@ -42,13 +42,6 @@ private:
     int position_ = 0;
 };
 
-// The buffer windows: none. Shown, so that a write takes the image loaded, not a file again.
-class NoImageView final : public ImageView {
-public:
-    bool IsShown() const override { return true; }
-    void ShowImage() override {}
-};
-
 // The connect picture, the error box and the controls a chip selection sets: nothing to show
 // but the error box's text.
 class QuietView final : public ConnectionView, public ChipSelectionView {

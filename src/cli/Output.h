@@ -79,6 +79,7 @@ public:
     bool Failed() const { return !failure_.isEmpty(); }
     // Why, as "cannot write standard output: No space left on device".
     QString FailureText() const { return failure_; }
+    int Verbosity() const { return settings_.verbose; }
 
 private:
     struct HeldSummary {

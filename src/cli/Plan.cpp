@@ -49,13 +49,16 @@ bool IsMemoryName(const QString& name)
 
 bool MemoryOnModel(Memory memory, ChipModel model)
 {
+    // A chip's only configuration byte is its "fuse", as avrdude names it; of several, each goes
+    // by its place.
+    const bool singleByte = FuseBytesOf(model).size() == 1;
     switch (memory) {
     case Memory::LowFuse:
     case Memory::HighFuse:
-        return !Is1882(model);
     case Memory::ExtendedFuse:
-        return HasExtendedFuse(model);
+        return !singleByte && HasFuseByte(model, FuseByteOf(memory));
     case Memory::ConfigByte:
+        return singleByte;
     case Memory::UserArray:
         return Is1882(model);
     case Memory::Flash:

@@ -96,6 +96,9 @@ Session::Session(const Plan& plan, UsbBackend& backend, Output& output)
       progress_(output),
       link_(backend, log_, view_)
 {
+    if (output_.Verbosity() >= 3) {
+        link_.SetPacketTrace([this](const QString& line) { output_.Note(line, 3); });
+    }
 }
 
 Session::~Session()

@@ -49,15 +49,8 @@ private:
     bool UserArraySelected() const override { return userArray_; }
     // Bytes the file or the list does not name are kept as the chip holds them.
     ImageCoverage Coverage() const override { return ImageCoverage::NamedBytes; }
-    QString FlashFileName() const override { return {}; }
-    QString EepromFileName() const override { return {}; }
-    void SetEepromFileName(const QString&) override {}
-    void SetOperationAvailable(OperationKind, bool) override {}
     ProgressIndicator& FlashProgress() override { return progress_; }
     ProgressIndicator& EepromProgress() override { return progress_; }
-    ImageView& FlashView() override { return window_; }
-    ImageView& EepromView() override { return window_; }
-    void ShowErrorBox(const QString& message) override { output_.Log(message, LogColour::Red); }
     void RunChipErase() override;
     void RunFlashVerify() override;
     void RunEepromVerify() override;
@@ -100,7 +93,6 @@ private:
     PrintedLog log_;
     QuietView view_;
     PhaseProgress progress_;
-    NoImageView window_;
     ProgrammerLink link_;
     // The operations of the update running now, on its images.
     MemoryOperations* operations_ = nullptr;

@@ -5,7 +5,6 @@
 #include "link/StatusLog.h"
 
 #include <optional>
-#include <vector>
 
 namespace liron {
 
@@ -118,26 +117,6 @@ constexpr std::uint8_t BitsInUse(ChipModel model, FuseByte byte)
 static_assert(BitsInUse(ChipModel::Atmega16, FuseByte::High) == 0xFF && BitsInUse(ChipModel::Atmega16, FuseByte::Low) == 0xFF);
 static_assert(BitsInUse(ChipModel::Atmega128, FuseByte::Extended) == 0x03 && BitsInUse(ChipModel::Ve53u1882, FuseByte::Low) == 0x0F);
 
-// A byte decoded into the tab as a read or a typed value decodes it.
-void DecodeFuseByte(ChipModel model, FuseByte byte, std::uint8_t value, FuseEditorState& state)
-{
-    if (Is1882(model)) {
-        DecodeConfigByte(value, state);
-        return;
-    }
-    switch (byte) {
-    case FuseByte::High:
-        DecodeHighFuse(value, state);
-        break;
-    case FuseByte::Low:
-        DecodeLowFuse(value, state);
-        break;
-    case FuseByte::Extended:
-        DecodeExtendedFuse(value, state);
-        break;
-    }
-}
-
 const QString& RefusalLine(FuseByte byte)
 {
     switch (byte) {
@@ -172,21 +151,28 @@ ListEntries ClockEntries(ClockList list)
 
 FuseFieldsShown LayoutFuseEditor(ChipModel model, FuseEditorState& state)
 {
-    if (Is1882(model)) {
+    const ChipInfo& chip = Chip(model);
+    const bool series1882 = Is1882(model);
+    if (chip.bootList) {
+        state.bootList = *chip.bootList;
+        state.bootEntry = 0;
+    }
+    if (series1882) {
         state.startupList = StartupList::UserPage;
         state.startupEntry = 0;
         state.clockList = ClockList::Series1882;
         state.clockEntry = 0;
-        return {false, false, true, false, Chip(model).highFuseBoxes};
+    } else {
+        state.startupList = StartupList::ExternalClockOrCalibratedRc;
+        state.startupEntry = 2;
+        state.clockList = ClockList::Avr;
+        state.clockEntry = 1;
     }
-    const bool hasExtended = HasExtendedFuse(model);
-    state.bootList = hasExtended ? BootList::Long : BootList::Short;
-    state.bootEntry = 0;
-    state.startupList = StartupList::ExternalClockOrCalibratedRc;
-    state.startupEntry = 2;
-    state.clockList = ClockList::Avr;
-    state.clockEntry = 1;
-    return {true, hasExtended, false, true, Chip(model).highFuseBoxes};
+    return {.avrControls = !series1882,
+            .extendedByte = HasFuseByte(model, FuseByte::Extended),
+            .series1882 = series1882,
+            .highByte = HasFuseByte(model, FuseByte::High),
+            .highFuseBoxes = chip.highFuseBoxes};
 }
 
 std::uint8_t ComposeHighFuse(const FuseEditorState& state)
@@ -242,6 +228,25 @@ void DecodeConfigByte(std::uint8_t value, FuseEditorState& state)
     state.frequencyDoublingEntry = EntryFor(kFrequencyDoublings, value, kFrequencyDoublingMask);
     state.startupEntry = EntryFor(kUserPages, value, kUserPageMask);
     state.clockEntry = EntryFor(kSeries1882Clocks, value, kSeries1882ClockMask);
+}
+
+void DecodeFuseByte(ChipModel model, FuseByte byte, std::uint8_t value, FuseEditorState& state)
+{
+    if (Is1882(model)) {
+        DecodeConfigByte(value, state);
+        return;
+    }
+    switch (byte) {
+    case FuseByte::High:
+        DecodeHighFuse(value, state);
+        break;
+    case FuseByte::Low:
+        DecodeLowFuse(value, state);
+        break;
+    case FuseByte::Extended:
+        DecodeExtendedFuse(value, state);
+        break;
+    }
 }
 
 void RefillStartupList(ClockGroup group, FuseEditorState& state)
@@ -382,8 +387,8 @@ bool FuseByteMatches(const FuseEditorState& state, ChipModel model, FuseByte byt
 
 bool FuseEditorMatches(const FuseEditorState& state, ChipModel model, const FuseBytes& bytes)
 {
-    for (FuseByte byte : {FuseByte::High, FuseByte::Low, FuseByte::Extended}) {
-        if (ModelHasFuseByte(model, byte) && !FuseByteMatches(state, model, byte, bytes.Of(byte))) {
+    for (const FuseByte byte : FuseBytesOf(model)) {
+        if (!FuseByteMatches(state, model, byte, bytes.Of(byte))) {
             return false;
         }
     }
@@ -395,19 +400,6 @@ FuseBytes FuseBytesToWrite(ChipModel model, const FuseEditorState& state)
     const std::uint8_t low = Is1882(model) ? static_cast<std::uint8_t>(ComposeConfigByte(state) | kConfigByteWriteBits)
                                            : ComposeLowFuse(state);
     return {low, ComposeHighFuse(state), ComposeExtendedFuse(state)};
-}
-
-bool ModelHasFuseByte(ChipModel model, FuseByte byte)
-{
-    switch (byte) {
-    case FuseByte::Low:
-        return true;
-    case FuseByte::High:
-        return !Is1882(model);
-    case FuseByte::Extended:
-        break;
-    }
-    return HasExtendedFuse(model);
 }
 
 ValueToWrite FuseValueToWrite(ChipModel model, FuseByte byte, std::uint8_t value)
@@ -439,17 +431,6 @@ bool FuseValueMatches(ChipModel model, FuseByte byte, std::uint8_t expected, std
 namespace liron {
 
 namespace {
-std::vector<FuseByte> FieldsOf(ChipModel model)
-{
-    if (Is1882(model)) {
-        return {FuseByte::Low};
-    }
-    if (HasExtendedFuse(model)) {
-        return {FuseByte::Low, FuseByte::High, FuseByte::Extended};
-    }
-    return {FuseByte::Low, FuseByte::High};
-}
-
 QString PendingName(FuseByte byte)
 {
     switch (byte) {
@@ -467,7 +448,7 @@ QString PendingName(FuseByte byte)
 void ShowComposedFuses(ChipModel model, FuseEditorState& state)
 {
     const Family family = FamilyOf(model);
-    for (const FuseByte byte : FieldsOf(model)) {
+    for (const FuseByte byte : FuseBytesOf(model)) {
         ShowFuse(byte, family, state);
         if (state.Mark(byte) == LabelMark::Pending) {
             state.Mark(byte) = LabelMark::Cleared;
@@ -477,7 +458,7 @@ void ShowComposedFuses(ChipModel model, FuseEditorState& state)
 
 std::optional<QString> PendingFuseLine(ChipModel model, const FuseEditorState& state)
 {
-    for (const FuseByte byte : FieldsOf(model)) {
+    for (const FuseByte byte : FuseBytesOf(model)) {
         if (state.Mark(byte) == LabelMark::Pending) {
             return QStringLiteral("Значение в поле %1 конфигурационного байта не применено: щелкните по надписи "
                                   "поля, чтобы применить его, и повторите запись")

@@ -14,7 +14,6 @@ namespace liron {
 
 class StatusLog;
 
-enum class BootList { Short, Long };
 enum class ClockList { Avr, Series1882 };
 
 // The font colour of a field's label: its mark colour while a typed value waits to be applied,
@@ -76,6 +75,8 @@ void DecodeHighFuse(std::uint8_t value, FuseEditorState& state);
 void DecodeLowFuse(std::uint8_t value, FuseEditorState& state);
 void DecodeExtendedFuse(std::uint8_t value, FuseEditorState& state);
 void DecodeConfigByte(std::uint8_t value, FuseEditorState& state);
+// The one of the model's bytes that `byte` names (the configuration byte on the 1882 series).
+void DecodeFuseByte(ChipModel model, FuseByte byte, std::uint8_t value, FuseEditorState& state);
 
 // Loads the start-up list of the group into ComboBox2 and selects its entry 0.
 void RefillStartupList(ClockGroup group, FuseEditorState& state);
@@ -118,9 +119,6 @@ bool FuseByteMatches(const FuseEditorState& state, ChipModel model, FuseByte byt
 // The bytes a write sends for the controls: composed, and for the 1882 series with bit 4 set
 // and bit 0 (serial programming) as 0.
 FuseBytes FuseBytesToWrite(ChipModel model, const FuseEditorState& state);
-
-// The model has this byte (the 1882 series only the low one, its configuration byte).
-bool ModelHasFuseByte(ChipModel model, FuseByte byte);
 
 // A byte given as a value goes through the tab of the model: decoded into a fresh tab and
 // composed again. Refused when it would disable serial programming (bit 5 of the AVR high

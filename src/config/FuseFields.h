@@ -8,13 +8,9 @@
 
 namespace liron {
 
-// The configuration bytes of the fuse editor. For the 1882 series the single configuration
-// byte is shown and applied in the place of the AVR low byte.
-enum class FuseByte { Low, High, Extended };
-inline constexpr int kFuseByteCount = 3;
-
-// The check boxes of the configuration tab, each standing for one active-low bit.
-enum class FuseCheckBox { CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox12, CheckBox13 };
+// The check boxes of the configuration tab, each standing for one active-low bit, named after
+// it. The first two high-byte bits differ by chip (see HighFuseBoxes).
+enum class FuseCheckBox { OcdenOrS8535c, JtagenOrWdton, Ckopt, Eesave, Bodlevel, Boden, Bootrst, M103c, Wdton };
 inline constexpr int kFuseCheckBoxCount = 9;
 
 struct CheckBoxBit {
@@ -25,15 +21,15 @@ struct CheckBoxBit {
 
 // Checked means the bit is 0 (programmed).
 inline constexpr std::array<CheckBoxBit, kFuseCheckBoxCount> kCheckBoxBits = {{
-    {FuseCheckBox::CheckBox1, FuseByte::High, 0x80},
-    {FuseCheckBox::CheckBox2, FuseByte::High, 0x40},
-    {FuseCheckBox::CheckBox3, FuseByte::High, 0x10},
-    {FuseCheckBox::CheckBox4, FuseByte::High, 0x08},
-    {FuseCheckBox::CheckBox7, FuseByte::High, 0x01},
-    {FuseCheckBox::CheckBox5, FuseByte::Low, 0x80},
-    {FuseCheckBox::CheckBox6, FuseByte::Low, 0x40},
-    {FuseCheckBox::CheckBox12, FuseByte::Extended, 0x02},
-    {FuseCheckBox::CheckBox13, FuseByte::Extended, 0x01},
+    {FuseCheckBox::OcdenOrS8535c, FuseByte::High, 0x80},
+    {FuseCheckBox::JtagenOrWdton, FuseByte::High, 0x40},
+    {FuseCheckBox::Ckopt, FuseByte::High, 0x10},
+    {FuseCheckBox::Eesave, FuseByte::High, 0x08},
+    {FuseCheckBox::Bootrst, FuseByte::High, 0x01},
+    {FuseCheckBox::Bodlevel, FuseByte::Low, 0x80},
+    {FuseCheckBox::Boden, FuseByte::Low, 0x40},
+    {FuseCheckBox::M103c, FuseByte::Extended, 0x02},
+    {FuseCheckBox::Wdton, FuseByte::Extended, 0x01},
 }};
 
 // One entry of a drop-down list: its text (UTF-8) and the bits it puts into its byte.

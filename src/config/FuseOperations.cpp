@@ -14,16 +14,40 @@ namespace {
 
 using Status = ConfigOutcome::Status;
 
-// The model's bytes in their order: low (the configuration byte of the 1882 series), high,
-// extended.
+// The command of each byte (the 1882 series' configuration byte goes by the low byte's).
+std::uint8_t ReadFuse(DeviceCommands& commands, FuseByte byte)
+{
+    switch (byte) {
+    case FuseByte::Low:
+        return commands.ReadFuseLow();
+    case FuseByte::High:
+        return commands.ReadFuseHigh();
+    case FuseByte::Extended:
+        break;
+    }
+    return commands.ReadFuseExtended();
+}
+
+void WriteFuse(DeviceCommands& commands, FuseByte byte, std::uint8_t value)
+{
+    switch (byte) {
+    case FuseByte::Low:
+        commands.WriteFuseLow(value);
+        return;
+    case FuseByte::High:
+        commands.WriteFuseHigh(value);
+        return;
+    case FuseByte::Extended:
+        break;
+    }
+    commands.WriteFuseExtended(value);
+}
+
+// The model's bytes in the catalogue's order.
 void ReadModelFuses(DeviceCommands& commands, ChipModel model, FuseBytes& bytes)
 {
-    bytes.low = commands.ReadFuseLow();
-    if (!Is1882(model)) {
-        bytes.high = commands.ReadFuseHigh();
-        if (HasExtendedFuse(model)) {
-            bytes.extended = commands.ReadFuseExtended();
-        }
+    for (const FuseByte byte : FuseBytesOf(model)) {
+        bytes.Of(byte) = ReadFuse(commands, byte);
     }
 }
 
@@ -38,12 +62,8 @@ Status WriteBytes(ProgrammerLink& link, ChipModel model, const FuseBytes& bytes,
     if (!commands.EnterProgramming(RefusalOrder::ReportThenLeave)) {
         return Status::ProgrammingRefused;
     }
-    commands.WriteFuseLow(bytes.low);
-    if (!Is1882(model)) {
-        commands.WriteFuseHigh(bytes.high);
-        if (HasExtendedFuse(model)) {
-            commands.WriteFuseExtended(bytes.extended);
-        }
+    for (const FuseByte byte : FuseBytesOf(model)) {
+        WriteFuse(commands, byte, bytes.Of(byte));
     }
     commands.LeaveProgrammingMode();
     log.Clear();
@@ -104,14 +124,8 @@ void FuseRead(ProgrammerLink& link, FuseEditorState& state, ConfigurationHost& h
         state.Text(FuseByte::Extended) = TwoDigitFuseText(bytes.extended);
         state.Text(FuseByte::Low) = TwoDigitFuseText(bytes.low);
         state.Text(FuseByte::High) = TwoDigitFuseText(bytes.high);
-        if (Is1882(model)) {
-            DecodeConfigByte(bytes.low, state);
-        } else {
-            DecodeHighFuse(bytes.high, state);
-            DecodeLowFuse(bytes.low, state);
-            if (HasExtendedFuse(model)) {
-                DecodeExtendedFuse(bytes.extended, state);
-            }
+        for (const FuseByte byte : FuseBytesOf(model)) {
+            DecodeFuseByte(model, byte, bytes.Of(byte), state);
         }
     });
 }
@@ -129,8 +143,8 @@ ConfigOutcome FuseWriteValue(ProgrammerLink& link, FuseByte byte, std::uint8_t v
         return {Status::ValueRefused, 0xFF, check.written};
     }
     FuseBytes bytes;
-    if (!Is1882(model)) {
-        // A byte read as 0 after a failed transfer must not be written back.
+    if (FuseBytesOf(model).size() > 1) {
+        // The other bytes are written back as read; one read as 0 after a failed transfer must not be.
         const TransferFailureWatch failures(link);
         const Status read = ReadBytes(link, model, bytes, {});
         if (read != Status::Done) {

@@ -1,6 +1,6 @@
 #include "emulator/EmulatedProgrammer.h"
 
-#include "link/DeviceCommands.h"
+#include "link/ProtocolCommands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,16 +11,60 @@ namespace liron {
 
 namespace {
 
-// The value Flash takes after a chip erase of the models sent this chip code.
+// What the chip behind each chip code of ChipErase is, from its datasheet and not from the
+// catalogue, so that a wrong catalogue row shows against it: the value its Flash takes after
+// an erase, the signature it answers, and its configuration byte as delivered.
+struct ChipKind {
+    std::uint8_t eraseCode;
+    std::uint8_t blankValue;
+    std::optional<Signature> signature;  // none: the emulator's default answer stays
+    std::uint8_t fuseLow;
+};
+constexpr std::array<ChipKind, 6> kChipKinds = {{
+    {0, 0x00, std::nullopt, 0xE1},                  // 1887ВЕ4У: erased cells read 00
+    {1, 0xFF, Signature{0x1E, 0x94, 0x03}, 0xE1},   // ATmega16
+    {2, 0xFF, Signature{0x1E, 0x93, 0x08}, 0xE1},   // ATmega8535
+    {3, 0xFF, Signature{0x1E, 0x97, 0x02}, 0xE1},   // ATmega128
+    {4, 0x00, std::nullopt, 0xE1},                  // 1887ВЕ7Т: erased cells read 00
+    // The 1882 series: crystal clock, user page disabled, no doubling, serial programming
+    // allowed; bit 4 as every write leaves it.
+    {5, 0xFF, std::nullopt, 0x1E},
+}};
+
+const ChipKind* KindOfChipCode(std::uint8_t chipCode)
+{
+    const auto found = std::find_if(kChipKinds.begin(), kChipKinds.end(),
+                                    [=](const ChipKind& kind) { return kind.eraseCode == chipCode; });
+    return found != kChipKinds.end() ? &*found : nullptr;
+}
+
+// The value Flash takes after a chip erase with this chip code.
 std::uint8_t BlankValueOfChipCode(std::uint8_t chipCode)
 {
-    for (const ChipInfo& info : kChips) {
-        if (info.eraseCode == chipCode) {
-            return info.blankValue;
-        }
-    }
-    return 0xFF;
+    const ChipKind* kind = KindOfChipCode(chipCode);
+    return kind != nullptr ? kind->blankValue : 0xFF;
 }
+
+// The bytes the programmer takes after a LoadFlashPage header of each kind: 128 for the
+// ATmega16, 256 for the ATmega128 and the 1887ВЕ7Т application section, 64 for every other.
+constexpr int PageSizeOf(std::uint8_t kind)
+{
+    switch (kind) {
+    case 1:
+        return 128;
+    case 3:
+    case 7:
+        return 256;
+    default:
+        return 64;
+    }
+}
+
+// The 1887ВЕ7Т: 128 KiB of Flash whose last 8, 4, 2 or 1 KiB (bits 2..1 of the high fuse
+// byte: 00, 01, 10, 11) are the boot section, written in 64-byte pages of kind 8.
+constexpr std::uint8_t kBootSectionPageKind = 8;
+constexpr std::uint32_t kBootSplitFlashSize = 0x20000;
+constexpr std::array<std::uint32_t, 4> kBootSectionSizes = {0x2000, 0x1000, 0x800, 0x400};
 
 std::uint16_t Address(const CommandPacket& packet)
 {
@@ -35,18 +79,15 @@ constexpr std::uint8_t kEepromSaveBit = 0x08;
 EmulatedChip EmulatedChipFor(ChipModel model)
 {
     EmulatedChip chip;
-    const ChipInfo& info = Chip(model);
-    chip.blankValue = info.blankValue;
-    std::fill(chip.flash.begin(), chip.flash.end(), info.blankValue);
     chip.userArray.fill(0xFF);
-    if (info.signature) {
-        chip.signature = *info.signature;
+    if (const ChipKind* kind = KindOfChipCode(Chip(model).eraseCode)) {
+        chip.blankValue = kind->blankValue;
+        if (kind->signature) {
+            chip.signature = *kind->signature;
+        }
+        chip.fuseLow = kind->fuseLow;
     }
-    if (Is1882(model)) {
-        // Crystal clock, user page disabled, no doubling, serial programming allowed; bit 4
-        // as every write leaves it.
-        chip.fuseLow = 0x1E;
-    }
+    std::fill(chip.flash.begin(), chip.flash.end(), chip.blankValue);
     return chip;
 }
 
@@ -199,14 +240,14 @@ std::vector<CommandPacket> EmulatedProgrammer::SentPackets() const
 
 std::uint32_t EmulatedProgrammer::PageAddress(std::uint8_t kind, std::uint16_t number) const
 {
-    if (kind == kBootPageKind) {
+    const auto pageSize = static_cast<std::uint32_t>(PageSizeOf(kind));
+    if (kind == kBootSectionPageKind) {
         // Boot pages are numbered from 0 at the start of the boot section, whose size the
         // high fuse byte chooses.
-        const auto bootBase = static_cast<std::uint32_t>(BootSplitFor(chip_.fuseHigh).applicationPages)
-                              * kApplicationPageSize;
-        return bootBase + static_cast<std::uint32_t>(number) * kBootPageSize;
+        const std::uint32_t bootBase = kBootSplitFlashSize - kBootSectionSizes[(chip_.fuseHigh >> 1) & 0x03];
+        return bootBase + static_cast<std::uint32_t>(number) * pageSize;
     }
-    return static_cast<std::uint32_t>(number) * static_cast<std::uint32_t>(PageSizeOfKind(kind));
+    return static_cast<std::uint32_t>(number) * pageSize;
 }
 
 bool EmulatedProgrammer::NextTransferFails(int opcode, bool isRead, int timeoutMs)
@@ -324,107 +365,108 @@ void EmulatedProgrammer::Execute(const CommandPacket& packet)
     auto flashAt = [this](std::size_t index) { return chip_.flash[index % chip_.flash.size()]; };
 
     switch (packet[0]) {
-    case 0xAC:
+    case Opcode::kProgrammingInstruction:
         switch (packet[1]) {
-        case 0x53:
-            reply[0] = chip_.refusesProgramming ? 0x00 : 0x53;
+        case Subcode::kProgrammingEnable:
+            reply[0] = chip_.refusesProgramming ? 0x00 : kProgrammingEnabled;
             break;
-        case 0xA0:
+        case Subcode::kWriteFuseLow:
             chip_.fuseLow = packet[3];
             break;
-        case 0xA8:
+        case Subcode::kWriteFuseHigh:
             chip_.fuseHigh = packet[3];
             break;
-        case 0xA4:
+        case Subcode::kWriteFuseExtended:
             chip_.fuseExtended = packet[3];
             break;
-        case 0xE0:
+        case Subcode::kWriteLockBits:
             chip_.lockBits = packet[3];
             break;
-        case 0x80:
-            Erase(packet[4]);
+        case Subcode::kChipErase:
+            Erase(packet[kChipCodeAt]);
             break;
         default:
             break;
         }
         break;
-    case 0xBB:
-        if (packet[1] == 0xBB) {
+    case Opcode::kSetClock:
+        if (packet[1] == Subcode::kIspClock) {
             ispClock_ = packet[2];
-        } else if (packet[1] == 0xCC) {
+        } else if (packet[1] == Subcode::kTargetClock) {
             targetClock_ = packet[2];
         }
         break;
-    case 0xEE:
-        if (packet[1] == 0xEE) {
-            mode1882_ = !(packet[2] == 0xEE && packet[3] == 0xEE);
+    case Opcode::kSelectMode:
+        if (packet[1] == Subcode::kMode) {
+            mode1882_ = !(packet[2] == Subcode::kMode && packet[3] == Subcode::kMode);
         }
         break;
-    case 0x20:
-    case 0x28:
+    case Opcode::kReadFlashLow:
+    case Opcode::kReadFlashHigh:
         if (mode1882_) {
             for (int i = 0; i < kPacketSize; ++i) {
                 reply[static_cast<std::size_t>(i)] = flashAt(static_cast<std::size_t>(address) + static_cast<std::size_t>(i));
             }
         } else {
-            const std::size_t half = packet[0] == 0x28 ? 1 : 0;
+            const std::size_t half = packet[0] == Opcode::kReadFlashHigh ? 1 : 0;
             for (int i = 0; i < kPacketSize; ++i) {
                 const std::size_t word = static_cast<std::size_t>(address) + static_cast<std::size_t>(i);
                 reply[static_cast<std::size_t>(i)] = flashAt(word * 2 + half);
             }
         }
         break;
-    case 0xA0:
+    case Opcode::kReadEeprom:
         for (int i = 0; i < kPacketSize; ++i) {
             reply[static_cast<std::size_t>(i)] = chip_.eeprom[(static_cast<std::size_t>(address) + static_cast<std::size_t>(i))
                                                               % chip_.eeprom.size()];
         }
         break;
-    case 0x50:
-        reply[0] = packet[1] == 0x08 ? chip_.fuseExtended : chip_.fuseLow;
+    case Opcode::kReadFuseLowOrExtended:
+        reply[0] = packet[1] == Subcode::kOtherFuseByte ? chip_.fuseExtended : chip_.fuseLow;
         break;
-    case 0x58:
-        reply[0] = packet[1] == 0x08 ? chip_.fuseHigh : chip_.lockBits;
+    case Opcode::kReadFuseHighOrLock:
+        reply[0] = packet[1] == Subcode::kOtherFuseByte ? chip_.fuseHigh : chip_.lockBits;
         break;
-    case 0x30:
+    case Opcode::kReadSignature:
         std::copy(chip_.signature.begin(), chip_.signature.end(), reply.begin());
         break;
-    case 0xCC:
-        if (packet[1] == 0xCC && packet[2] == 0xCC) {
+    case Opcode::kExtendedErase:
+        if (packet[1] == Subcode::kExtendedErase && packet[2] == Subcode::kExtendedErase) {
             Erase(packet[3]);
         }
         break;
-    case 0xC0:
+    case Opcode::kWriteEeprom:
         if (mode1882_) {
-            for (std::size_t i = 0; i < 32; ++i) {
-                chip_.eeprom[(address + i) % chip_.eeprom.size()] = packet[32 + i];
+            for (std::size_t i = 0; i < kBlockSize; ++i) {
+                chip_.eeprom[(address + i) % chip_.eeprom.size()] = packet[kBlockAt + i];
             }
         } else {
             chip_.eeprom[address % chip_.eeprom.size()] = packet[3];
         }
         break;
-    case 0x32:
+    case Opcode::kReadUserArray:
         std::copy(chip_.userArray.begin(), chip_.userArray.end(), reply.begin());
         break;
-    case 0x52:
+    case Opcode::kWriteUserArrayHalf:
         if (packet[1] == 1 || packet[1] == 2) {
-            const std::size_t offset = packet[1] == 1 ? 0 : 32;
-            std::copy_n(packet.begin() + 32, 32, chip_.userArray.begin() + static_cast<std::ptrdiff_t>(offset));
+            const std::size_t offset = packet[1] == 1 ? 0 : kBlockSize;
+            std::copy_n(packet.begin() + kBlockAt, kBlockSize,
+                        chip_.userArray.begin() + static_cast<std::ptrdiff_t>(offset));
         }
         break;
-    case 0x48:
-        if (packet[1] == 0x40) {
+    case Opcode::kLoadFlashPage:
+        if (packet[1] == Subcode::kPage) {
             pageKind_ = packet[2];
             pageFill_ = 0;
-            dataPacketsExpected_ = PageSizeOfKind(pageKind_) / kPacketSize;
+            dataPacketsExpected_ = PageSizeOf(pageKind_) / kPacketSize;
         }
         break;
-    case 0x4C:
-        if (packet[1] == 0x40) {
+    case Opcode::kWriteFlashPage:
+        if (packet[1] == Subcode::kPage) {
             // The page number travels in bytes 2 and 3, after the 0x40 of the instruction.
             const auto pageNumber = static_cast<std::uint16_t>((packet[2] << 8) | packet[3]);
             const std::uint32_t base = PageAddress(pageKind_, pageNumber);
-            const auto size = static_cast<std::uint32_t>(PageSizeOfKind(pageKind_));
+            const auto size = static_cast<std::uint32_t>(PageSizeOf(pageKind_));
             const bool erasedIsHigh = chip_.blankValue == 0xFF;
             for (std::uint32_t i = 0; i < size; ++i) {
                 if (chip_.stuckFlashByte == base + i) {
@@ -436,7 +478,7 @@ void EmulatedProgrammer::Execute(const CommandPacket& packet)
         }
         break;
     default:
-        // AA AA, AA BB and anything unknown: acknowledged with a zero reply.
+        // LeaveProgrammingMode, ResetTarget and anything unknown: acknowledged with a zero reply.
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include "link/DeviceCommands.h"
 
 #include "link/Messages.h"
+#include "link/ProtocolCommands.h"
 #include "link/ProgrammerLink.h"
 #include "link/StatusLog.h"
 
@@ -90,7 +91,8 @@ bool DeviceCommands::EnterProgramming(RefusalOrder order)
 
 bool DeviceCommands::ProgrammingEnable()
 {
-    if (link_.SendPacket(MakePacket(0xAC, 0x53), Timeout::kNormal) < 0) {
+    const CommandPacket enable = MakePacket(Opcode::kProgrammingInstruction, Subcode::kProgrammingEnable);
+    if (link_.SendPacket(enable, Timeout::kNormal) < 0) {
         Report(FailureReport::TransferFailureLine);
         return false;
     }
@@ -99,109 +101,123 @@ bool DeviceCommands::ProgrammingEnable()
         Report(FailureReport::TransferFailureLine);
         return false;
     }
-    return reply[0] == 0x53;
+    return reply[0] == kProgrammingEnabled;
 }
 
 void DeviceCommands::LeaveProgrammingMode()
 {
     // A chip stopped by the user is still let out of programming mode.
     link_.AllowClosingExchange(true);
-    Exchange(MakePacket(0xAA, 0xAA), Timeout::kNormal, FailureReport::TransferFailureLine);
+    Exchange(MakePacket(Opcode::kProgrammerControl, Subcode::kLeaveProgrammingMode),
+             Timeout::kNormal, FailureReport::TransferFailureLine);
     link_.AllowClosingExchange(false);
 }
 
 void DeviceCommands::ResetTarget()
 {
-    Exchange(MakePacket(0xAA, 0xBB), Timeout::kNormal, FailureReport::TransferFailureLine);
+    Exchange(MakePacket(Opcode::kProgrammerControl, Subcode::kResetTarget),
+             Timeout::kNormal, FailureReport::TransferFailureLine);
 }
 
 void DeviceCommands::SetIspClock(std::uint8_t code)
 {
-    Exchange(MakePacket(0xBB, 0xBB, code), Timeout::kNormal, FailureReport::ProgrammingRefused);
+    Exchange(MakePacket(Opcode::kSetClock, Subcode::kIspClock, code),
+             Timeout::kNormal, FailureReport::ProgrammingRefused);
 }
 
 void DeviceCommands::SetTargetClock(std::uint8_t code)
 {
-    Exchange(MakePacket(0xBB, 0xCC, code), Timeout::kNormal, FailureReport::ProgrammingRefused);
+    Exchange(MakePacket(Opcode::kSetClock, Subcode::kTargetClock, code),
+             Timeout::kNormal, FailureReport::ProgrammingRefused);
 }
 
 void DeviceCommands::SelectSeries1882Mode()
 {
-    Exchange(MakePacket(0xEE, 0xEE), Timeout::kShort, FailureReport::ProgrammingRefused);
+    Exchange(MakePacket(Opcode::kSelectMode, Subcode::kMode), Timeout::kShort, FailureReport::ProgrammingRefused);
 }
 
 void DeviceCommands::SelectAvrMode()
 {
-    Exchange(MakePacket(0xEE, 0xEE, 0xEE, 0xEE), Timeout::kShort, FailureReport::ProgrammingRefused);
+    Exchange(MakePacket(Opcode::kSelectMode, Subcode::kMode, Subcode::kMode, Subcode::kMode),
+             Timeout::kShort, FailureReport::ProgrammingRefused);
 }
 
 bool DeviceCommands::RequestFlashRead(std::uint16_t address, bool highByte)
 {
-    return Send(MakePacket(highByte ? 0x28 : 0x20, High(address), Low(address)), Timeout::kNormal);
+    return Send(MakePacket(highByte ? Opcode::kReadFlashHigh : Opcode::kReadFlashLow, High(address), Low(address)),
+                Timeout::kNormal);
 }
 
 bool DeviceCommands::RequestEepromRead(std::uint16_t address)
 {
-    return Send(MakePacket(0xA0, High(address), Low(address)), Timeout::kNormal);
+    return Send(MakePacket(Opcode::kReadEeprom, High(address), Low(address)), Timeout::kNormal);
 }
 
 std::uint8_t DeviceCommands::ReadFuseLow()
 {
-    return Exchange(MakePacket(0x50), Timeout::kShort, FailureReport::TransferFailureLine)[0];
+    return Exchange(MakePacket(Opcode::kReadFuseLowOrExtended),
+                    Timeout::kShort, FailureReport::TransferFailureLine)[0];
 }
 
 std::uint8_t DeviceCommands::ReadFuseHigh()
 {
-    return Exchange(MakePacket(0x58, 0x08), Timeout::kShort, FailureReport::TransferFailureLine)[0];
+    return Exchange(MakePacket(Opcode::kReadFuseHighOrLock, Subcode::kOtherFuseByte),
+                    Timeout::kShort, FailureReport::TransferFailureLine)[0];
 }
 
 std::uint8_t DeviceCommands::ReadFuseExtended()
 {
-    return Exchange(MakePacket(0x50, 0x08), Timeout::kShort, FailureReport::TransferFailureLine)[0];
+    return Exchange(MakePacket(Opcode::kReadFuseLowOrExtended, Subcode::kOtherFuseByte),
+                    Timeout::kShort, FailureReport::TransferFailureLine)[0];
 }
 
 std::uint8_t DeviceCommands::ReadLockBits()
 {
-    return Exchange(MakePacket(0x58), Timeout::kShort, FailureReport::TransferFailureLine)[0];
+    return Exchange(MakePacket(Opcode::kReadFuseHighOrLock), Timeout::kShort, FailureReport::TransferFailureLine)[0];
 }
 
 Signature DeviceCommands::ReadSignature()
 {
-    const ReplyPacket reply = Exchange(MakePacket(0x30), Timeout::kShort, FailureReport::TransferFailureLine);
+    const ReplyPacket reply = Exchange(MakePacket(Opcode::kReadSignature),
+                                       Timeout::kShort, FailureReport::TransferFailureLine);
     return {reply[0], reply[1], reply[2]};
 }
 
 void DeviceCommands::WriteFuseLow(std::uint8_t value)
 {
-    Exchange(MakePacket(0xAC, 0xA0, 0x00, value), Timeout::kShort, FailureReport::TransferFailureLine);
+    Exchange(MakePacket(Opcode::kProgrammingInstruction, Subcode::kWriteFuseLow, 0x00, value),
+             Timeout::kShort, FailureReport::TransferFailureLine);
 }
 
 void DeviceCommands::WriteFuseHigh(std::uint8_t value)
 {
-    Exchange(MakePacket(0xAC, 0xA8, 0x00, value), Timeout::kShort, FailureReport::TransferFailureLine);
+    Exchange(MakePacket(Opcode::kProgrammingInstruction, Subcode::kWriteFuseHigh, 0x00, value),
+             Timeout::kShort, FailureReport::TransferFailureLine);
 }
 
 void DeviceCommands::WriteFuseExtended(std::uint8_t value)
 {
-    Exchange(MakePacket(0xAC, 0xA4, 0x00, value), Timeout::kShort, FailureReport::TransferFailureLine);
+    Exchange(MakePacket(Opcode::kProgrammingInstruction, Subcode::kWriteFuseExtended, 0x00, value),
+             Timeout::kShort, FailureReport::TransferFailureLine);
 }
 
 void DeviceCommands::ChipErase(std::uint8_t chipCode)
 {
-    CommandPacket packet = MakePacket(0xAC, 0x80);
-    packet[4] = chipCode;
+    CommandPacket packet = MakePacket(Opcode::kProgrammingInstruction, Subcode::kChipErase);
+    packet[kChipCodeAt] = chipCode;
     Exchange(packet, Timeout::kNormal, FailureReport::TransferFailureLine);
 }
 
 void DeviceCommands::WriteEepromByte(std::uint16_t address, std::uint8_t value)
 {
-    Exchange(MakePacket(0xC0, High(address), Low(address), value), Timeout::kShort,
+    Exchange(MakePacket(Opcode::kWriteEeprom, High(address), Low(address), value), Timeout::kShort,
              FailureReport::TransferFailureLine);
 }
 
 void DeviceCommands::WriteFlashPage(std::uint16_t pageNumber)
 {
-    Exchange(MakePacket(0x4C, 0x40, High(pageNumber), Low(pageNumber)), Timeout::kPageWrite,
+    Exchange(MakePacket(Opcode::kWriteFlashPage, Subcode::kPage, High(pageNumber), Low(pageNumber)),
+             Timeout::kPageWrite,
              FailureReport::TransferFailureLine);
 }
 
@@ -209,7 +225,8 @@ void DeviceCommands::LoadFlashPage(std::uint8_t kind, std::span<const std::uint8
 {
     // The programmer takes the packets after the header as page data: a stop waits for all.
     link_.KeepCommandWhole(true);
-    Exchange(MakePacket(0x48, 0x40, kind), Timeout::kShort, FailureReport::TransferFailureLine);
+    Exchange(MakePacket(Opcode::kLoadFlashPage, Subcode::kPage, kind),
+             Timeout::kShort, FailureReport::TransferFailureLine);
     const int size = PageSizeOfKind(kind);
     for (int offset = 0; offset < size; offset += kPacketSize) {
         CommandPacket data{};
@@ -231,7 +248,8 @@ ReplyPacket DeviceCommands::ReadFlashBlock(std::uint16_t address, bool highByte)
 
 void DeviceCommands::ExtendedErase(std::uint8_t chipCode)
 {
-    if (Send(MakePacket(0xCC, 0xCC, 0xCC, chipCode), Timeout::kNormal)) {
+    if (Send(MakePacket(Opcode::kExtendedErase, Subcode::kExtendedErase, Subcode::kExtendedErase, chipCode),
+        Timeout::kNormal)) {
         ReadReply(Timeout::kExtendedErase);
     }
 }
@@ -246,26 +264,27 @@ ReplyPacket DeviceCommands::ReadEepromBlock(std::uint16_t address)
 
 void DeviceCommands::WriteEepromBlock(std::uint16_t address, std::span<const std::uint8_t, 32> bytes)
 {
-    CommandPacket packet = MakePacket(0xC0, High(address), Low(address));
-    std::copy(bytes.begin(), bytes.end(), packet.begin() + 32);
+    CommandPacket packet = MakePacket(Opcode::kWriteEeprom, High(address), Low(address));
+    std::copy(bytes.begin(), bytes.end(), packet.begin() + kBlockAt);
     Exchange(packet, Timeout::kShort, FailureReport::TransferFailureLine);
 }
 
 ReplyPacket DeviceCommands::ReadUserArray()
 {
-    return Exchange(MakePacket(0x32), Timeout::kNormal, FailureReport::TransferFailureLine);
+    return Exchange(MakePacket(Opcode::kReadUserArray), Timeout::kNormal, FailureReport::TransferFailureLine);
 }
 
 void DeviceCommands::WriteUserArrayHalf(std::uint8_t half, std::span<const std::uint8_t, 32> bytes)
 {
-    CommandPacket packet = MakePacket(0x52, half);
-    std::copy(bytes.begin(), bytes.end(), packet.begin() + 32);
+    CommandPacket packet = MakePacket(Opcode::kWriteUserArrayHalf, half);
+    std::copy(bytes.begin(), bytes.end(), packet.begin() + kBlockAt);
     Exchange(packet, Timeout::kShort, FailureReport::TransferFailureLine);
 }
 
 void DeviceCommands::WriteLockBits(std::uint8_t value)
 {
-    Exchange(MakePacket(0xAC, 0xE0, 0x00, value), Timeout::kShort, FailureReport::TransferFailureLine);
+    Exchange(MakePacket(Opcode::kProgrammingInstruction, Subcode::kWriteLockBits, 0x00, value),
+             Timeout::kShort, FailureReport::TransferFailureLine);
 }
 
 }  // namespace liron

@@ -13,6 +13,26 @@ const QString kPermissionHint = QStringLiteral(
     "Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор");
 }
 
+QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t> packet, int result, bool halted)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    QByteArray line(direction == PacketDirection::Out ? "out" : "in ");
+    line.reserve(static_cast<qsizetype>(packet.size()) * 3 + 48);
+    for (const std::uint8_t byte : packet) {
+        line += ' ';
+        line += kDigits[byte >> 4];
+        line += kDigits[byte & 0x0F];
+    }
+    line += " -> ";
+    line += QByteArray::number(result);
+    if (halted) {
+        line += " not sent: the operation is halted";
+    } else if (result < 0) {
+        line += " failed";
+    }
+    return QString::fromLatin1(line);
+}
+
 ProgrammerLink::ProgrammerLink(UsbBackend& backend, StatusLog& log, ConnectionView& view)
     : backend_(backend), log_(log), view_(view)
 {
@@ -128,10 +148,13 @@ bool ProgrammerLink::TransferBlocked(bool startsExchange)
 }
 
 template <typename Transfer>
-int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange)
+int ProgrammerLink::RunTransfer(Transfer&& transfer, PacketDirection direction, std::span<const std::uint8_t> packet)
 {
-    if (TransferBlocked(startsExchange)) {
+    if (TransferBlocked(direction == PacketDirection::Out)) {
         lastTransferResult_ = -1;
+        if (trace_) {
+            trace_(PacketTraceLine(direction, packet, lastTransferResult_, true));
+        }
         return lastTransferResult_;
     }
     int result = -1;
@@ -149,6 +172,9 @@ int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange)
     } else {
         failuresInARow_ = 0;
     }
+    if (trace_) {
+        trace_(PacketTraceLine(direction, packet, result, false));
+    }
     return result;
 }
 
@@ -161,7 +187,7 @@ int ProgrammerLink::SendPacket(const CommandPacket& packet, int timeoutMs)
     }
     UsbDevice* device = deviceHandle_.get();
     auto transfer = [&] { return device->BulkWrite(Usb::kEndpointOut, packet.data(), kPacketSize, timeoutMs); };
-    return RunTransfer(transfer, true);
+    return RunTransfer(transfer, PacketDirection::Out, packet);
 }
 
 int ProgrammerLink::ReceivePacket(ReplyPacket& buffer, int timeoutMs)
@@ -173,7 +199,7 @@ int ProgrammerLink::ReceivePacket(ReplyPacket& buffer, int timeoutMs)
     }
     UsbDevice* device = deviceHandle_.get();
     auto transfer = [&] { return device->BulkRead(Usb::kEndpointIn, buffer.data(), kPacketSize, timeoutMs); };
-    return RunTransfer(transfer, false);
+    return RunTransfer(transfer, PacketDirection::In, buffer);
 }
 
 }  // namespace liron

@@ -5,7 +5,11 @@
 #include "link/TransferRunner.h"
 #include "link/UsbBackend.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
+#include <span>
 
 namespace liron {
 
@@ -19,6 +23,14 @@ public:
 };
 
 enum class LinkState { NotConnected, Connected, ConnectedButUnusable };
+
+// Which way a packet crossed the bus.
+enum class PacketDirection { Out, In };
+
+// One line of the packet trace: the direction, the 64 bytes in hexadecimal and the transfer's
+// result ("out AC 53 00 … 00 -> 64"); a failed one says so, and one a halt kept from the
+// device says that it was not sent.
+QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t> packet, int result, bool halted);
 
 // Why the running operation sends nothing more.
 enum class Halt {
@@ -58,6 +70,9 @@ public:
 
     // Null: transfers are called directly.
     void SetTransferRunner(TransferRunner* runner) { runner_ = runner; }
+    // Each packet out and each reply, as its PacketTraceLine, once its transfer has ended. Empty
+    // (the default): no trace.
+    void SetPacketTrace(std::function<void(const QString& line)> trace) { trace_ = std::move(trace); }
 
     // Operations nest (a write runs an erase and a verify); the outermost one starts with a
     // clean halt state, and the halt lasts until it ends.
@@ -78,9 +93,9 @@ public:
     static constexpr int kFailuresInARowForNoAnswer = 3;
 
 private:
-    // Runs one bulk transfer through the runner and stores its result.
+    // Runs one bulk transfer of `packet` through the runner, stores its result and traces it.
     template <typename Transfer>
-    int RunTransfer(Transfer&& transfer, bool startsExchange);
+    int RunTransfer(Transfer&& transfer, PacketDirection direction, std::span<const std::uint8_t> packet);
     bool TransferBlocked(bool startsExchange);
 
     UsbBackend& backend_;
@@ -91,6 +106,7 @@ private:
     int lastTransferResult_ = 0;
     long long failedTransfers_ = 0;
     TransferRunner* runner_ = nullptr;
+    std::function<void(const QString&)> trace_;
     int operationDepth_ = 0;
     int failuresInARow_ = 0;
     bool stopRequested_ = false;

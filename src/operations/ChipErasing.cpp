@@ -24,7 +24,7 @@ QString NotErasedLine(const Signature& signature, const Signature& laterBatch, s
 void MemoryOperations::ChipErase()
 {
     lastErase_ = EraseResult::Failed;
-    RunMemoryOperation(link_, host_, OperationKind::ChipErase, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
+    RunMemoryOperation(link_, host_, window_, OperationKind::ChipErase, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
         const ChipInfo& chip = Chip(host_.SelectedModel());
         const std::uint8_t chipCode = chip.eraseCode;
         ProgressIndicator& progress = host_.FlashProgress();

@@ -12,7 +12,7 @@
 namespace liron {
 
 bool RefreshFromFile(const WriteSource& source, const QString& fileName, StatusLog& log,
-                     MemoryOperationsHost& host)
+                     WindowImageHost& window)
 {
     if (fileName.isEmpty()) {
         log.Clear();
@@ -22,7 +22,7 @@ bool RefreshFromFile(const WriteSource& source, const QString& fileName, StatusL
         return true;
     }
     if (!RereadForWrite(source.target, fileName, log,
-                        [&host](const QString& message) { host.ShowErrorBox(message); })) {
+                        [&window](const QString& message) { window.ShowErrorBox(message); })) {
         return false;
     }
     source.imageEmpty = false;

@@ -7,7 +7,7 @@
 namespace liron {
 
 class HexArray;
-class MemoryOperationsHost;
+class WindowImageHost;
 class StatusLog;
 
 // The image a write sends, with the flags a file refresh sets: the refreshed image counts as
@@ -21,7 +21,7 @@ struct WriteSource {
 // Reads the named file again (the buffer window is hidden, so the user may have changed it);
 // see RereadForWrite. False when the write must stop; the flags are then left as they were.
 bool RefreshFromFile(const WriteSource& source, const QString& fileName, StatusLog& log,
-                     MemoryOperationsHost& host);
+                     WindowImageHost& window);
 
 // False, with the address line logged, when a cell has no byte value: first the rows the
 // grid shows, then the hidden rest of the image, since pages are sent by address.

@@ -6,8 +6,9 @@
 
 namespace liron {
 
-MemoryOperations::MemoryOperations(ProgrammerLink& link, MemoryImages& images, MemoryOperationsHost& host)
-    : link_(link), log_(link.Log()), images_(images), host_(host), commands_(link)
+MemoryOperations::MemoryOperations(ProgrammerLink& link, MemoryImages& images, MemoryOperationsHost& host,
+                                   WindowImageHost* window)
+    : link_(link), log_(link.Log()), images_(images), host_(host), window_(window), commands_(link)
 {
 }
 
@@ -22,8 +23,8 @@ MemoryTarget MemoryOperations::TargetFor(MemoryKind memory)
                 .imageEmpty = images_.flashArrayEmpty,
                 .otherImageEmpty = images_.eepromArrayEmpty,
                 .progress = host_.FlashProgress(),
-                .view = host_.FlashView(),
-                .fileName = host_.FlashFileName(),
+                .view = window_ != nullptr ? &window_->FlashView() : nullptr,
+                .fileName = window_ != nullptr ? window_->FlashFileName() : QString(),
                 .imageSize = size,
                 .namedBytesOnly = host_.Coverage() == ImageCoverage::NamedBytes,
                 .readPlan = FlashReadPlan(model),
@@ -56,8 +57,8 @@ MemoryTarget MemoryOperations::TargetFor(MemoryKind memory)
             .imageEmpty = images_.eepromArrayEmpty,
             .otherImageEmpty = images_.flashArrayEmpty,
             .progress = host_.EepromProgress(),
-            .view = host_.EepromView(),
-            .fileName = host_.EepromFileName(),
+            .view = window_ != nullptr ? &window_->EepromView() : nullptr,
+            .fileName = window_ != nullptr ? window_->EepromFileName() : QString(),
             .imageSize = size,
             .namedBytesOnly = host_.Coverage() == ImageCoverage::NamedBytes,
             .readPlan = EepromReadPlan(model, userArray),

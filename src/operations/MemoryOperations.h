@@ -17,7 +17,9 @@ enum class MemoryKind;
 // its end: the guard, the exchanges, the log lines, the flags and progress bars.
 class MemoryOperations {
 public:
-    MemoryOperations(ProgrammerLink& link, MemoryImages& images, MemoryOperationsHost& host);
+    // `window`: the window's part, none for a front end without one.
+    MemoryOperations(ProgrammerLink& link, MemoryImages& images, MemoryOperationsHost& host,
+                     WindowImageHost* window = nullptr);
 
     void FlashWrite();    // "Запись", Flash tab
     void FlashVerify();   // "Сравнение", Flash tab
@@ -46,6 +48,7 @@ private:
     StatusLog& log_;
     MemoryImages& images_;
     MemoryOperationsHost& host_;
+    WindowImageHost* window_;
     DeviceCommands commands_;
     EraseResult lastErase_ = EraseResult::Failed;
 };

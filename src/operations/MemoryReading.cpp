@@ -12,7 +12,7 @@ namespace liron {
 
 void MemoryOperations::Verify(const MemoryTarget& target)
 {
-    RunMemoryOperation(link_, host_, target.verifyKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
+    RunMemoryOperation(link_, host_, window_, target.verifyKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
         ProgressIndicator& progress = target.progress;
         const int rows = DataRows(target.imageSize);
         // The grid takes the chip's shape before anything else, also when the verify stops early.
@@ -63,12 +63,12 @@ void MemoryOperations::Verify(const MemoryTarget& target)
 
 void MemoryOperations::Read(const MemoryTarget& target)
 {
-    RunMemoryOperation(link_, host_, target.readKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
+    RunMemoryOperation(link_, host_, window_, target.readKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
         ProgressIndicator& progress = target.progress;
         const int rows = DataRows(target.imageSize);
         // The user array comes from no file, so no file name may stay beside it.
-        if (target.userArray) {
-            host_.SetEepromFileName(QString());
+        if (target.userArray && window_ != nullptr) {
+            window_->SetEepromFileName(QString());
         }
         progress.SetMinimum(0);
         progress.SetMaximum(target.readPlan.blockCount);
@@ -97,9 +97,11 @@ void MemoryOperations::Read(const MemoryTarget& target)
         failures.WarnIfFailed(log_);
         target.imageEmpty = false;
         images_.FileProblems(target.memory).clear();
-        target.view.ShowImage();
-        if (target.userArray) {
-            host_.SetEepromFileName(QString());
+        if (window_ != nullptr) {
+            target.view->ShowImage();
+            if (target.userArray) {
+                window_->SetEepromFileName(QString());
+            }
         }
     });
 }

@@ -26,8 +26,8 @@ struct MemoryTarget {
     bool& imageEmpty;
     bool& otherImageEmpty;  // a write that reads its file again empties the other image
     ProgressIndicator& progress;
-    ImageView& view;
-    QString fileName;
+    ImageView* view;   // the buffer window; none without a window
+    QString fileName;  // the window's file-name field
     int imageSize;
     // Write and compare only the cells the image sets; the chip keeps every other byte.
     bool namedBytesOnly;

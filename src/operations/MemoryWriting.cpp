@@ -42,7 +42,7 @@ bool ChunkNamed(const HexArray& image, std::uint32_t first, bool namedBytesOnly)
 
 void MemoryOperations::Write(const MemoryTarget& target)
 {
-    RunMemoryOperation(link_, host_, target.writeKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
+    RunMemoryOperation(link_, host_, window_, target.writeKind, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
         if (!TakeWriteImage(target)) {
             return;
         }
@@ -91,10 +91,10 @@ void MemoryOperations::Write(const MemoryTarget& target)
 bool MemoryOperations::TakeWriteImage(const MemoryTarget& target)
 {
     // The user array comes from no file: it is written as the grid holds it.
-    if (!target.userArray && !target.view.IsShown()) {
+    if (window_ != nullptr && !target.userArray && !target.view->IsShown()) {
         const WriteSource source{FileTargetFor(target.memory, host_.SelectedModel(), false, images_),
                                  target.imageEmpty, target.otherImageEmpty};
-        if (!RefreshFromFile(source, target.fileName, log_, host_)) {
+        if (!RefreshFromFile(source, target.fileName, log_, *window_)) {
             return false;
         }
     }

@@ -9,20 +9,27 @@
 
 namespace liron {
 
-// Keeps an operation unavailable for the whole run, nested operations included, and makes it
-// available again on every way out.
+// Keeps an operation unavailable in the window for the whole run, nested operations included,
+// and makes it available again on every way out. Without a window, nothing to do.
 class UnavailableWhileRunning {
 public:
-    UnavailableWhileRunning(MemoryOperationsHost& host, OperationKind operation) : host_(host), operation_(operation)
+    UnavailableWhileRunning(WindowImageHost* window, OperationKind operation) : window_(window), operation_(operation)
     {
-        host_.SetOperationAvailable(operation_, false);
+        if (window_ != nullptr) {
+            window_->SetOperationAvailable(operation_, false);
+        }
     }
-    ~UnavailableWhileRunning() { host_.SetOperationAvailable(operation_, true); }
+    ~UnavailableWhileRunning()
+    {
+        if (window_ != nullptr) {
+            window_->SetOperationAvailable(operation_, true);
+        }
+    }
     UnavailableWhileRunning(const UnavailableWhileRunning&) = delete;
     UnavailableWhileRunning& operator=(const UnavailableWhileRunning&) = delete;
 
 private:
-    MemoryOperationsHost& host_;
+    WindowImageHost* window_;
     OperationKind operation_;
 };
 
@@ -51,14 +58,15 @@ private:
 // no programmer is connected, the operation unavailable while it runs and the failed transfers
 // watched. `body(outcome, failures)` is the operation itself.
 template <typename Body>
-void RunMemoryOperation(ProgrammerLink& link, MemoryOperationsHost& host, OperationKind kind, Body&& body)
+void RunMemoryOperation(ProgrammerLink& link, MemoryOperationsHost& host, WindowImageHost* window, OperationKind kind,
+                        Body&& body)
 {
     OutcomeReport outcome(host, kind);
     if (!link.RequireConnected()) {
         outcome.Set(OperationOutcome::Status::NotConnected);
         return;
     }
-    const UnavailableWhileRunning running(host, kind);
+    const UnavailableWhileRunning running(window, kind);
     const TransferFailureWatch failures(link);
     body(outcome, failures);
 }

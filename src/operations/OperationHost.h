@@ -70,7 +70,8 @@ struct OperationOutcome {
 // only the bytes its file or list names, and every other byte of the chip is kept.
 enum class ImageCoverage { WholeMemory, NamedBytes };
 
-// What the memory operations need from the window (or from a command-line front end, or a test).
+// What the memory operations need from every front end (the window, the command line, a
+// test): the chip and the options, the progress bars, the nested runs and the outcomes.
 class MemoryOperationsHost {
 public:
     virtual ~MemoryOperationsHost() = default;
@@ -79,23 +80,31 @@ public:
     virtual bool VerifyAfterWrite() const = 0;   // "Автоматический контроль после программирования"
     virtual bool UserArraySelected() const = 0;  // "Массив пользователя"
     virtual ImageCoverage Coverage() const { return ImageCoverage::WholeMemory; }
-    virtual QString FlashFileName() const = 0;
-    virtual QString EepromFileName() const = 0;
-    virtual void SetEepromFileName(const QString& name) = 0;
-    // The window disables the button that starts it while an operation is unavailable.
-    virtual void SetOperationAvailable(OperationKind operation, bool available) = 0;
     virtual ProgressIndicator& FlashProgress() = 0;
     virtual ProgressIndicator& EepromProgress() = 0;
-    virtual ImageView& FlashView() = 0;
-    virtual ImageView& EepromView() = 0;
-    // The standard modal error box (a HEX file whose record type is no number).
-    virtual void ShowErrorBox(const QString& message) = 0;
     // Nested operations run exactly as if their button had been pressed.
     virtual void RunChipErase() = 0;
     virtual void RunFlashVerify() = 0;
     virtual void RunEepromVerify() = 0;
     // Told on every way out of an operation, a nested one too (before the one that runs it).
     virtual void OperationFinished(OperationKind /*operation*/, const OperationOutcome& /*outcome*/) {}
+};
+
+// What only the window has besides: the file-name fields, the buttons, the buffer windows and
+// the modal error box. Without it (a command line) a write takes the image as it stands and
+// never reads a file again, and a read shows its image nowhere.
+class WindowImageHost {
+public:
+    virtual ~WindowImageHost() = default;
+    virtual QString FlashFileName() const = 0;
+    virtual QString EepromFileName() const = 0;
+    virtual void SetEepromFileName(const QString& name) = 0;
+    // The window disables the button that starts it while an operation is unavailable.
+    virtual void SetOperationAvailable(OperationKind operation, bool available) = 0;
+    virtual ImageView& FlashView() = 0;
+    virtual ImageView& EepromView() = 0;
+    // The standard modal error box (a HEX file whose record type is no number).
+    virtual void ShowErrorBox(const QString& message) = 0;
 };
 
 }  // namespace liron

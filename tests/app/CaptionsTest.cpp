@@ -4,6 +4,7 @@
 
 #include "app/Gestures.h"
 #include "app/HexBufferForm.h"
+#include "support/PerModel.h"
 
 #include <QAbstractButton>
 #include <QTabWidget>
@@ -196,7 +197,7 @@ TEST_F(WindowTest, EveryCaptionReadsLetterForLetter)
                                    {"ComboBox3", "Внешний генератор\nКварцевый резонатор"},
                                    {"ComboBox4", kSeries1882Lock},
                                    {"Label3", "Значение байта:"}};
-    const ChipCaptions chips[] = {
+    const auto chips = RowPerModel<ChipCaptions>({
         {0, {}},
         {1, With(jtag, {{"Label15", "ATmega16"}})},
         {2, {{"Label15", "ATmega8535"}}},
@@ -204,7 +205,7 @@ TEST_F(WindowTest, EveryCaptionReadsLetterForLetter)
         {4, With(jtag, {{"Label15", "1887ВЕ7Т"}, {"ComboBox1", kLargeBootSizes}})},
         {5, With(series1882, {{"Label15", "1882ВЕ53У"}})},
         {6, With(series1882, {{"Label15", "1882ВМ1Т"}})},
-    };
+    });
     for (const ChipCaptions& chip : chips) {
         Choose("ComboBox7", chip.index);
         EXPECT_EQ(Differences(Captions(*form), With(kStartCaptions, chip.changed)), QStringList{})

@@ -1,20 +1,109 @@
 #include "chips/ChipCatalogue.h"
 
 #include "support/ChipModelPrinter.h"
+#include "support/PerModel.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace liron {
 namespace {
 
-TEST(ChipCatalogue, ListTextsAndLabelsDifferOnlyInCase)
+// Every constant of every row, written out: a changed byte anywhere in the catalogue fails here.
+struct CatalogueRow {
+    const char* listText;
+    const char* label;
+    Family family;
+    int flashSize;
+    int eepromSize;
+    std::uint8_t blankValue;
+    const char* fillText;
+    std::uint8_t pageKind;
+    int pageSize;
+    int pageCount;
+    bool bootSplitByHighFuse;
+    bool skipBlankPages;
+    std::uint8_t eraseCode;
+    const char* partId;
+    std::optional<Signature> signature;
+    std::optional<Signature> laterBatchSignature;
+    bool offersSignatureRead;
+    std::vector<FuseByte> fuseBytes;
+    std::optional<BootList> bootList;
+    HighFuseBoxes highFuseBoxes;  // not shown on the 1882 series
+};
+
+TEST(ChipCatalogue, EveryRowHoldsTheChipsConstants)
 {
-    const char* expectedList[] = {"1887ВЕ4У", "Atmega16", "Atmega8535", "Atmega128", "1887ВЕ7Т", "1882ВЕ53У", "1882ВМ1Т"};
-    const char* expectedLabel[] = {"1887ВЕ4У", "ATmega16", "ATmega8535", "ATmega128", "1887ВЕ7Т", "1882ВЕ53У", "1882ВМ1Т"};
+    using enum FuseByte;
+    const auto rows = RowPerModel<CatalogueRow>({
+        {.listText = "1887ВЕ4У", .label = "1887ВЕ4У", .family = Family::Avr, .flashSize = 8192, .eepromSize = 1024,
+         .blankValue = 0x00, .fillText = "00", .pageKind = 0, .pageSize = 64, .pageCount = 128,
+         .bootSplitByHighFuse = false, .skipBlankPages = true, .eraseCode = 0, .partId = "1887ve4u",
+         .signature = std::nullopt, .laterBatchSignature = Signature{0x1E, 0x93, 0x08}, .offersSignatureRead = true,
+         .fuseBytes = {Low, High}, .bootList = BootList::Short,
+         .highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog},
+        {.listText = "Atmega16", .label = "ATmega16", .family = Family::Avr, .flashSize = 16384, .eepromSize = 512,
+         .blankValue = 0xFF, .fillText = "FF", .pageKind = 1, .pageSize = 128, .pageCount = 128,
+         .bootSplitByHighFuse = false, .skipBlankPages = true, .eraseCode = 1, .partId = "m16",
+         .signature = Signature{0x1E, 0x94, 0x03}, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
+         .fuseBytes = {Low, High}, .bootList = BootList::Short, .highFuseBoxes = HighFuseBoxes::DebugInterface},
+        {.listText = "Atmega8535", .label = "ATmega8535", .family = Family::Avr, .flashSize = 8192, .eepromSize = 512,
+         .blankValue = 0xFF, .fillText = "FF", .pageKind = 2, .pageSize = 64, .pageCount = 128,
+         .bootSplitByHighFuse = false, .skipBlankPages = true, .eraseCode = 2, .partId = "m8535",
+         .signature = Signature{0x1E, 0x93, 0x08}, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
+         .fuseBytes = {Low, High}, .bootList = BootList::Short,
+         .highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog},
+        {.listText = "Atmega128", .label = "ATmega128", .family = Family::Avr, .flashSize = 131072, .eepromSize = 4096,
+         .blankValue = 0xFF, .fillText = "FF", .pageKind = 3, .pageSize = 256, .pageCount = 512,
+         .bootSplitByHighFuse = false, .skipBlankPages = true, .eraseCode = 3, .partId = "m128",
+         .signature = Signature{0x1E, 0x97, 0x02}, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
+         .fuseBytes = {Low, High, Extended}, .bootList = BootList::Long,
+         .highFuseBoxes = HighFuseBoxes::DebugInterface},
+        {.listText = "1887ВЕ7Т", .label = "1887ВЕ7Т", .family = Family::Avr, .flashSize = 131072, .eepromSize = 4096,
+         .blankValue = 0x00, .fillText = "00", .pageKind = 7, .pageSize = 256, .pageCount = 512,
+         .bootSplitByHighFuse = true, .skipBlankPages = true, .eraseCode = 4, .partId = "1887ve7t",
+         .signature = std::nullopt, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
+         .fuseBytes = {Low, High, Extended}, .bootList = BootList::Long,
+         .highFuseBoxes = HighFuseBoxes::DebugInterface},
+        {.listText = "1882ВЕ53У", .label = "1882ВЕ53У", .family = Family::Series1882, .flashSize = 12288,
+         .eepromSize = 2048, .blankValue = 0xFF, .fillText = "FF", .pageKind = 5, .pageSize = 64, .pageCount = 192,
+         .bootSplitByHighFuse = false, .skipBlankPages = false, .eraseCode = 5, .partId = "1882ve53u",
+         .signature = std::nullopt, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
+         .fuseBytes = {Low}, .bootList = std::nullopt, .highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog},
+        {.listText = "1882ВМ1Т", .label = "1882ВМ1Т", .family = Family::Series1882, .flashSize = 32768,
+         .eepromSize = 4096, .blankValue = 0xFF, .fillText = "FF", .pageKind = 5, .pageSize = 64, .pageCount = 512,
+         .bootSplitByHighFuse = false, .skipBlankPages = false, .eraseCode = 5, .partId = "1882vm1t",
+         .signature = std::nullopt, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
+         .fuseBytes = {Low}, .bootList = std::nullopt, .highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog},
+    });
     for (const ChipModel model : kChipModels) {
-        EXPECT_EQ(ListText(model), QString::fromUtf8(expectedList[ListIndex(model)]));
-        EXPECT_EQ(ChipLabel(model), QString::fromUtf8(expectedLabel[ListIndex(model)]));
+        SCOPED_TRACE(model);
+        const CatalogueRow& row = rows[static_cast<std::size_t>(ListIndex(model))];
+        const ChipInfo& chip = Chip(model);
+        EXPECT_EQ(ListText(model), QString::fromUtf8(row.listText));
+        EXPECT_EQ(ChipLabel(model), QString::fromUtf8(row.label));
+        // A name given in either spelling finds the chip.
         EXPECT_EQ(ListText(model).compare(ChipLabel(model), Qt::CaseInsensitive), 0);
+        EXPECT_EQ(chip.family, row.family);
+        EXPECT_EQ(chip.flashSize, row.flashSize);
+        EXPECT_EQ(chip.eepromSize, row.eepromSize);
+        EXPECT_EQ(chip.blankValue, row.blankValue);
+        EXPECT_EQ(FillText(model), QString::fromLatin1(row.fillText));
+        EXPECT_EQ(chip.pageKind, row.pageKind);
+        EXPECT_EQ(chip.PageSize(), row.pageSize);
+        EXPECT_EQ(chip.pageCount, row.pageCount);
+        EXPECT_EQ(chip.bootSplitByHighFuse, row.bootSplitByHighFuse);
+        EXPECT_EQ(chip.skipBlankPages, row.skipBlankPages);
+        EXPECT_EQ(chip.eraseCode, row.eraseCode);
+        EXPECT_EQ(PartId(model), QString::fromLatin1(row.partId));
+        EXPECT_EQ(chip.signature, row.signature);
+        EXPECT_EQ(chip.laterBatchSignature, row.laterBatchSignature);
+        EXPECT_EQ(chip.offersSignatureRead, row.offersSignatureRead);
+        EXPECT_EQ(std::vector<FuseByte>(chip.fuseBytes.begin(), chip.fuseBytes.end()), row.fuseBytes);
+        EXPECT_EQ(chip.bootList, row.bootList);
+        EXPECT_EQ(chip.highFuseBoxes, row.highFuseBoxes);
     }
 }
 
@@ -53,28 +142,6 @@ TEST(ChipCatalogue, ClockCodesDoNotFollowTheListOrder)
     EXPECT_EQ(QString::fromUtf8(kTargetClocks[1].text), QStringLiteral("2МГц"));
     EXPECT_EQ(kIspClocks[5].code, 0xA6);
     EXPECT_EQ(QString::fromUtf8(kIspClocks[5].text), QStringLiteral("62,5кГц"));
-}
-
-TEST(ChipCatalogue, PartIdsAndSignatures)
-{
-    struct Case {
-        const char* partId;
-        std::optional<Signature> signature;
-    };
-    const Case cases[] = {
-        {"1887ve4u", std::nullopt},
-        {"m16", Signature{0x1E, 0x94, 0x03}},
-        {"m8535", Signature{0x1E, 0x93, 0x08}},
-        {"m128", Signature{0x1E, 0x97, 0x02}},
-        {"1887ve7t", std::nullopt},
-        {"1882ve53u", std::nullopt},
-        {"1882vm1t", std::nullopt},
-    };
-    for (const ChipModel model : kChipModels) {
-        const Case& c = cases[ListIndex(model)];
-        EXPECT_EQ(PartId(model), QString::fromLatin1(c.partId));
-        EXPECT_EQ(Chip(model).signature, c.signature) << c.partId;
-    }
 }
 
 TEST(ChipCatalogue, ModelNamedByPartIdListTextOrLabelInAnyCase)

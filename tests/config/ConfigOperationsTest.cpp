@@ -126,7 +126,7 @@ TEST_F(ConfigOperationsTest, FuseWriteThenVerifyMatches)
     Select(ChipModel::Ve7t1887);
     host.verifyAfterWrite = true;
     host.verify = [this] { FuseVerify(link, fuses, host); };
-    fuses.SetChecked(FuseCheckBox::CheckBox13, true);
+    fuses.SetChecked(FuseCheckBox::Wdton, true);
     fuses.clockEntry = 12;
     RefillStartupList(ClockGroup::Crystal, fuses);
     fuses.startupEntry = 5;
@@ -149,8 +149,8 @@ TEST_F(ConfigOperationsTest, FuseReadShowsTwoDigitsAndDecodes)
     EXPECT_EQ(fuses.clockEntry, 12);
     EXPECT_EQ(fuses.startupList, StartupList::Crystal);
     EXPECT_EQ(fuses.startupEntry, 0);
-    EXPECT_TRUE(fuses.Checked(FuseCheckBox::CheckBox5));
-    EXPECT_TRUE(fuses.Checked(FuseCheckBox::CheckBox6));
+    EXPECT_TRUE(fuses.Checked(FuseCheckBox::Bodlevel));
+    EXPECT_TRUE(fuses.Checked(FuseCheckBox::Boden));
     EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
 }
 

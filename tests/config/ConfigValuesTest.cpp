@@ -56,7 +56,7 @@ TEST(ConfigValues, EveryByteTheTabComposesPassesAsItIs)
 {
     for (const ChipModel model : kChipModels) {
         for (FuseByte byte : {FuseByte::Low, FuseByte::High, FuseByte::Extended}) {
-            if (!ModelHasFuseByte(model, byte)) {
+            if (!HasFuseByte(model, byte)) {
                 continue;
             }
             for (int value = 0; value < 256; ++value) {

@@ -120,8 +120,8 @@ TEST(FuseEditorTest, DecodeThenComposeGivesEveryByteBack)
 TEST(FuseEditorTest, HighExtendedAndConfigByteEdgeValues)
 {
     FuseEditorState state;
-    for (FuseCheckBox box : {FuseCheckBox::CheckBox1, FuseCheckBox::CheckBox2, FuseCheckBox::CheckBox3,
-                             FuseCheckBox::CheckBox4, FuseCheckBox::CheckBox7}) {
+    for (FuseCheckBox box : {FuseCheckBox::OcdenOrS8535c, FuseCheckBox::JtagenOrWdton, FuseCheckBox::Ckopt,
+                             FuseCheckBox::Eesave, FuseCheckBox::Bootrst}) {
         state.SetChecked(box, true);
     }
     ShowHighFuse(state);
@@ -129,11 +129,11 @@ TEST(FuseEditorTest, HighExtendedAndConfigByteEdgeValues)
     state.bootEntry = 3;
     EXPECT_EQ(ComposeHighFuse(state), 0x06);
 
-    state.SetChecked(FuseCheckBox::CheckBox13, true);
+    state.SetChecked(FuseCheckBox::Wdton, true);
     ShowExtendedFuse(state);
     EXPECT_EQ(state.Text(FuseByte::Extended), "0xFC");
-    state.SetChecked(FuseCheckBox::CheckBox12, false);
-    state.SetChecked(FuseCheckBox::CheckBox13, false);
+    state.SetChecked(FuseCheckBox::M103c, false);
+    state.SetChecked(FuseCheckBox::Wdton, false);
     ShowExtendedFuse(state);
     EXPECT_EQ(state.Text(FuseByte::Extended), "0xFF");
 
@@ -155,14 +155,14 @@ TEST(FuseEditorTest, HighExtendedAndConfigByteEdgeValues)
 TEST(FuseEditorTest, ToggledBoxesComposeTheStartValues)
 {
     FuseEditorState state;
-    state.SetChecked(FuseCheckBox::CheckBox5, true);
+    state.SetChecked(FuseCheckBox::Bodlevel, true);
     ShowLowFuse(Family::Avr, state);
-    state.SetChecked(FuseCheckBox::CheckBox5, false);
+    state.SetChecked(FuseCheckBox::Bodlevel, false);
     ShowLowFuse(Family::Avr, state);
     EXPECT_EQ(state.Text(FuseByte::Low), "0xE1");
-    state.SetChecked(FuseCheckBox::CheckBox3, true);
+    state.SetChecked(FuseCheckBox::Ckopt, true);
     ShowHighFuse(state);
-    state.SetChecked(FuseCheckBox::CheckBox3, false);
+    state.SetChecked(FuseCheckBox::Ckopt, false);
     ShowHighFuse(state);
     EXPECT_EQ(state.Text(FuseByte::High), "0xD9");
 
@@ -312,11 +312,11 @@ TEST(FuseEditorTest, AppliedValuesSetTheControls)
     EXPECT_EQ(state.clockEntry, 12);
     EXPECT_EQ(state.startupList, StartupList::Crystal);
     EXPECT_EQ(state.startupEntry, 7);
-    EXPECT_TRUE(state.Checked(FuseCheckBox::CheckBox5));
-    EXPECT_TRUE(state.Checked(FuseCheckBox::CheckBox6));
+    EXPECT_TRUE(state.Checked(FuseCheckBox::Bodlevel));
+    EXPECT_TRUE(state.Checked(FuseCheckBox::Boden));
     apply(FuseByte::High, Family::Avr, "0xFF");
     EXPECT_EQ(state.bootEntry, 3);
-    EXPECT_FALSE(state.Checked(FuseCheckBox::CheckBox1));
+    EXPECT_FALSE(state.Checked(FuseCheckBox::OcdenOrS8535c));
 
     // A label without its mark applies nothing.
     state.Text(FuseByte::High) = "0x00";

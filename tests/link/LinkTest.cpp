@@ -129,7 +129,7 @@ TEST_F(CommandTest, LoadFlashPageSendsTheHeaderAndOneDataPacketPer64Bytes)
     for (const auto& [kind, packets] : cases) {
         SCOPED_TRACE(::testing::Message() << "kind " << int(kind));
         programmer.ClearRecord();
-        std::vector<std::uint8_t> page(static_cast<std::size_t>(PageSizeOfKind(kind)), 0x00);
+        std::vector<std::uint8_t> page(static_cast<std::size_t>((packets - 1) * 64), 0x00);
         page[0] = 0x0C;
         page[1] = 0x94;
         page[2] = 0x2A;
@@ -161,6 +161,39 @@ TEST_F(CommandTest, LoadFlashPageGoesOnAfterAFailedHeaderOrDataPacket)
     EXPECT_EQ(CountRecorded(Direction::Out), 5);
     EXPECT_EQ(CountRecorded(Direction::In), 3);
     EXPECT_EQ(log.lines, Repeated({"ERR\n"}, 2));
+}
+
+// --- Packet trace -----------------------------------------------------------------------
+
+// The bytes of a trace line after its direction: the given ones, then zeros up to 64.
+QString TracedBytes(const QString& first, int count)
+{
+    return first + QStringLiteral(" 00").repeated(64 - count);
+}
+
+TEST_F(CommandTest, ThePacketTraceShowsEveryTransferWithItsDirectionAndResult)
+{
+    QStringList lines;
+    link.SetPacketTrace([&lines](const QString& line) { lines.append(line); });
+    programmer.chip().signature = {0x1E, 0x97, 0x02};
+    commands.ReadSignature();
+    programmer.FailOpcode(0x50, true);
+    commands.ReadFuseLow();
+    // A stopped operation sends nothing more; the trace says so.
+    link.BeginOperation();
+    link.RequestStop();
+    commands.ReadLockBits();
+    link.EndOperation();
+    link.SetPacketTrace({});
+    commands.ReadLockBits();
+
+    EXPECT_EQ(lines, (QStringList{
+                         "out" + TracedBytes(" 30", 1) + " -> 64",
+                         "in " + TracedBytes(" 1E 97 02", 3) + " -> 64",
+                         "out" + TracedBytes(" 50", 1) + " -> 64",
+                         "in " + TracedBytes("", 0) + " -> -1 failed",
+                         "out" + TracedBytes(" 58", 1) + " -> -1 not sent: the operation is halted",
+                     }));
 }
 
 // --- Exchange failures ------------------------------------------------------------------

@@ -8,6 +8,7 @@ namespace {
 struct EraseCase {
     const char* name;
     ChipModel model;
+    std::uint8_t eraseCode;  // what ChipErase carries in byte 4
     Signature signature;
     std::uint8_t fuseLow;
     QStringList commands;
@@ -19,16 +20,18 @@ TEST_F(OperationsTest, ChipEraseDecidesBySignatureAndClockSourceOnlyFor1887VE4U)
 {
     const Signature other{0x1E, 0x95, 0x0F};
     const EraseCase cases[] = {
-        {"1882ВМ1Т uses the code of the series", ChipModel::Vm1t1882, other, 0xE1, {"AC53", "AC80", "AAAA"}, {0, 128, 0}},
-        {"Atmega128", ChipModel::Atmega128, other, 0xE1, {"AC53", "AC80", "AAAA"}, {0, 128, 0}},
-        {"known signature: erase alone", ChipModel::Ve4u1887, {0x1E, 0x93, 0x08}, 0xE1, {"AC53", "3000", "AC80", "AAAA"}, {0}},
-        {"internal RC: erase, then extended erase", ChipModel::Ve4u1887, other, 0xE1,
+        {"1882ВМ1Т uses the code of the series", ChipModel::Vm1t1882, 5, other, 0xE1, {"AC53", "AC80", "AAAA"},
+         {0, 128, 0}},
+        {"Atmega128", ChipModel::Atmega128, 3, other, 0xE1, {"AC53", "AC80", "AAAA"}, {0, 128, 0}},
+        {"known signature: erase alone", ChipModel::Ve4u1887, 0, {0x1E, 0x93, 0x08}, 0xE1,
+         {"AC53", "3000", "AC80", "AAAA"}, {0}},
+        {"internal RC: erase, then extended erase", ChipModel::Ve4u1887, 0, other, 0xE1,
          {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
-        {"internal RC 4", ChipModel::Ve4u1887, other, 0xF4, {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
-        {"external clock: no erase", ChipModel::Ve4u1887, other, 0xEF, {"AC53", "3000", "5000", "AAAA"}, {0},
+        {"internal RC 4", ChipModel::Ve4u1887, 0, other, 0xF4, {"AC53", "3000", "5000", "AC80", "CCCC", "AAAA"}, {0}},
+        {"external clock: no erase", ChipModel::Ve4u1887, 0, other, 0xEF, {"AC53", "3000", "5000", "AAAA"}, {0},
          "Микросхема не стерта: сигнатура 1E 95 0F (не 1E 93 08), источник тактирования CKSEL=15 "
          "(не калиброванный RC-генератор 1..4)"},
-        {"clock source 0: no erase", ChipModel::Ve4u1887, other, 0xE0, {"AC53", "3000", "5000", "AAAA"}, {0},
+        {"clock source 0: no erase", ChipModel::Ve4u1887, 0, other, 0xE0, {"AC53", "3000", "5000", "AAAA"}, {0},
          "Микросхема не стерта: сигнатура 1E 95 0F (не 1E 93 08), источник тактирования CKSEL=0 "
          "(не калиброванный RC-генератор 1..4)"},
     };
@@ -45,11 +48,11 @@ TEST_F(OperationsTest, ChipEraseDecidesBySignatureAndClockSourceOnlyFor1887VE4U)
         EXPECT_EQ(CommandHeads(sent), c.commands);
         for (const CommandPacket& packet : sent) {
             if (packet[0] == 0xAC && packet[1] == 0x80) {
-                EXPECT_EQ(packet[4], Chip(c.model).eraseCode);
+                EXPECT_EQ(packet[4], c.eraseCode);
             }
             if (packet[0] == 0xCC) {
                 EXPECT_EQ(packet[2], 0xCC);
-                EXPECT_EQ(packet[3], 0x00);
+                EXPECT_EQ(packet[3], c.eraseCode);
             }
         }
         const auto& record = programmer.Record();

@@ -97,7 +97,7 @@ TEST_F(OperationsTest, FlashReadCopiesTheChipWordsLowByteFirst)
 
         EXPECT_EQ(images.flash.CellText(0), "0C");
         EXPECT_EQ(images.flash.CellText(1), "94");
-        const int size = Chip(c.model).flashSize;
+        const int size = (c.rows - 1) * 16;  // the header row, then 16 bytes a row
         for (std::uint32_t a = 2; a < static_cast<std::uint32_t>(size); ++a) {
             ASSERT_EQ(images.flash.CellText(a), ByteToCellText(Pattern(a))) << a;
         }

@@ -29,21 +29,26 @@ struct PageCase {
     ChipModel model;
     std::function<std::uint8_t(std::uint32_t)> image;
     std::vector<int> writtenPages;
+    std::uint8_t pageKind;
+    int pageSize;
+    int pageCount;
 };
 
 TEST_F(OperationsTest, FlashWriteSendsOnlyThePagesItsModelDoesNotSkip)
 {
     const PageCase cases[] = {
         {"Atmega16, 130 bytes changed", ChipModel::Atmega16, [](std::uint32_t a) -> std::uint8_t { return a < 130 ? a & 0x7F : 0xFF; },
-         {0, 1}},
+         {0, 1}, 1, 128, 128},
         {"1887ВЕ4У skips 00 pages, writes FF pages", ChipModel::Ve4u1887,
-         [](std::uint32_t a) -> std::uint8_t { return a / 64 == 3 ? 0xFF : 0x00; }, {3}},
+         [](std::uint32_t a) -> std::uint8_t { return a / 64 == 3 ? 0xFF : 0x00; }, {3}, 0, 64, 128},
         {"Atmega8535 skips FF pages", ChipModel::Atmega8535, [](std::uint32_t a) -> std::uint8_t { return a / 64 == 5 ? 0x00 : 0xFF; },
-         {5}},
+         {5}, 2, 64, 128},
         {"Atmega128 last page only", ChipModel::Atmega128, [](std::uint32_t a) -> std::uint8_t { return a == 0x1FFFF ? 0x00 : 0xFF; },
-         {511}},
-        {"1882ВЕ53У writes every page", ChipModel::Ve53u1882, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(192)},
-        {"1882ВМ1Т writes every page", ChipModel::Vm1t1882, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(512)},
+         {511}, 3, 256, 512},
+        {"1882ВЕ53У writes every page", ChipModel::Ve53u1882, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(192),
+         5, 64, 192},
+        {"1882ВМ1Т writes every page", ChipModel::Vm1t1882, [](std::uint32_t) -> std::uint8_t { return 0xFF; }, AllPages(512),
+         5, 64, 512},
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,21 +60,20 @@ TEST_F(OperationsTest, FlashWriteSendsOnlyThePagesItsModelDoesNotSkip)
 
         const std::vector<WrittenPage> pages = WrittenPages(Sent());
         EXPECT_EQ(Numbers(pages), c.writtenPages);
-        const ChipInfo& chip = Chip(c.model);
         for (const WrittenPage& page : pages) {
-            EXPECT_EQ(page.kind, chip.pageKind);
-            ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>(chip.PageSize()));
+            EXPECT_EQ(page.kind, c.pageKind);
+            ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>(c.pageSize));
             for (std::size_t i = 0; i < page.bytes.size(); ++i) {
-                ASSERT_EQ(page.bytes[i], c.image(static_cast<std::uint32_t>(page.number * chip.PageSize()) + i));
+                ASSERT_EQ(page.bytes[i], c.image(static_cast<std::uint32_t>(page.number * c.pageSize) + i));
             }
         }
         // The bar steps through every page, skipped or not, and ends at 0.
         std::vector<int> positions{0};
-        const std::vector<int> all = AllPages(chip.pageCount);
+        const std::vector<int> all = AllPages(c.pageCount);
         positions.insert(positions.end(), all.begin(), all.end());
         positions.push_back(0);
         EXPECT_EQ(host.flashBar.positions, positions);
-        EXPECT_EQ(host.flashBar.maximum, chip.pageCount);
+        EXPECT_EQ(host.flashBar.maximum, c.pageCount);
         const QStringList heads = CommandHeads(Sent());
         EXPECT_EQ(heads.front(), "AC53");
         EXPECT_EQ(heads.back(), "AAAA");

@@ -4,6 +4,23 @@
 
 namespace liron::testing {
 
+namespace {
+// The data packets after a LoadFlashPage header of each kind: 128-byte pages of kind 1,
+// 256-byte pages of kinds 3 and 7, 64 bytes for every other kind.
+std::size_t DataPacketsOf(std::uint8_t kind)
+{
+    switch (kind) {
+    case 1:
+        return 2;
+    case 3:
+    case 7:
+        return 4;
+    default:
+        return 1;
+    }
+}
+}  // namespace
+
 std::vector<WrittenPage> WrittenPages(const std::vector<CommandPacket>& sent)
 {
     std::vector<WrittenPage> pages;
@@ -12,7 +29,7 @@ std::vector<WrittenPage> WrittenPages(const std::vector<CommandPacket>& sent)
             continue;
         }
         WrittenPage page{sent[i][2], -1, {}};
-        const std::size_t packets = static_cast<std::size_t>(PageSizeOfKind(page.kind) / kPacketSize);
+        const std::size_t packets = DataPacketsOf(page.kind);
         for (std::size_t j = 1; j <= packets && i + j < sent.size(); ++j) {
             page.bytes.insert(page.bytes.end(), sent[i + j].begin(), sent[i + j].end());
         }
@@ -35,7 +52,7 @@ QStringList CommandHeads(const std::vector<CommandPacket>& sent, int bytes)
         }
         heads.append(head);
         if (sent[i][0] == 0x48 && sent[i][1] == 0x40) {
-            i += static_cast<std::size_t>(PageSizeOfKind(sent[i][2]) / kPacketSize);
+            i += DataPacketsOf(sent[i][2]);
         }
     }
     return heads;

@@ -44,24 +44,18 @@ public:
     int shows = 0;
 };
 
-// The window as the operations see it; nested runs go straight to the operations, as the
-// window's handlers do.
-class FakeHost final : public MemoryOperationsHost {
+// The window as the operations see it, both parts; nested runs go straight to the operations,
+// as the window's handlers do.
+class FakeHost final : public MemoryOperationsHost, public WindowImageHost {
 public:
+    // MemoryOperationsHost
     ChipModel SelectedModel() const override { return model; }
     bool EraseBeforeWrite() const override { return eraseBeforeWrite; }
     bool VerifyAfterWrite() const override { return verifyAfterWrite; }
     bool UserArraySelected() const override { return userArray; }
     ImageCoverage Coverage() const override { return coverage; }
-    QString FlashFileName() const override { return flashFileName; }
-    QString EepromFileName() const override { return eepromFileName; }
-    void SetEepromFileName(const QString& name) override { eepromFileName = name; }
-    void SetOperationAvailable(OperationKind button, bool enabled) override { buttonChanges.emplace_back(button, enabled); }
     ProgressIndicator& FlashProgress() override { return flashBar; }
     ProgressIndicator& EepromProgress() override { return eepromBar; }
-    ImageView& FlashView() override { return flashWindow; }
-    ImageView& EepromView() override { return eepromWindow; }
-    void ShowErrorBox(const QString& message) override { errorBoxes.append(message); }
     void RunChipErase() override { operations->ChipErase(); }
     void RunFlashVerify() override { operations->FlashVerify(); }
     void RunEepromVerify() override { operations->EepromVerify(); }
@@ -69,6 +63,14 @@ public:
     {
         outcomes.emplace_back(operation, outcome);
     }
+    // WindowImageHost
+    QString FlashFileName() const override { return flashFileName; }
+    QString EepromFileName() const override { return eepromFileName; }
+    void SetEepromFileName(const QString& name) override { eepromFileName = name; }
+    void SetOperationAvailable(OperationKind button, bool enabled) override { buttonChanges.emplace_back(button, enabled); }
+    ImageView& FlashView() override { return flashWindow; }
+    ImageView& EepromView() override { return eepromWindow; }
+    void ShowErrorBox(const QString& message) override { errorBoxes.append(message); }
 
     MemoryOperations* operations = nullptr;
     ChipModel model = ChipModel::Ve4u1887;
@@ -133,7 +135,7 @@ protected:
     ProgrammerLink link{programmer, log, view};
     MemoryImages images;
     FakeHost host;
-    MemoryOperations operations{link, images, host};
+    MemoryOperations operations{link, images, host, &host};
 };
 
 }  // namespace liron::testing

@@ -140,6 +140,40 @@ TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
     }
 }
 
+// A front end without the window's part has no file to read again and no buttons: a write
+// takes the image as it stands, and a read shows its image nowhere.
+TEST_F(WritePreparationTest, WithoutAWindowAWriteTakesTheImageAsItStands)
+{
+    MemoryOperations windowless(link, images, host);
+    for (const Write& write : kWrites) {
+        SCOPED_TRACE(write.name);
+        Prepare(write.memory);
+        *fileName_ = QStringLiteral("gone.hex");
+        window_->shown = false;
+        window_->shows = 0;
+        host.buttonChanges.clear();
+
+        (windowless.*run_)();
+
+        EXPECT_EQ(log.lines, QStringList{"Программирование выполнено"});
+        const std::vector<std::uint8_t>& chip =
+            write.memory == MemoryKind::Flash ? programmer.chip().flash : programmer.chip().eeprom;
+        EXPECT_EQ(chip[0], 0x5A);
+        EXPECT_EQ(chip[511], 0x5A);
+        EXPECT_FALSE(*imageEmpty_);
+        EXPECT_FALSE(*otherEmpty_);
+
+        (windowless.*(write.memory == MemoryKind::Flash ? &MemoryOperations::FlashRead : &MemoryOperations::EepromRead))();
+
+        EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
+        EXPECT_EQ(image_->ByteAt(0), 0x5A);
+        EXPECT_EQ(window_->shows, 0);
+        EXPECT_FALSE(window_->shown);
+        EXPECT_TRUE(host.buttonChanges.empty());
+        EXPECT_EQ(*fileName_, QStringLiteral("gone.hex"));
+    }
+}
+
 TEST_F(WritePreparationTest, EepromRefreshReadsLowerCaseEepOnly)
 {
     for (const char* name : {"image.eep", "image.EEP"}) {
