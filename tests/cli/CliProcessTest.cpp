@@ -428,6 +428,20 @@ TEST_F(CliProcess, ElfAndSRecordFilesAsTheToolChainWroteThem)
     EXPECT_EQ(ReadFile(QStringLiteral("flash.bin")).left(program.size()), program);
     EXPECT_EQ(ReadFile(QStringLiteral("back.bin")).left(data.size()), data);
 
+#ifdef LIRON_AVR_OBJCOPY
+    // An ELF with no .eeprom section holds nothing for the EEPROM: refused, the EEPROM kept.
+    QProcess strip;
+    strip.setWorkingDirectory(directory.path());
+    strip.start(QStringLiteral(LIRON_AVR_OBJCOPY), {"-R", ".eeprom", elf, "no-eeprom.elf"});
+    ASSERT_TRUE(strip.waitForFinished(30000));
+    const QByteArray eepromBefore = ChipMemory(Path(QStringLiteral("chip.json")), "eeprom");
+    const Finished noEeprom = Cli("-p m16 --emulate=chip.json -U eeprom:w:no-eeprom.elf");
+    EXPECT_EQ(noEeprom.exit, 1);
+    EXPECT_TRUE(noEeprom.err.contains(QStringLiteral("eeprom:w: no-eeprom.elf holds no eeprom data")))
+        << noEeprom.err.toStdString();
+    EXPECT_EQ(ChipMemory(Path(QStringLiteral("chip.json")), "eeprom"), eepromBefore);
+#endif
+
     // Told apart by their content; an ELF is never written.
     EXPECT_EQ(Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", "flash:v:" + formats + "/atmega16.s19"}).exit, 0);
     const Finished refused = Cli("-p m16 --emulate=chip.json -U flash:r:x.elf:e");
