@@ -44,7 +44,7 @@ QString Troff(QString text)
 
 QString ManualItem(const QString& tag, const QString& text)
 {
-    return QStringLiteral(".TP\n.B %1\n%2\n").arg(Troff(tag), Troff(text));
+    return QStringLiteral(".TP 12\n.B %1\n%2\n").arg(Troff(tag), Troff(text));
 }
 
 }  // namespace
