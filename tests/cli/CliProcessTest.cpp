@@ -201,6 +201,31 @@ TEST_F(CliProcess, ReadBackInAnotherProcessEqualsTheImageWritten)
     EXPECT_EQ(ReadFile(QStringLiteral("back-eeprom.bin")), eeprom + QByteArray(4096 - eeprom.size(), '\xFF'));
 }
 
+#ifdef LIRON_AVR_OBJCOPY
+// A Flash read saves what avrdude saves, up to the last byte that is not 0xFF, and its HEX is
+// what avr-objcopy makes of those bytes.
+TEST_F(CliProcess, AFlashReadIsSavedAsAvrdudeAndAvrObjcopyWouldSaveIt)
+{
+    QByteArray flash = Random(0x11000, 21);
+    flash[0x10FFF] = 0x42;
+    WriteFile(QStringLiteral("flash.bin"), flash + QByteArray(0x100, '\xFF'));
+    ASSERT_EQ(Cli("-p m128 --emulate=chip.json -U flash:w:flash.bin:r").exit, 0);
+
+    const Finished read = Cli("-p m128 --emulate=chip.json -U flash:r:back.hex -U flash:r:back.bin:r");
+    ASSERT_EQ(read.exit, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.err.contains(
+        QStringLiteral("flash:r: 69632 bytes read to back.hex; the 61440 after them, all 0xFF, left out")))
+        << read.err.toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), flash);
+    QProcess objcopy;
+    objcopy.setWorkingDirectory(directory.path());
+    objcopy.start(QStringLiteral(LIRON_AVR_OBJCOPY), {"-I", "binary", "-O", "ihex", "back.bin", "objcopy.hex"});
+    ASSERT_TRUE(objcopy.waitForFinished(30000));
+    ASSERT_EQ(objcopy.exitCode(), 0);
+    EXPECT_EQ(ReadFile(QStringLiteral("back.hex")), ReadFile(QStringLiteral("objcopy.hex")));
+}
+#endif
+
 TEST_F(CliProcess, JsonEventsParseAndEveryProgressReachesItsTotal)
 {
     const Finished run = Cli("-p m16 --emulate=chip.json --json -U flash:w:app.hex -U eeprom:r:e.hex -U lfuse:r:lf.bin");
