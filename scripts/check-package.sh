@@ -82,6 +82,7 @@ liron-cli -U userarray:|w: r: v:
 liron-cli -U flash:w:fi|firmware/ firmware.hex
 liron-cli -U eeprom:r:fuses.bin:|a i s r e m h d
 liron-cli -U flash:w:firmware.hex:h|h
+liron-cli -c d|dryrun
 liron-cli --js|--json
 liron-cli --emulate=fu|fuses.bin'
 completion_out=$(cd "$work/files" && bash -c '

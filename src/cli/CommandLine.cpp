@@ -1,5 +1,9 @@
 #include "cli/CommandLine.h"
 
+#include "cli/Listings.h"
+#include "cli/Plan.h"
+#include "cli/Texts.h"
+
 #include <array>
 
 namespace liron::cli {
@@ -53,7 +57,7 @@ void TakeFlag(char letter, CommandLine& line)
         break;
     case 's':
     case 'u':
-        line.ignored.append(QStringLiteral("-%1: ignored: liron-cli never changes a fuse it is not asked to write")
+        line.ignored.append(CliText::tr("-%1: ignored: liron-cli never changes a fuse it is not asked to write")
                                 .arg(QLatin1Char(letter)));
         break;
     default:
@@ -82,8 +86,8 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         if (value.compare(QLatin1String(kDryRunId), Qt::CaseInsensitive) == 0) {
             line.emulate = true;
         } else if (value.compare(QLatin1String(kProgrammerId), Qt::CaseInsensitive) != 0) {
-            return QStringLiteral("-c %1: liron-cli drives the Liron programmer alone (USB vendor 0x03EB, product "
-                                  "0x2050): give -c %2, or -c %3 for an emulated one")
+            return CliText::tr("-c %1: liron-cli drives the Liron programmer alone (USB vendor 0x03EB, product "
+                               "0x2050): give -c %2, or -c %3 for an emulated one")
                 .arg(value, QLatin1String(kProgrammerId), QLatin1String(kDryRunId));
         }
         break;
@@ -91,20 +95,20 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         line.logFile = value;
         break;
     case 'C':
-        line.ignored.append(QStringLiteral("-C %1: ignored: liron-cli knows its parts without a configuration file").arg(value));
+        line.ignored.append(CliText::tr("-C %1: ignored: liron-cli knows its parts without a configuration file").arg(value));
         break;
     case 'b':
-        line.ignored.append(QStringLiteral("-b %1: ignored: the programmer is on USB and has no baud rate").arg(value));
+        line.ignored.append(CliText::tr("-b %1: ignored: the programmer is on USB and has no baud rate").arg(value));
         break;
     case 'i':
-        line.ignored.append(QStringLiteral("-i %1: ignored: the ISP clock is set with -B").arg(value));
+        line.ignored.append(CliText::tr("-i %1: ignored: the ISP clock is set with -B").arg(value));
         break;
     case 'E':
-        return QStringLiteral("-E %1: the programmer cannot hold its pins in a state on exit; leave -E out").arg(value);
+        return CliText::tr("-E %1: the programmer cannot hold its pins in a state on exit; leave -E out").arg(value);
     default:
         // -x target_clock=VALUE: avrdude's way of passing a setting of the programmer.
         if (!value.startsWith(QLatin1String("target_clock="))) {
-            return QStringLiteral("-x %1: unknown setting (the one setting is -x target_clock=VALUE)").arg(value);
+            return CliText::tr("-x %1: unknown setting (the one setting is -x target_clock=VALUE)").arg(value);
         }
         line.targetClock = value.mid(13);
         break;
@@ -120,7 +124,7 @@ QString TakeLong(const QString& argument, const QStringList& arguments, qsizetyp
     const QString value = hasValue ? argument.mid(equals + 1) : QString();
     const auto flag = [&](bool& target) {
         if (hasValue) {
-            return QStringLiteral("%1 takes no value").arg(name);
+            return CliText::tr("%1 takes no value").arg(name);
         }
         target = true;
         return QString();
@@ -141,7 +145,7 @@ QString TakeLong(const QString& argument, const QStringList& arguments, qsizetyp
         line.emulate = true;
         line.emulateFile = value;
         if (hasValue && value.isEmpty()) {
-            return QStringLiteral("--emulate= needs a file name");
+            return CliText::tr("--emulate= needs a file name");
         }
         return {};
     }
@@ -183,14 +187,14 @@ QString TakeLong(const QString& argument, const QStringList& arguments, qsizetyp
         } else if (index + 1 < arguments.size()) {
             line.targetClock = arguments[++index];
         } else {
-            return QStringLiteral("--target-clock needs a value");
+            return CliText::tr("--target-clock needs a value");
         }
         if (line.targetClock.isEmpty()) {
-            return QStringLiteral("--target-clock needs a value");
+            return CliText::tr("--target-clock needs a value");
         }
         return {};
     }
-    return QStringLiteral("unknown option %1 (--help lists the options)").arg(name);
+    return CliText::tr("unknown option %1 (--help lists the options)").arg(name);
 }
 
 }  // namespace
@@ -203,7 +207,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     for (qsizetype index = 0; index < arguments.size() && parsed.error.isEmpty(); ++index) {
         const QString& argument = arguments[index];
         if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == u"-") {
-            parsed.error = QStringLiteral("unexpected argument '%1' (operations are given with -U)").arg(argument);
+            parsed.error = CliText::tr("unexpected argument '%1' (operations are given with -U)").arg(argument);
             break;
         }
         if (argument == u"--") {
@@ -217,7 +221,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
         for (qsizetype at = 1; at < argument.size(); ++at) {
             const ShortOption* option = FindShort(argument[at]);
             if (option == nullptr) {
-                parsed.error = QStringLiteral("unknown option -%1 (--help lists the options)").arg(argument[at]);
+                parsed.error = CliText::tr("unknown option -%1 (--help lists the options)").arg(argument[at]);
                 break;
             }
             if (!option->takesValue) {
@@ -227,7 +231,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
             QString value = argument.mid(at + 1);
             if (value.isEmpty()) {
                 if (index + 1 >= arguments.size()) {
-                    parsed.error = QStringLiteral("option -%1 needs a value").arg(QLatin1Char(option->letter));
+                    parsed.error = CliText::tr("option -%1 needs a value").arg(QLatin1Char(option->letter));
                     break;
                 }
                 value = arguments[++index];
@@ -239,53 +243,83 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     return parsed;
 }
 
+namespace {
+
+// The rows of a table in the help: each name padded to `width`, its text after it, the rows
+// after the first indented by `indent`.
+QString HelpRows(const QList<QPair<QString, QString>>& rows, int indent, int width)
+{
+    QStringList lines;
+    for (const auto& [name, text] : rows) {
+        lines << QStringLiteral("%1%2").arg(name, -width).arg(text);
+    }
+    return lines.join(QLatin1Char('\n') + QString(indent, QLatin1Char(' ')));
+}
+
+}  // namespace
+
 QString UsageText()
 {
-    return QStringLiteral(
-        "usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...\n"
-        "\n"
-        "Programs the chips of the Liron programmer from the command line, in avrdude's habits.\n"
-        "\n"
-        "Options:\n"
-        "  -p PART              the chip: m16, m8535, m128, 1887ve4u, 1887ve7t, 1882ve53u, 1882vm1t,\n"
-        "                       or the name the window shows; case does not matter. -p ? lists them\n"
-        "  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE\n"
-        "  -U memory:op:file[:format]\n"
-        "                       an operation; repeat -U for more, they run in the order given\n"
-        "                         memory  flash, eeprom, lfuse, hfuse, efuse (AVR), fuse (1882 series),\n"
-        "                                 lock, signature (read only), userarray (1882 series)\n"
-        "                         op      w write, r read, v verify\n"
-        "                         file    a file name; - is stdin for w and v, stdout for r\n"
-        "                         format  a auto (default): ELF, Intel HEX or S-record by content or\n"
-        "                                 name, raw binary only by a .bin or .raw name; i Intel HEX,\n"
-        "                                 s Motorola S-record, e ELF (input only), r raw binary,\n"
-        "                                 m immediate values in the argument,\n"
-        "                                 h / d values read, as 0xe1 / 225 (to a file or - for stdout)\n"
-        "  -e                   erase the chip first\n"
-        "  -D                   no automatic erase before a flash write\n"
-        "  -V                   no verify after writes\n"
-        "  -n                   go through everything but write nothing to the chip\n"
-        "  -F                   go on despite a signature mismatch\n"
-        "  -B CLOCK             ISP clock: 2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz (AVR)\n"
-        "  --target-clock CLOCK target clock: 4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz (AVR);\n"
-        "                       also -x target_clock=CLOCK\n"
-        "  -q                   no progress bars; -qq also no operation lines\n"
-        "  -v                   more detail; -vv more still; -vvv every USB packet too\n"
-        "  --json               one JSON event per line on standard output\n"
-        "  --list               list the attached programmers as usb:BUS:DEVICE\n"
-        "  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs\n"
-        "  --version            the version\n"
-        "  -h, -?, --help       this text\n"
-        "\n"
-        "Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.\n"
-        "\n"
-        "Examples:\n"
-        "  liron-cli -p m128 -U flash:w:firmware.hex:i            write and verify a HEX file\n"
-        "  liron-cli -p m128 -U flash:r:backup.hex:i              read the Flash to a file\n"
-        "  liron-cli -p m16 -U lfuse:w:0xE1:m                     set the low fuse byte\n"
-        "  liron-cli -p m16 -U hfuse:r:-:h                        print the high fuse byte\n"
-        "  liron-cli -p m16 -P usb:001:004 -U flash:w:a.hex & \\\n"
-        "  liron-cli -p m16 -P usb:001:005 -U flash:w:a.hex &     two programmers in parallel\n");
+    constexpr int kIndent = 23;       // where an option's text begins
+    constexpr int kFieldIndent = 33;  // where a -U field's rows begin
+    QList<QPair<QString, QString>> memories;
+    for (const MemoryEntry& entry : MemoryTable()) {
+        const QString parts = MemoryParts(entry.memory);
+        memories.append({QLatin1String(entry.name), CliText::tr(entry.description)
+                                                        + (parts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(parts))});
+    }
+    QList<QPair<QString, QString>> formats;
+    for (const FormatEntry& entry : FormatTable()) {
+        formats.append({QString(QLatin1Char(entry.letter)), CliText::tr(entry.description)});
+    }
+    return CliText::tr(
+               "usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...\n"
+               "\n"
+               "Programs the chips of the Liron programmer from the command line, in avrdude's habits.\n"
+               "\n"
+               "Options:\n"
+               "  -p PART              the chip: %1,\n"
+               "                       or the name the window shows; case does not matter. -p ? lists them\n"
+               "  -c PROGRAMMER        %2 (the programmer, USB 03eb:2050) or %3 (an emulated one, as --emulate)\n"
+               "  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE\n"
+               "  -U memory:op:file[:format]\n"
+               "                       an operation; repeat -U for more, they run in the order given;\n"
+               "                       -U FILE alone is flash:w:FILE:a\n"
+               "                         memory  %4\n"
+               "                         op      w write, r read, v verify\n"
+               "                         file    a file name; - is stdin for w and v, stdout for r\n"
+               "                         format  %5\n"
+               "  -e                   erase the chip first\n"
+               "  -D                   no automatic erase before a flash write\n"
+               "  -V                   no verify after writes\n"
+               "  -n                   go through everything but write nothing to the chip\n"
+               "  -F                   go on despite a signature mismatch\n"
+               "  -B CLOCK             ISP clock (AVR): %6;\n"
+               "                       or avrdude's bit-clock period in microseconds (-B 8 is 125kHz), or\n"
+               "                       any frequency: the fastest of these that is not faster is taken\n"
+               "  --target-clock CLOCK target clock (AVR): %7;\n"
+               "                       also -x target_clock=CLOCK\n"
+               "  -l FILE              the lines of the run go to FILE as well\n"
+               "  -q                   no progress bars; -qq also no operation lines\n"
+               "  -v                   more detail; -vv more still\n"
+               "  --json               one JSON event per line on standard output\n"
+               "  --list               list the attached programmers as usb:BUS:DEVICE\n"
+               "  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs\n"
+               "  --version            the version\n"
+               "  -h, -?, --help       this text\n"
+               "  -C, -b, -i, -s, -u   avrdude's options that mean nothing here: named and ignored\n"
+               "\n"
+               "Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.\n"
+               "\n"
+               "Examples:\n"
+               "  liron-cli -p m128 -U flash:w:firmware.hex:i            write and verify a HEX file\n"
+               "  liron-cli -p m128 -U flash:r:backup.hex:i              read the Flash to a file\n"
+               "  liron-cli -p m16 -U lfuse:w:0xE4:m                     set the low fuse byte\n"
+               "  liron-cli -p m16 -U hfuse:r:-:h                        print the high fuse byte\n"
+               "  liron-cli -c dryrun -p m16 -U main.hex                 program an emulated chip\n")
+        .arg(WrappedList(PartIds(), kIndent), QLatin1String(kProgrammerId), QLatin1String(kDryRunId),
+             HelpRows(memories, kFieldIndent, 11), HelpRows(formats, kFieldIndent, 3),
+             WrappedList(IspClockNames(), kIndent), WrappedList(TargetClockNames(), kIndent));
 }
 
 }  // namespace liron::cli

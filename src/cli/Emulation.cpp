@@ -1,5 +1,6 @@
 #include "cli/Emulation.h"
 
+#include "cli/Texts.h"
 #include "emulator/EmulatedChipFile.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ QString Emulation::Set(ChipModel model, const QString& chipFile)
         const qsizetype equals = entry.indexOf(QLatin1Char('='));
         const QStringList place = entry.left(equals).split(QLatin1Char(':'));
         if (equals < 0 || place.size() != 2 || place[0].isEmpty() || place[1].isEmpty()) {
-            return QStringLiteral("LIRON_EMULATED_PROGRAMMERS: '%1' is not BUS:DEVICE=FILE").arg(entry);
+            return CliText::tr("LIRON_EMULATED_PROGRAMMERS: '%1' is not BUS:DEVICE=FILE").arg(entry);
         }
         if (QString reason = Attach(model, {place[0].toStdString(), place[1].toStdString()}, entry.mid(equals + 1));
             !reason.isEmpty()) {
@@ -74,7 +75,7 @@ QString Emulation::Finish()
     if (!recordFile_.isEmpty()) {
         QSaveFile file(recordFile_);
         if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() || !file.commit()) {
-            return QStringLiteral("cannot write %1: %2").arg(recordFile_, file.errorString());
+            return CliText::tr("cannot write %1: %2").arg(recordFile_, file.errorString());
         }
     }
     return {};

@@ -3,22 +3,38 @@
 #include "chips/ChipSelection.h"
 #include "cli/Output.h"
 #include "link/ProgrammerLink.h"
+#include "link/Messages.h"
 #include "link/StatusLog.h"
 #include "operations/OperationHost.h"
+
+#include <functional>
+#include <utility>
 
 namespace liron::cli {
 
 // The status log: every line an operation appends is printed; a clear removes nothing
-// already printed.
+// already printed. The window's advice to lower the clock after a compare that differs is
+// left out unless `clockLikely` says that transfers failed: a mismatch on a clean line is the
+// chip's or the file's, and the command line names its address and both bytes.
 class PrintedLog final : public StatusLog {
 public:
-    explicit PrintedLog(Output& output) : output_(output) {}
+    PrintedLog(Output& output, std::function<bool()> clockLikely)
+        : output_(output), clockLikely_(std::move(clockLikely))
+    {
+    }
     void Clear() override {}
-    void Append(const QString& line) override { output_.Log(line, colour_); }
+    void Append(const QString& line) override
+    {
+        if ((line == Message::slowDown || line == Message::slowDownSpi) && !clockLikely_()) {
+            return;
+        }
+        output_.Log(line, colour_);
+    }
     void SetColour(LogColour colour) override { colour_ = colour; }
 
 private:
     Output& output_;
+    std::function<bool()> clockLikely_;
     LogColour colour_ = LogColour::Black;
 };
 

@@ -1,5 +1,6 @@
 #include "cli/ImageIo.h"
 
+#include "cli/Texts.h"
 #include "image/HexArray.h"
 #include "image/SRecordFile.h"
 #include "link/StatusLog.h"
@@ -32,12 +33,12 @@ const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 QString InputName(const QString& file)
 {
-    return file == u"-" ? QStringLiteral("standard input") : file;
+    return file == u"-" ? CliText::tr("standard input") : file;
 }
 
 QString OutputName(const QString& file)
 {
-    return file == u"-" ? QStringLiteral("standard output") : file;
+    return file == u"-" ? CliText::tr("standard output") : file;
 }
 
 // A descriptor opened here, closed on every way out.
@@ -83,7 +84,7 @@ Input ReadInput(const QString& file, qint64 limit)
     OpenedDescriptor opened(standardInput ? -1 : ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
     const int descriptor = standardInput ? STDIN_FILENO : opened.Get();
     if (descriptor < 0) {
-        input.reason = CannotOpenFileLine(file);
+        input.reason = CliText::tr("cannot open \"%1\": %2").arg(file, SystemReason(errno));
         return input;
     }
     struct stat status {};
@@ -109,7 +110,7 @@ Input ReadInput(const QString& file, qint64 limit)
             continue;
         }
         if (got < 0) {
-            input.reason = QStringLiteral("cannot read %1: %2").arg(InputName(file), qt_error_string(errno));
+            input.reason = CliText::tr("cannot read %1: %2").arg(InputName(file), SystemReason(errno));
             return input;
         }
         if (got == 0) {
@@ -213,19 +214,19 @@ QString ReadKnownInput(const Update& update, int size, KnownInput& known)
     const std::optional<ImageFileKind> kind =
         update.format == Format::Auto ? AutoKind(update.file, input.bytes) : NamedKind(update.format);
     if (input.LongerThan(limit) && kind != ImageFileKind::RawBinary) {
-        return QStringLiteral("%1 holds more than %2 bytes: no file for the %3 is that long")
+        return CliText::tr("%1 holds more than %2 bytes: no file for the %3 is that long")
             .arg(name)
             .arg(limit)
             .arg(MemoryName(update.memory));
     }
     if (!kind) {
         return update.format == Format::Auto
-                   ? QStringLiteral("cannot tell the format of %1: name it (:i, :s, :e or :r)").arg(name)
-                   : QStringLiteral("not a file format for input");
+                   ? CliText::tr("cannot tell the format of %1: name it (:i, :s, :e or :r)").arg(name)
+                   : CliText::tr("not a file format for input");
     }
     if (*kind == ImageFileKind::RawBinary && input.LongerThan(size)) {
-        const QString length = input.length >= 0 ? QString::number(input.length) : QStringLiteral("more than %1").arg(size);
-        return QStringLiteral("%1 holds %2 bytes, the %3 only %4").arg(name, length, MemoryName(update.memory)).arg(size);
+        const QString length = input.length >= 0 ? QString::number(input.length) : CliText::tr("more than %1").arg(size);
+        return CliText::tr("%1 holds %2 bytes, the %3 only %4").arg(name, length, MemoryName(update.memory)).arg(size);
     }
     if (*kind == ImageFileKind::IntelHex || *kind == ImageFileKind::SRecord) {
         TrimText(input.bytes);
@@ -234,17 +235,56 @@ QString ReadKnownInput(const Update& update, int size, KnownInput& known)
     return {};
 }
 
+// A byte of a record as the record writes it: "0x3C".
+QString RecordByteText(std::uint32_t value)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// What is wrong with the first bad record of a HEX or S-record file, after its line number.
+QString RecordFaultText(ImageFileKind kind, const RecordFault& fault)
+{
+    switch (fault.kind) {
+    case RecordFault::Kind::NotARecord:
+        return kind == ImageFileKind::IntelHex ? CliText::tr("no record: a record begins with ':'")
+                                               : CliText::tr("no record: a record begins with S and a digit");
+    case RecordFault::Kind::BadDigit:
+        return CliText::tr("'%1' is no hexadecimal digit").arg(fault.text);
+    case RecordFault::Kind::BadLength:
+        return CliText::tr("%1 characters where the record's byte count calls for %2").arg(fault.found).arg(fault.expected);
+    case RecordFault::Kind::BadChecksum:
+        return CliText::tr("checksum %1 read, %2 computed").arg(RecordByteText(fault.found), RecordByteText(fault.expected));
+    case RecordFault::Kind::BadCount:
+        return CliText::tr("a byte count of %1 is wrong for a record of type %2").arg(RecordByteText(fault.found), fault.text);
+    case RecordFault::Kind::UnknownType:
+        return CliText::tr("'%1' is no record type").arg(fault.text);
+    case RecordFault::Kind::BadRecordCount:
+        return CliText::tr("the count record says %1 data records, %2 came before it").arg(fault.found).arg(fault.expected);
+    case RecordFault::Kind::BeyondAddresses:
+        return CliText::tr("the data runs past address 0xFFFFFFFF");
+    case RecordFault::Kind::AfterEnd:
+        return CliText::tr("a record after the end record");
+    case RecordFault::Kind::NoEndRecord:
+        return CliText::tr("no end record (S7, S8 or S9): the file is cut off");
+    case RecordFault::Kind::None:
+        break;
+    }
+    return {};
+}
+
 // Places the input into the image; the reason when it is damaged or reaches beyond the memory.
 QString PlaceInput(const Update& update, KnownInput input, int size, MemoryKind memory, HexArray& image)
 {
     const QString name = InputName(update.file);
-    const ReadOutcome outcome = ReadImageBytes(input.kind, std::move(input.bytes), size, memory, image);
-    if (outcome.status == ReadOutcome::Status::BadTypeField) {
-        return QStringLiteral("%1: %2").arg(name, outcome.errorBoxText);
+    const ImageFileKind kind = input.kind;
+    const ReadOutcome outcome = ReadImageBytes(kind, std::move(input.bytes), size, memory, image);
+    // A damaged record is named with its line and what is wrong with it.
+    if (const RecordFault& fault = outcome.firstFault; fault.kind != RecordFault::Kind::None) {
+        return CliText::tr("%1: line %2: %3").arg(name).arg(fault.line).arg(RecordFaultText(kind, fault));
     }
     // Nothing but the whole input goes to the chip.
     if (!outcome.Whole()) {
-        return QStringLiteral("%1: %2").arg(name, ReadProblemLines(outcome).join(QStringLiteral("; ")));
+        return QStringLiteral("%1: %2").arg(name, CoreLines(ReadProblemLines(outcome)).join(QStringLiteral("; ")));
     }
     return {};
 }
@@ -282,7 +322,7 @@ Format OutputFormat(const Update& update, MemoryKind memory)
 
 QString WriteFailure(const QString& file, const QString& why)
 {
-    return QStringLiteral("cannot write %1: %2").arg(OutputName(file), why);
+    return CliText::tr("cannot write %1: %2").arg(OutputName(file), why);
 }
 
 // Writes all of `bytes` to an open descriptor; the reason when a write fails.
@@ -296,7 +336,7 @@ QString WriteAll(int descriptor, const QString& file, const QByteArray& bytes)
             continue;
         }
         if (wrote <= 0) {
-            return WriteFailure(file, qt_error_string(wrote < 0 ? errno : EIO));
+            return WriteFailure(file, SystemReason(wrote < 0 ? errno : EIO));
         }
         done += wrote;
     }
@@ -340,12 +380,12 @@ QString WriteBytes(const QString& file, const QByteArray& bytes)
         // (as root, /dev/null too) and its reader would get nothing.
         OpenedDescriptor opened(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
         if (opened.Get() < 0) {
-            return WriteFailure(file, qt_error_string(errno));
+            return WriteFailure(file, SystemReason(errno));
         }
         if (QString reason = WriteAll(opened.Get(), file, bytes); !reason.isEmpty()) {
             return reason;
         }
-        return opened.Close() == 0 ? QString() : WriteFailure(file, qt_error_string(errno));
+        return opened.Close() == 0 ? QString() : WriteFailure(file, SystemReason(errno));
     }
     // A regular file is replaced only when the new one is complete.
     QSaveFile save(file);
@@ -381,7 +421,7 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
         return reason;
     }
     if (!NamesAnyByte(image, size)) {
-        return QStringLiteral("%1 holds no %2 data").arg(InputName(update.file), MemoryName(update.memory));
+        return CliText::tr("%1 holds no %2 data").arg(InputName(update.file), MemoryName(update.memory));
     }
     return {};
 }
@@ -402,12 +442,12 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
     if (input.kind == ImageFileKind::Elf && update.memory != Memory::Signature) {
         const ReadOutcome read = ReadImageBytes(ImageFileKind::Elf, std::move(input.bytes), 0, MemoryKind::Flash, image);
         if (read.Damaged()) {
-            return QStringLiteral("%1: %2").arg(name, ReadProblemLines(read).join(QStringLiteral("; ")));
+            return QStringLiteral("%1: %2").arg(name, CoreLines(ReadProblemLines(read)).join(QStringLiteral("; ")));
         }
         const std::optional<std::uint8_t> byte =
             update.memory == Memory::Lock ? read.lock : read.fuses[static_cast<std::size_t>(FuseByteOf(update.memory))];
         if (!byte) {
-            return QStringLiteral("%1 holds no %2 byte").arg(name, MemoryName(update.memory));
+            return CliText::tr("%1 holds no %2 byte").arg(name, MemoryName(update.memory));
         }
         values.assign(1, *byte);
         return {};
@@ -418,7 +458,7 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
     values.clear();
     for (std::uint32_t address = 0; address < static_cast<std::uint32_t>(count); ++address) {
         if (image.CellText(address).isEmpty()) {
-            return QStringLiteral("%1 holds no byte at %2; the %3 needs %4")
+            return CliText::tr("%1 holds no byte at %2; the %3 needs %4")
                 .arg(name)
                 .arg(address)
                 .arg(MemoryName(update.memory))
@@ -438,8 +478,8 @@ QString SaveImage(const Update& update, MemoryKind memory, int size, const HexAr
 {
     const Format format = OutputFormat(update, memory);
     if (format == Format::IntelHex) {
-        const HexImage hex = HexImageText(size, image);
-        return hex.ok() ? WriteBytes(update.file, hex.text) : hex.errorLine;
+        const HexImage hex = HexImageText(size, image, HexStyle::Objcopy);
+        return hex.ok() ? WriteBytes(update.file, hex.text) : CoreLine(hex.errorLine);
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     image.ReadBytes(0, bytes.data(), bytes.size());

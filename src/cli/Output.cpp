@@ -1,8 +1,11 @@
 #include "cli/Output.h"
 
+#include "cli/Texts.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <array>
 #include <cerrno>
 
 namespace liron::cli {
@@ -11,15 +14,40 @@ namespace {
 constexpr int kBarWidth = 50;
 const char* const kRed = "\033[31m";
 const char* const kPlain = "\033[0m";
+
+// The words of the operations and phases that the lines and bars show; --json keeps them as
+// they are. A -U shows as given ("flash:w").
+constexpr std::array<const char*, 8> kShownWords = {
+    QT_TRANSLATE_NOOP("LironCli", "connect"), QT_TRANSLATE_NOOP("LironCli", "signature-check"),
+    QT_TRANSLATE_NOOP("LironCli", "update"),  QT_TRANSLATE_NOOP("LironCli", "chip"),
+    QT_TRANSLATE_NOOP("LironCli", "erase"),   QT_TRANSLATE_NOOP("LironCli", "write"),
+    QT_TRANSLATE_NOOP("LironCli", "verify"),  QT_TRANSLATE_NOOP("LironCli", "read"),
+};
 }  // namespace
+
+QString ShownName(const QString& name)
+{
+    for (const char* known : kShownWords) {
+        if (name == QLatin1String(known)) {
+            return CliText::tr(known);
+        }
+    }
+    return name;
+}
 
 QString DurationText(double seconds)
 {
-    return seconds < 1 ? QStringLiteral("%1 ms").arg(seconds * 1e3, 0, 'f', 1)
-                       : QStringLiteral("%1 s").arg(seconds, 0, 'f', 2);
+    return seconds < 1 ? CliText::tr("%1 ms").arg(seconds * 1e3, 0, 'f', 1)
+                       : CliText::tr("%1 s").arg(seconds, 0, 'f', 2);
 }
 
 Output::Output(const Settings& settings, std::FILE* out, std::FILE* err) : settings_(settings), out_(out), err_(err) {}
+
+void Output::KeepLog(std::FILE* log, const QString& name)
+{
+    log_ = log;
+    logName_ = name;
+}
 
 void Output::Put(std::FILE* stream, const QByteArray& bytes)
 {
@@ -39,9 +67,11 @@ void Output::Flush(std::FILE* stream)
 void Output::RememberFailure(std::FILE* stream)
 {
     if (failure_.isEmpty()) {
-        failure_ = QStringLiteral("cannot write %1: %2")
-                       .arg(stream == err_ ? QStringLiteral("standard error") : QStringLiteral("standard output"),
-                            qt_error_string(errno));
+        const int error = errno;
+        const QString name = stream == log_   ? logName_
+                             : stream == err_ ? CliText::tr("standard error")
+                                              : CliText::tr("standard output");
+        failure_ = CliText::tr("cannot write %1: %2").arg(name, SystemReason(error));
     }
 }
 
@@ -52,6 +82,14 @@ void Output::Emit(QJsonObject event)
     }
     Put(out_, QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n');
     Flush(out_);
+}
+
+void Output::KeepLine(const QString& text)
+{
+    if (log_ != nullptr) {
+        Put(log_, text.toUtf8() + '\n');
+        Flush(log_);
+    }
 }
 
 void Output::PrintLine(const QString& text, bool red)
@@ -147,8 +185,8 @@ void Output::DrawBar()
     const int filled = static_cast<int>(done_ * kBarWidth / total_);
     const QByteArray bar = QByteArray(filled, '#') + QByteArray(kBarWidth - filled, ' ');
     Put(err_, QStringLiteral("\r%1 %2 | %3 | %4% %5s")
-                  .arg(phaseMemory_, -9)
-                  .arg(phase_, -6)
+                  .arg(ShownName(phaseMemory_), -9)
+                  .arg(ShownName(phase_), -6)
                   .arg(QLatin1String(bar))
                   .arg(percent, 3)
                   .arg(static_cast<double>(phaseTimer_.nsecsElapsed()) / 1e9, 0, 'f', 2)
@@ -159,10 +197,11 @@ void Output::DrawBar()
 
 void Output::Log(const QString& line, LogColour colour)
 {
-    QString text = line;
+    QString text = CoreLine(line);
     while (text.endsWith(QLatin1Char('\n'))) {
         text.chop(1);
     }
+    KeepLine(text);
     if (settings_.json) {
         Emit({{QLatin1String("event"), QStringLiteral("log")},
               {QLatin1String("text"), text},
@@ -179,6 +218,7 @@ void Output::Note(const QString& text, int verbosity)
     if (verbosity > settings_.verbose) {
         return;
     }
+    KeepLine(QStringLiteral("liron-cli: ") + text);
     if (settings_.json) {
         Emit({{QLatin1String("event"), QStringLiteral("note")}, {QLatin1String("text"), text}});
         return;
@@ -188,9 +228,20 @@ void Output::Note(const QString& text, int verbosity)
     }
 }
 
+namespace {
+// "liron-cli: flash:w: 2048 bytes written and verified (0.52 s)".
+QString ResultLine(const OperationResult& result)
+{
+    const QString duration =
+        result.ok && result.seconds > 0 ? QStringLiteral(" (%1)").arg(DurationText(result.seconds)) : QString();
+    return QStringLiteral("liron-cli: %1: %2%3").arg(ShownName(result.operation), result.text, duration);
+}
+}  // namespace
+
 void Output::Result(const OperationResult& result)
 {
     EndPhase();
+    KeepLine(ResultLine(result));
     if (settings_.json) {
         QJsonObject event{{QLatin1String("event"), QStringLiteral("result")},
                           {QLatin1String("operation"), result.operation},
@@ -215,9 +266,7 @@ void Output::Result(const OperationResult& result)
         }
         Emit(event);
     } else if (!result.ok || settings_.quiet < 2) {
-        const QString duration = result.ok && result.seconds > 0 ? QStringLiteral(" (%1)").arg(DurationText(result.seconds))
-                                                                 : QString();
-        PrintLine(QStringLiteral("liron-cli: %1: %2%3").arg(result.operation, result.text, duration), !result.ok);
+        PrintLine(ResultLine(result), !result.ok);
     }
     operation_.clear();
 }
@@ -225,6 +274,7 @@ void Output::Result(const OperationResult& result)
 void Output::Error(const QString& text)
 {
     EndPhase();
+    KeepLine(QStringLiteral("liron-cli: ") + text);
     if (settings_.json) {
         Emit({{QLatin1String("event"), QStringLiteral("error")}, {QLatin1String("text"), text}});
     }
@@ -239,6 +289,7 @@ void Output::Summary(bool ok, int exitCode, double seconds, const QString& text)
         heldSummary_ = HeldSummary{ok, exitCode, seconds, text};
         return;
     }
+    KeepLine(QStringLiteral("liron-cli: ") + text);
     if (settings_.json) {
         Emit({{QLatin1String("event"), QStringLiteral("summary")},
               {QLatin1String("ok"), ok},
@@ -292,7 +343,7 @@ void Output::FlushSummary(bool ok, const QString& reason)
     heldSummary_.reset();
     if (!ok && summary.ok) {
         summary = {false, 1, summary.seconds,
-                   QStringLiteral("the operations held; the run failed after them (see the line above)")};
+                   CliText::tr("the operations held; the run failed after them (see the line above)")};
     }
     Summary(summary.ok, summary.exitCode, summary.seconds, summary.text);
 }

@@ -20,6 +20,9 @@ struct Mismatch {
     std::uint8_t expected = 0;  // the file's (or the argument's) byte
 };
 
+// An operation or phase as the lines show it ("connect", "erase"), in the run's language.
+QString ShownName(const QString& name);
+
 // "12.3 ms" below a second, "1.25 s" above.
 QString DurationText(double seconds);
 
@@ -50,11 +53,16 @@ public:
     };
     explicit Output(const Settings& settings, std::FILE* out = stdout, std::FILE* err = stderr);
 
+    // -l FILE: every line of the run (no bars, no colours) goes to `log` as well, whatever -q
+    // and --json say; `name` names it when a write fails.
+    void KeepLog(std::FILE* log, const QString& name);
+
     void Start(const QString& operation, const QJsonObject& details = {});
     // A bar of its own: "flash", "write".
     void BeginPhase(const QString& memory, const QString& phase);
     void Progress(long long done, long long total);
     void EndPhase();
+    // A status line of the core, in the run's language.
     void Log(const QString& line, LogColour colour);
     // A line of the program's own, shown from the given verbosity on.
     void Note(const QString& text, int verbosity = 0);
@@ -94,11 +102,15 @@ private:
     void RememberFailure(std::FILE* stream);
     void Emit(QJsonObject event);
     void PrintLine(const QString& text, bool red = false);
+    // Writes the line to the log file of -l.
+    void KeepLine(const QString& text);
     void DrawBar();
 
     Settings settings_;
     std::FILE* out_;
     std::FILE* err_;
+    std::FILE* log_ = nullptr;
+    QString logName_;
     QString operation_;
     QString phaseMemory_;
     QString phase_;

@@ -1,5 +1,7 @@
 #include "cli/Plan.h"
 
+#include "cli/Texts.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -9,35 +11,28 @@ namespace liron::cli {
 
 namespace {
 
-struct MemoryEntry {
-    const char* name;
-    Memory memory;
-};
 constexpr std::array<MemoryEntry, 9> kMemories = {{
-    {"flash", Memory::Flash},
-    {"eeprom", Memory::Eeprom},
-    {"lfuse", Memory::LowFuse},
-    {"hfuse", Memory::HighFuse},
-    {"efuse", Memory::ExtendedFuse},
-    {"fuse", Memory::ConfigByte},
-    {"lock", Memory::Lock},
-    {"signature", Memory::Signature},
-    {"userarray", Memory::UserArray},
+    {"flash", Memory::Flash, QT_TRANSLATE_NOOP("LironCli", "the program memory")},
+    {"eeprom", Memory::Eeprom, QT_TRANSLATE_NOOP("LironCli", "the data EEPROM")},
+    {"lfuse", Memory::LowFuse, QT_TRANSLATE_NOOP("LironCli", "the low fuse byte")},
+    {"hfuse", Memory::HighFuse, QT_TRANSLATE_NOOP("LironCli", "the high fuse byte")},
+    {"efuse", Memory::ExtendedFuse, QT_TRANSLATE_NOOP("LironCli", "the extended fuse byte")},
+    {"fuse", Memory::ConfigByte, QT_TRANSLATE_NOOP("LironCli", "the configuration byte")},
+    {"lock", Memory::Lock, QT_TRANSLATE_NOOP("LironCli", "the lock byte")},
+    {"signature", Memory::Signature, QT_TRANSLATE_NOOP("LironCli", "the signature bytes, read only")},
+    {"userarray", Memory::UserArray, QT_TRANSLATE_NOOP("LironCli", "the user array")},
 }};
 
-struct FormatEntry {
-    char letter;
-    Format format;
-};
 constexpr std::array<FormatEntry, 8> kFormats = {{
-    {'a', Format::Auto},
-    {'i', Format::IntelHex},
-    {'r', Format::RawBinary},
-    {'m', Format::Immediate},
-    {'h', Format::HexValues},
-    {'d', Format::DecimalValues},
-    {'s', Format::SRecord},
-    {'e', Format::Elf},
+    {'a', Format::Auto, QT_TRANSLATE_NOOP("LironCli", "auto (the default): by the content and the name")},
+    {'i', Format::IntelHex, QT_TRANSLATE_NOOP("LironCli", "Intel HEX")},
+    {'s', Format::SRecord, QT_TRANSLATE_NOOP("LironCli", "Motorola S-record")},
+    {'r', Format::RawBinary, QT_TRANSLATE_NOOP("LironCli", "raw binary")},
+    {'e', Format::Elf, QT_TRANSLATE_NOOP("LironCli", "ELF, as avr-gcc links it; input only")},
+    {'m', Format::Immediate,
+     QT_TRANSLATE_NOOP("LironCli", "immediate: the bytes in place of the file name, as 0xE1,0xD9; input only")},
+    {'h', Format::HexValues, QT_TRANSLATE_NOOP("LironCli", "hexadecimal bytes, as 0x1e,0x94,0x03; output only")},
+    {'d', Format::DecimalValues, QT_TRANSLATE_NOOP("LironCli", "decimal bytes, as 30,148,3; output only")},
 }};
 
 bool IsMemoryName(const QString& name)
@@ -45,6 +40,36 @@ bool IsMemoryName(const QString& name)
     return std::any_of(kMemories.begin(), kMemories.end(), [&](const MemoryEntry& entry) {
         return name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0;
     });
+}
+
+// The names of a table, as "a, i, s".
+template <typename Table, typename Name>
+QString Names(const Table& table, Name name)
+{
+    QStringList names;
+    for (const auto& entry : table) {
+        names << name(entry);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+std::span<const MemoryEntry> MemoryTable()
+{
+    return kMemories;
+}
+
+std::span<const FormatEntry> FormatTable()
+{
+    return kFormats;
+}
+
+QString LatinClock(const char* text)
+{
+    QString latin = QString::fromUtf8(text);
+    latin.replace(QStringLiteral("МГц"), QStringLiteral("MHz")).replace(QStringLiteral("кГц"), QStringLiteral("kHz"));
+    return latin.replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 bool MemoryOnModel(Memory memory, ChipModel model)
@@ -70,6 +95,8 @@ bool MemoryOnModel(Memory memory, ChipModel model)
     return true;
 }
 
+namespace {
+
 // A clock text as the settings tab writes it ("62,5кГц") or in Latin ("62.5kHz"), compared
 // without case, spaces or the decimal comma.
 QString ClockKey(QString text)
@@ -77,13 +104,6 @@ QString ClockKey(QString text)
     text = text.toLower().remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
     text.replace(QStringLiteral("мгц"), QStringLiteral("mhz")).replace(QStringLiteral("кгц"), QStringLiteral("khz"));
     return text;
-}
-
-QString LatinClock(const char* text)
-{
-    QString latin = QString::fromUtf8(text);
-    latin.replace(QStringLiteral("МГц"), QStringLiteral("MHz")).replace(QStringLiteral("кГц"), QStringLiteral("kHz"));
-    return latin.replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 template <std::size_t N>
@@ -170,20 +190,19 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
         op = argument.mid(colon + 1, 1);
         rest = argument.mid(colon + 3);
     } else if (colon >= 0 && IsMemoryName(argument.left(colon))) {
-        return wrong(QStringLiteral("expected memory:op:file[:format]"));
+        return wrong(CliText::tr("expected memory:op:file[:format]"));
     }
 
     const auto memory = std::find_if(kMemories.begin(), kMemories.end(), [&](const MemoryEntry& entry) {
         return memoryName.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0;
     });
     if (memory == kMemories.end()) {
-        return wrong(QStringLiteral("'%1' is no memory (flash, eeprom, lfuse, hfuse, efuse, fuse, lock, signature, "
-                                    "userarray)")
-                         .arg(memoryName));
+        return wrong(CliText::tr("'%1' is no memory (%2)")
+                         .arg(memoryName, Names(kMemories, [](const MemoryEntry& entry) { return QLatin1String(entry.name); })));
     }
     update.memory = memory->memory;
     if (!MemoryOnModel(update.memory, model)) {
-        return wrong(QStringLiteral("the %1 has no %2").arg(ChipLabel(model), QLatin1String(memory->name)));
+        return wrong(CliText::tr("the %1 has no %2").arg(ChipLabel(model), QLatin1String(memory->name)));
     }
 
     if (op == u"r") {
@@ -193,10 +212,10 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
     } else if (op == u"v") {
         update.op = MemoryOp::Verify;
     } else {
-        return wrong(QStringLiteral("'%1' is no operation (r, w or v)").arg(op));
+        return wrong(CliText::tr("'%1' is no operation (r, w or v)").arg(op));
     }
     if (update.memory == Memory::Signature && update.op == MemoryOp::Write) {
-        return wrong(QStringLiteral("the signature is read only"));
+        return wrong(CliText::tr("the signature is read only"));
     }
 
     update.format = Format::Auto;
@@ -206,42 +225,44 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
             return letter == QLatin1Char(entry.letter);
         });
         if (format == kFormats.end()) {
-            return wrong(QStringLiteral("'%1' is no format (a, i, r, s, e, m, h, d)").arg(letter));
+            return wrong(CliText::tr("'%1' is no format (%2)")
+                             .arg(letter)
+                             .arg(Names(kFormats, [](const FormatEntry& entry) { return QChar::fromLatin1(entry.letter); })));
         }
         update.format = format->format;
         rest.chop(2);
     }
     update.file = rest;
     if (update.file.isEmpty()) {
-        return wrong(QStringLiteral("no file given"));
+        return wrong(CliText::tr("no file given"));
     }
 
     const bool reading = update.op == MemoryOp::Read;
     switch (update.format) {
     case Format::SRecord:
         if (IsByteMemory(update.memory)) {
-            return wrong(QStringLiteral("format s is for flash, eeprom and userarray; use r, h or d"));
+            return wrong(CliText::tr("format s is for flash, eeprom and userarray; use r, h or d"));
         }
         break;
     case Format::Elf:
         if (reading) {
-            return wrong(QStringLiteral("ELF files (e) are read, not written: read to i, s or r"));
+            return wrong(CliText::tr("ELF files (e) are read, not written: read to i, s or r"));
         }
         break;
     case Format::Immediate:
         if (reading) {
-            return wrong(QStringLiteral("immediate values (m) are for writing and verifying"));
+            return wrong(CliText::tr("immediate values (m) are for writing and verifying"));
         }
         break;
     case Format::HexValues:
     case Format::DecimalValues:
         if (!reading) {
-            return wrong(QStringLiteral("formats h and d are for reading"));
+            return wrong(CliText::tr("formats h and d are for reading"));
         }
         break;
     case Format::IntelHex:
         if (reading && IsByteMemory(update.memory)) {
-            return wrong(QStringLiteral("format i is for flash, eeprom and userarray; use r, h or d"));
+            return wrong(CliText::tr("format i is for flash, eeprom and userarray; use r, h or d"));
         }
         break;
     case Format::Auto:
@@ -249,7 +270,7 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
         break;
     }
     if (update.format != Format::Immediate && update.file == u"-" && reading && json) {
-        return wrong(QStringLiteral("standard output carries the JSON events; name a file"));
+        return wrong(CliText::tr("standard output carries the JSON events; name a file"));
     }
 
     if (update.format == Format::Immediate) {
@@ -259,14 +280,14 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
         for (const QString& token : tokens) {
             const std::optional<std::uint8_t> value = ByteValue(token);
             if (!value) {
-                return wrong(QStringLiteral("'%1' is no byte value").arg(token));
+                return wrong(CliText::tr("'%1' is no byte value").arg(token));
             }
             update.values.push_back(*value);
         }
         const auto count = static_cast<int>(update.values.size());
         if (count == 0 || count > size || (IsByteMemory(update.memory) && count != size)) {
-            return wrong(IsByteMemory(update.memory) ? QStringLiteral("%1 takes %2 value(s)").arg(memory->name).arg(size)
-                                                     : QStringLiteral("%1 values, the %2 holds %3 bytes")
+            return wrong(IsByteMemory(update.memory) ? CliText::tr("%1 takes %2 value(s)").arg(memory->name).arg(size)
+                                                     : CliText::tr("%1 values, the %2 holds %3 bytes")
                                                            .arg(count)
                                                            .arg(QLatin1String(memory->name))
                                                            .arg(size));
@@ -427,17 +448,17 @@ PlannedRun MakePlan(const CommandLine& line)
     PlannedRun run;
     Plan& plan = run.plan;
     if (line.part.isEmpty()) {
-        run.error = QStringLiteral("no part given: name the chip with -p (-p ? lists them)");
+        run.error = CliText::tr("no part given: name the chip with -p (-p ? lists them)");
         return run;
     }
     const std::optional<ChipModel> model = ChipModelNamed(line.part);
     if (!model) {
-        run.error = QStringLiteral("-p %1: unknown part (-p ? lists them)").arg(line.part);
+        run.error = CliText::tr("-p %1: unknown part (-p ? lists them)").arg(line.part);
         return run;
     }
     plan.model = *model;
     if (!ParsePort(line.port, plan.place)) {
-        run.error = QStringLiteral("-P %1: expected usb or usb:BUS:DEVICE (--list shows them)").arg(line.port);
+        run.error = CliText::tr("-P %1: expected usb or usb:BUS:DEVICE (--list shows them)").arg(line.port);
         return run;
     }
     const bool series1882 = Is1882(plan.model);
@@ -448,25 +469,25 @@ PlannedRun MakePlan(const CommandLine& line)
         if (!plan.ispClockCode && asked) {
             if (const std::optional<ClockEntry> clock = IspClockFor(*asked)) {
                 plan.ispClockCode = clock->code;
-                plan.clockNote = QStringLiteral("-B %1: ISP clock %2").arg(line.ispClock, LatinClock(clock->text));
+                plan.clockNote = CliText::tr("-B %1: ISP clock %2").arg(line.ispClock, LatinClock(clock->text));
             }
         }
         if (series1882) {
-            run.error = QStringLiteral("-B: the %1 runs at a fixed ISP clock").arg(ChipLabel(plan.model));
+            run.error = CliText::tr("-B: the %1 runs at a fixed ISP clock").arg(ChipLabel(plan.model));
         } else if (!plan.ispClockCode && asked) {
-            run.error = QStringLiteral("-B %1: slower than the slowest ISP clock, %2")
+            run.error = CliText::tr("-B %1: slower than the slowest ISP clock, %2")
                             .arg(line.ispClock, LatinClock(kIspClocks.back().text));
         } else if (!plan.ispClockCode) {
-            run.error = QStringLiteral("-B %1: unknown ISP clock (%2)").arg(line.ispClock, names);
+            run.error = CliText::tr("-B %1: unknown ISP clock (%2)").arg(line.ispClock, names);
         }
     }
     if (run.error.isEmpty() && !line.targetClock.isEmpty()) {
         QString names;
         plan.targetClockCode = ClockCode(kTargetClocks, line.targetClock, names);
         if (series1882) {
-            run.error = QStringLiteral("--target-clock: the %1 runs at a fixed target clock").arg(ChipLabel(plan.model));
+            run.error = CliText::tr("--target-clock: the %1 runs at a fixed target clock").arg(ChipLabel(plan.model));
         } else if (!plan.targetClockCode) {
-            run.error = QStringLiteral("--target-clock %1: unknown target clock (%2)").arg(line.targetClock, names);
+            run.error = CliText::tr("--target-clock %1: unknown target clock (%2)").arg(line.targetClock, names);
         }
     }
     if (!run.error.isEmpty()) {
@@ -494,10 +515,10 @@ PlannedRun MakePlan(const CommandLine& line)
 QString PartList()
 {
     QString text = QStringLiteral("%1 %2 %3 %4\n")
-                       .arg(QStringLiteral("id"), -10)
-                       .arg(QStringLiteral("name"), -11)
-                       .arg(QStringLiteral("flash"), 7)
-                       .arg(QStringLiteral("eeprom"), 7);
+                       .arg(CliText::tr("id"), -10)
+                       .arg(CliText::tr("name"), -11)
+                       .arg(CliText::tr("flash"), 7)
+                       .arg(CliText::tr("eeprom"), 7);
     for (const ChipModel model : kChipModels) {
         const ChipInfo& chip = Chip(model);
         text += QStringLiteral("%1 %2 %3 %4%5\n")

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace liron::cli {
@@ -65,6 +66,25 @@ struct PlannedRun {
     Plan plan;
     QString error;  // a usage error: the one line to print
 };
+
+// The memories and formats of -U, in the order the help and the manual list them; each
+// description is English, translated in the context LironCli.
+struct MemoryEntry {
+    const char* name;
+    Memory memory;
+    const char* description;
+};
+std::span<const MemoryEntry> MemoryTable();
+struct FormatEntry {
+    char letter;
+    Format format;
+    const char* description;
+};
+std::span<const FormatEntry> FormatTable();
+// True when the model has the memory.
+bool MemoryOnModel(Memory memory, ChipModel model);
+// A clock of the settings tab in Latin letters: "62.5kHz" for "62,5кГц".
+QString LatinClock(const char* text);
 
 PlannedRun MakePlan(const CommandLine& line);
 // The -P value as a place; none for plain "usb". False when it is neither.

@@ -2,6 +2,7 @@
 
 #include "chips/ChipSelection.h"
 #include "cli/ImageIo.h"
+#include "cli/Texts.h"
 #include "config/FuseOperations.h"
 #include "config/LockOperations.h"
 #include "link/DeviceCommands.h"
@@ -32,11 +33,11 @@ QString PortText(const std::optional<UsbPlace>& place)
 QString RefusalText(std::uint8_t value, const ValueToWrite& check)
 {
     if (check.refusal == ValueRefusal::DisablesSerialProgramming) {
-        return QStringLiteral("%1 refused: it would disable serial programming, and the programmer could not reach "
-                              "the chip again")
+        return CliText::tr("%1 refused: it would disable serial programming, and the programmer could not reach "
+                           "the chip again")
             .arg(ByteText(value));
     }
-    return QStringLiteral("%1 refused: no setting of the chip stands for it (it would be written as %2)")
+    return CliText::tr("%1 refused: no setting of the chip stands for it (it would be written as %2)")
         .arg(ByteText(value), ByteText(check.written));
 }
 
@@ -44,11 +45,11 @@ QString OutcomeText(OperationOutcome::Status status)
 {
     switch (status) {
     case OperationOutcome::Status::NotConnected:
-        return QStringLiteral("the programmer is not connected");
+        return CliText::tr("the programmer is not connected");
     case OperationOutcome::Status::Stopped:
-        return QStringLiteral("stopped before any exchange (see the lines above)");
+        return CliText::tr("stopped before any exchange (see the lines above)");
     case OperationOutcome::Status::Refused:
-        return QStringLiteral("the chip refused programming (see the lines above)");
+        return CliText::tr("the chip refused programming (see the lines above)");
     case OperationOutcome::Status::Mismatch:
     case OperationOutcome::Status::Done:
         break;
@@ -60,13 +61,13 @@ QString ConfigOutcomeText(ConfigOutcome::Status status)
 {
     switch (status) {
     case ConfigOutcome::Status::NotConnected:
-        return QStringLiteral("the programmer is not connected");
+        return CliText::tr("the programmer is not connected");
     case ConfigOutcome::Status::ProgrammingRefused:
-        return QStringLiteral("the chip refused programming (see the lines above)");
+        return CliText::tr("the chip refused programming (see the lines above)");
     case ConfigOutcome::Status::WriteDenied:
-        return QStringLiteral("this chip takes a lock write only while clocked from its internal RC oscillator");
+        return CliText::tr("this chip takes a lock write only while clocked from its internal RC oscillator");
     case ConfigOutcome::Status::TransfersFailed:
-        return QStringLiteral("reading the fuse bytes to keep failed; nothing was written");
+        return CliText::tr("reading the fuse bytes to keep failed; nothing was written");
     case ConfigOutcome::Status::ValueRefused:
     case ConfigOutcome::Status::Mismatch:
     case ConfigOutcome::Status::Done:
@@ -85,13 +86,23 @@ long long NamedBytes(const HexArray& image, int size)
     return count;
 }
 
+// The bytes of a Flash read that a file gets: up to the last that is not 0xFF, as avrdude
+// saves a Flash.
+int UsedLength(const HexArray& image, int size)
+{
+    while (size > 0 && image.ByteAt(static_cast<std::uint32_t>(size - 1)) == 0xFF) {
+        --size;
+    }
+    return size;
+}
+
 }  // namespace
 
 Session::Session(const Plan& plan, UsbBackend& backend, Output& output)
     : plan_(plan),
       backend_(backend),
       output_(output),
-      log_(output),
+      log_(output, [this] { return link_.FailedTransfers() > failuresAtStart_; }),
       view_(output),
       progress_(output),
       link_(backend, log_, view_)
@@ -111,9 +122,9 @@ int Session::Run()
     QElapsedTimer timer;
     timer.start();
     if (plan_.noWrite) {
-        output_.Note(QStringLiteral("-n: nothing is written to the chip"));
+        output_.Note(CliText::tr("-n: nothing is written to the chip"));
     }
-    output_.Note(QStringLiteral("part %1 (%2), port %3, %4 operation(s)")
+    output_.Note(CliText::tr("part %1 (%2), port %3, %4 operation(s)")
                      .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place))
                      .arg(plan_.updates.size()),
                  1);
@@ -142,18 +153,21 @@ int Session::Run()
     const UpdateEnd end = liron::RunUpdate(sequence, *this);
 
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    const QString count = QStringLiteral("%1 of %2 operation%3 held")
+    const auto total = static_cast<int>(plan_.updates.size());
+    const QString count = (total == 1 ? CliText::tr("%1 of %2 operation held") : CliText::tr("%1 of %2 operations held"))
                               .arg(end.stepsHeld)
-                              .arg(plan_.updates.size())
-                              .arg(plan_.updates.size() == 1 ? QString() : QStringLiteral("s"));
+                              .arg(total);
     if (!end.ok) {
-        const QString where = failed_ ? failed_->operation : QStringLiteral("update");
-        output_.Summary(false, 1, seconds, QStringLiteral("stopped at %1; %2").arg(where, count));
+        const QString where = ShownName(failed_ ? failed_->operation : QStringLiteral("update"));
+        output_.Summary(false, 1, seconds,
+                        total == 0 ? CliText::tr("stopped at %1").arg(where)
+                                   : CliText::tr("stopped at %1; %2").arg(where, count));
         return 1;
     }
     output_.Summary(true, 0, seconds,
-                    plan_.updates.empty() ? QStringLiteral("done (%1)").arg(DurationText(seconds))
-                                          : QStringLiteral("done: %1 (%2)").arg(count, DurationText(seconds)));
+                    total == 0 ? CliText::tr("nothing to do: no -U given; the programmer and the chip answered (%1)")
+                                     .arg(DurationText(seconds))
+                               : CliText::tr("done: %1 (%2)").arg(count, DurationText(seconds)));
     return 0;
 }
 
@@ -256,7 +270,7 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     }
     result.ok = result.text.isEmpty();
     if (result.ok) {
-        result.text = QStringLiteral("%1 read").arg(update.format == Format::Immediate ? update.argument : update.file);
+        result.text = CliText::tr("%1 read").arg(update.format == Format::Immediate ? update.argument : update.file);
     }
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     return result;
@@ -275,9 +289,9 @@ OperationResult Session::ConnectResult()
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     if (link_.State() != LinkState::Connected) {
         result.ok = false;
-        result.text = link_.connected() ? QStringLiteral("the programmer at %1 cannot be used").arg(PortText(plan_.place))
-                      : plan_.place    ? QStringLiteral("no programmer at %1 (--list shows them)").arg(PortText(plan_.place))
-                                       : QStringLiteral("no programmer found");
+        result.text = link_.connected() ? CliText::tr("the programmer at %1 cannot be used").arg(PortText(plan_.place))
+                      : plan_.place    ? CliText::tr("no programmer at %1 (--list shows them)").arg(PortText(plan_.place))
+                                       : CliText::tr("no programmer found");
         return result;
     }
     SelectChip(plan_.model, link_, view_);
@@ -291,7 +305,7 @@ OperationResult Session::ConnectResult()
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     if (const long long failed = link_.FailedTransfers() - failures; failed > 0) {
         result.ok = false;
-        result.text = QStringLiteral("%1 transfer(s) with the programmer failed while choosing the chip").arg(failed);
+        result.text = CliText::tr("%1 transfer(s) with the programmer failed while choosing the chip").arg(failed);
         return result;
     }
     std::optional<UsbPlace> place = plan_.place;
@@ -302,7 +316,7 @@ OperationResult Session::ConnectResult()
         }
     }
     port_ = PortText(place);
-    result.text = QStringLiteral("%1 at %2").arg(ChipLabel(plan_.model), port_);
+    result.text = CliText::tr("%1 at %2").arg(ChipLabel(plan_.model), port_);
     return result;
 }
 
@@ -327,23 +341,23 @@ OperationResult Session::SignatureResult()
         result.text = OutcomeText(OperationOutcome::Status::Refused);
         return result;
     case SignatureCheck::Status::Mismatch:
-        result.text = QStringLiteral("the chip answers %1, the %2 has %3: the chip is not the part named by -p")
+        result.text = CliText::tr("the chip answers %1, the %2 has %3: the chip is not the part named by -p")
                           .arg(SignatureText(check.read), ChipLabel(plan_.model), SignatureText(check.expected));
         if (link_.FailedTransfers() > failures) {
-            result.text += QStringLiteral(" (transfers failed)");
+            result.text += CliText::tr(" (transfers failed)");
         }
         if (plan_.force) {
-            result.text += QStringLiteral("; going on (-F)");
+            result.text += CliText::tr("; going on (-F)");
         } else {
             result.ok = false;
-            result.text += QStringLiteral(" (-F goes on)");
+            result.text += CliText::tr(" (-F goes on)");
         }
         return result;
     case SignatureCheck::Status::Match:
     case SignatureCheck::Status::Unknown:
         break;
     }
-    result.text = QStringLiteral("%1, the %2").arg(SignatureText(check.read), ChipLabel(plan_.model));
+    result.text = CliText::tr("%1, the %2").arg(SignatureText(check.read), ChipLabel(plan_.model));
     return result;
 }
 
@@ -358,7 +372,7 @@ EraseResult Session::Erase()
     failuresAtStart_ = link_.FailedTransfers();
     if (plan_.noWrite) {
         result.skipped = true;
-        result.text = QStringLiteral("not erased (-n)");
+        result.text = CliText::tr("not erased (-n)");
         Report(result);
         return EraseResult::NotSent;
     }
@@ -368,14 +382,14 @@ EraseResult Session::Erase()
     RunChipErase();
     operations_ = nullptr;
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    Judge(result, QStringLiteral("erased"));
+    Judge(result, CliText::tr("erased"));
     const EraseResult erase = operations.LastErase();
     if (erase == EraseResult::NotErased) {
         result.ok = false;
-        result.text = QStringLiteral("the chip was not erased (see the lines above); nothing is written over it");
+        result.text = CliText::tr("the chip was not erased (see the lines above); nothing is written over it");
     } else if (erase != EraseResult::Erased && result.ok) {
         result.ok = false;
-        result.text = QStringLiteral("the erase did not complete; nothing is written over the chip");
+        result.text = CliText::tr("the erase did not complete; nothing is written over the chip");
     }
     Report(result);
     return erase;
@@ -426,33 +440,40 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
     const QString memory = MemoryName(update.memory);
     MemoryOperations& operations = *operations_;
     switch (update.op) {
-    case MemoryOp::Read:
+    case MemoryOp::Read: {
         RunPhase(memory, QStringLiteral("read"), [&] { flash ? operations.FlashRead() : operations.EepromRead(); });
-        Judge(result, QStringLiteral("%1 bytes read to %2").arg(size).arg(update.file));
+        const HexArray& image = flash ? images.flash : images.eeprom;
+        const int saved = update.memory == Memory::Flash ? UsedLength(image, size) : size;
+        result.bytes = saved;
+        Judge(result, saved == size ? CliText::tr("%1 bytes read to %2").arg(saved).arg(update.file)
+                                    : CliText::tr("%1 bytes read to %2; the %3 after them, all 0xFF, left out")
+                                          .arg(saved)
+                                          .arg(update.file)
+                                          .arg(size - saved));
         if (result.ok) {
-            const QString reason = SaveImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size,
-                                             flash ? images.flash : images.eeprom);
+            const QString reason = SaveImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, saved, image);
             if (!reason.isEmpty()) {
                 result.ok = false;
                 result.text = reason;
             }
         }
         break;
+    }
     case MemoryOp::Verify:
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
         RunPhase(memory, QStringLiteral("verify"), [&] { flash ? operations.FlashVerify() : operations.EepromVerify(); });
-        Judge(result, QStringLiteral("%1 bytes verified").arg(result.bytes));
+        Judge(result, CliText::tr("%1 bytes verified").arg(result.bytes));
         break;
     case MemoryOp::Write:
         if (plan_.noWrite) {
             result.skipped = true;
-            result.text = QStringLiteral("%1 read; not written (-n)").arg(update.file);
+            result.text = CliText::tr("%1 read; not written (-n)").arg(update.file);
             break;
         }
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
         RunPhase(memory, QStringLiteral("write"), [&] { flash ? operations.FlashWrite() : operations.EepromWrite(); });
-        Judge(result, plan_.verify ? QStringLiteral("%1 bytes written and verified").arg(result.bytes)
-                                   : QStringLiteral("%1 bytes written").arg(result.bytes));
+        Judge(result, plan_.verify ? CliText::tr("%1 bytes written and verified").arg(result.bytes)
+                                   : CliText::tr("%1 bytes written").arg(result.bytes));
         break;
     }
 }
@@ -480,10 +501,10 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
         const ConfigOutcome outcome =
             lock ? LockVerifyValue(link_, value, *this) : FuseVerifyValue(link_, byte, value, *this);
         configOutcomes_.push_back(outcome);
-        Judge(result, QStringLiteral("%1 verified").arg(ByteText(value)));
+        Judge(result, CliText::tr("%1 verified").arg(ByteText(value)));
         if (outcome.status == ConfigOutcome::Status::Mismatch) {
             result.mismatch = Mismatch{0, outcome.chipValue, value};
-            result.text = QStringLiteral("mismatch: the chip holds %1, expected %2")
+            result.text = CliText::tr("mismatch: the chip holds %1, expected %2")
                               .arg(ByteText(outcome.chipValue), ByteText(value));
         }
         return;
@@ -492,12 +513,12 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     // Prepare refused every value the chip must not take.
     const std::uint8_t written = input.toWrite.written;
     if (written != value) {
-        output_.Note(QStringLiteral("%1 is written as %2: the bits that differ are not used by the chip")
+        output_.Note(CliText::tr("%1 is written as %2: the bits that differ are not used by the chip")
                          .arg(ByteText(value), ByteText(written)));
     }
     if (plan_.noWrite) {
         result.skipped = true;
-        result.text = QStringLiteral("%1 checked; not written (-n)").arg(ByteText(written));
+        result.text = CliText::tr("%1 checked; not written (-n)").arg(ByteText(written));
         return;
     }
     configVerify_ = [this, lock, byte, value] {
@@ -506,12 +527,12 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     const ConfigOutcome outcome = lock ? LockWriteValue(link_, value, *this) : FuseWriteValue(link_, byte, value, *this);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
     configurationWritten_.append(MemoryName(update.memory) + QLatin1Char('=') + ByteText(outcome.written));
-    Judge(result, plan_.verify ? QStringLiteral("%1 written and verified").arg(ByteText(outcome.written))
-                               : QStringLiteral("%1 written").arg(ByteText(outcome.written)));
+    Judge(result, plan_.verify ? CliText::tr("%1 written and verified").arg(ByteText(outcome.written))
+                               : CliText::tr("%1 written").arg(ByteText(outcome.written)));
     for (const ConfigOutcome& verify : configOutcomes_) {
         if (verify.status == ConfigOutcome::Status::Mismatch) {
             result.mismatch = Mismatch{0, verify.chipValue, value};
-            result.text = QStringLiteral("verify mismatch: the chip holds %1, expected %2")
+            result.text = CliText::tr("verify mismatch: the chip holds %1, expected %2")
                               .arg(ByteText(verify.chipValue), ByteText(outcome.written));
         }
     }
@@ -542,7 +563,7 @@ void Session::RunSignatureUpdate(const Update& update, const std::vector<std::ui
         if ((*signature)[index] != expected[index]) {
             result.ok = false;
             result.mismatch = Mismatch{index, (*signature)[index], expected[index]};
-            result.text = QStringLiteral("mismatch at byte %1: the chip answers %2, expected %3")
+            result.text = CliText::tr("mismatch at byte %1: the chip answers %2, expected %3")
                               .arg(index)
                               .arg(SignatureText(*signature), ByteText(expected[index]));
             return;
@@ -598,7 +619,7 @@ void Session::Judge(OperationResult& result, const QString& done)
         result.ok = false;
         if (outcome.status == OperationOutcome::Status::Mismatch) {
             result.mismatch = Mismatch{outcome.address, outcome.chipByte, outcome.imageByte};
-            result.text = QStringLiteral("verify mismatch at 0x%1: the chip holds %2, expected %3")
+            result.text = CliText::tr("verify mismatch at 0x%1: the chip holds %2, expected %3")
                               .arg(outcome.address, 4, 16, QLatin1Char('0'))
                               .arg(ByteText(outcome.chipByte), ByteText(outcome.imageByte));
         } else {
@@ -616,7 +637,8 @@ void Session::Judge(OperationResult& result, const QString& done)
     }
     if (const long long failures = link_.FailedTransfers() - failuresAtStart_; failures > 0) {
         result.ok = false;
-        result.text = QStringLiteral("%1 transfer(s) with the programmer failed; the result is not confirmed").arg(failures);
+        result.text =
+            CliText::tr("%1 transfer(s) with the programmer failed; the result is not confirmed").arg(failures);
     }
 }
 

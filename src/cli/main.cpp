@@ -6,16 +6,21 @@
 #include "cli/Plan.h"
 #include "cli/Production.h"
 #include "cli/Session.h"
+#include "cli/Texts.h"
 #include "link/LibUsbBackend.h"
 #include "link/Packets.h"
 
 #include "Version.h"
+
+#include <QCoreApplication>
+#include <QFile>
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -23,6 +28,10 @@ using namespace liron;
 using namespace liron::cli;
 
 constexpr int kUsageError = 2;
+
+struct ClosesFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 // The real programmer, with libusb's own debugging lines only from -vv on: a script's
 // standard error carries nothing but the program's lines.
@@ -66,7 +75,7 @@ int List(UsbBackend& backend, Output& output)
             QStringLiteral("usb:%1:%2").arg(QString::fromStdString(place.bus), QString::fromStdString(place.device)));
     }
     if (places.empty()) {
-        output.Note(QStringLiteral("no programmer attached"));
+        output.Note(CliText::tr("no programmer attached"));
     }
     return 0;
 }
@@ -81,7 +90,9 @@ int Print(const QString& text)
         && std::fflush(stdout) == 0) {
         return 0;
     }
-    std::fprintf(stderr, "liron-cli: cannot write standard output: %s\n", qt_error_string(errno).toUtf8().constData());
+    const QString reason = SystemReason(errno);
+    std::fprintf(stderr, "liron-cli: %s\n",
+                 CliText::tr("cannot write %1: %2").arg(CliText::tr("standard output"), reason).toUtf8().constData());
     return 1;
 }
 
@@ -92,7 +103,7 @@ QString SecondStandardInput(const Plan& plan)
     for (const Update& update : plan.updates) {
         if (ReadsStandardInput(update)) {
             if (read) {
-                return QStringLiteral("-U %1: standard input is read by one -U only").arg(update.argument);
+                return CliText::tr("-U %1: standard input is read by one -U only").arg(update.argument);
             }
             read = true;
         }
@@ -114,6 +125,16 @@ int Run(const QStringList& arguments)
     };
     if (!parsed.error.isEmpty()) {
         return usageError(parsed.error);
+    }
+    // -l: the log file, opened before anything is said so that it holds every line.
+    std::unique_ptr<std::FILE, ClosesFile> log;
+    if (!line.logFile.isEmpty()) {
+        log.reset(std::fopen(QFile::encodeName(line.logFile).constData(), "w"));
+        if (!log) {
+            output.Error(CliText::tr("cannot open the log file %1: %2").arg(line.logFile, SystemReason(errno)));
+            return 1;
+        }
+        output.KeepLog(log.get(), line.logFile);
     }
     for (const QString& ignored : line.ignored) {
         output.Note(ignored);
@@ -171,6 +192,9 @@ int Run(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+    // For the translations; it also takes the user's locale for the C library's own texts.
+    const QCoreApplication application(argc, argv);
+    InstallTranslations(UserLanguage());
     QStringList arguments;
     for (int index = 1; index < argc; ++index) {
         arguments.append(QString::fromLocal8Bit(argv[index]));

@@ -4,6 +4,8 @@
 #include "link/Messages.h"
 #include "link/StatusLog.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 
 namespace liron {
@@ -431,17 +433,20 @@ bool FuseValueMatches(ChipModel model, FuseByte byte, std::uint8_t expected, std
 namespace liron {
 
 namespace {
-QString PendingName(FuseByte byte)
+QString PendingLine(FuseByte byte)
 {
     switch (byte) {
     case FuseByte::Low:
-        return QStringLiteral("младшего");
+        return QCoreApplication::translate("Liron", "Значение в поле младшего конфигурационного байта не применено: "
+                                                    "щелкните по надписи поля, чтобы применить его, и повторите запись");
     case FuseByte::High:
-        return QStringLiteral("старшего");
+        return QCoreApplication::translate("Liron", "Значение в поле старшего конфигурационного байта не применено: "
+                                                    "щелкните по надписи поля, чтобы применить его, и повторите запись");
     case FuseByte::Extended:
         break;
     }
-    return QStringLiteral("расширенного");
+    return QCoreApplication::translate("Liron", "Значение в поле расширенного конфигурационного байта не применено: "
+                                                "щелкните по надписи поля, чтобы применить его, и повторите запись");
 }
 }  // namespace
 
@@ -460,9 +465,7 @@ std::optional<QString> PendingFuseLine(ChipModel model, const FuseEditorState& s
 {
     for (const FuseByte byte : FuseBytesOf(model)) {
         if (state.Mark(byte) == LabelMark::Pending) {
-            return QStringLiteral("Значение в поле %1 конфигурационного байта не применено: щелкните по надписи "
-                                  "поля, чтобы применить его, и повторите запись")
-                .arg(PendingName(byte));
+            return PendingLine(byte);
         }
     }
     return std::nullopt;

@@ -7,12 +7,14 @@
 #include "image/HexArray.h"
 #include "image/SRecordFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -111,6 +113,7 @@ ReadOutcome PlaceSegments(const std::optional<FileDamage>& damage, const std::ve
     ReadOutcome outcome;
     if (damage) {
         outcome.damageLines = damage->lines;
+        outcome.firstFault = damage->record;
         return outcome;
     }
     Placement placement(target, imageSize, memory, outcome);
@@ -147,33 +150,60 @@ QString ConfigurationByteText(std::uint8_t value)
 
 enum class LineResult { Placed, Bad, End, StopReading };
 
+// The first character of a field that is no hexadecimal digit.
+QString FirstNonDigit(const char* field, qsizetype length)
+{
+    for (qsizetype at = 0; at < length; ++at) {
+        if (HexDigit(field[at]) < 0) {
+            return QString::fromLatin1(field + at, 1);
+        }
+    }
+    return {};
+}
+
 // A record is read only whole: every field in hex digits and its checksum right, so a
-// damaged or cut-off line is never taken for data.
-LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, Placement& placement, std::vector<std::uint8_t>& bytes, ReadOutcome& outcome)
+// damaged or cut-off line is never taken for data. A bad line says why in `fault`.
+LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, Placement& placement,
+                      std::vector<std::uint8_t>& bytes, ReadOutcome& outcome, RecordFault& fault)
 {
     while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) {
         --length;
     }
-    if (length < kHeaderLength || line[0] != ':') {
+    const auto bad = [&fault](RecordFault::Kind kind, std::uint32_t expected = 0, std::uint32_t found = 0,
+                              QString text = {}) {
+        fault = {kind, 0, expected, found, std::move(text)};
         return LineResult::Bad;
+    };
+    // Header bytes, data, checksum: all of them and nothing after.
+    const auto wanted = [](int count) { return static_cast<std::uint32_t>(kHeaderLength + 2 * count + 2); };
+    if (length == 0 || line[0] != ':') {
+        return bad(RecordFault::Kind::NotARecord);
+    }
+    if (length < kHeaderLength) {
+        const int count = length >= 3 ? HexByte(line + 1) : -1;
+        return bad(RecordFault::Kind::BadLength, wanted(std::max(count, 0)), static_cast<std::uint32_t>(length));
     }
     const auto type = DecimalField(line + 7, 2);
     if (!type) {
         outcome.status = ReadOutcome::Status::BadTypeField;
         outcome.errorBoxText = QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(line + 7, 2));
+        fault = {RecordFault::Kind::UnknownType, 0, 0, 0, QString::fromLatin1(line + 7, 2)};
         return LineResult::StopReading;
     }
     const int count = HexByte(line + 1);
-    // Header bytes, data, checksum: all of them and nothing after.
-    if (count < 0 || length != kHeaderLength + 2 * qsizetype{count} + 2) {
-        return LineResult::Bad;
+    if (count < 0) {
+        return bad(RecordFault::Kind::BadDigit, 0, 0, FirstNonDigit(line + 1, 2));
+    }
+    if (length != wanted(count)) {
+        return bad(RecordFault::Kind::BadLength, wanted(count), static_cast<std::uint32_t>(length));
     }
     bytes.resize(static_cast<std::size_t>(count) + 4);
     unsigned sum = 0;
+    int value = 0;
     for (qsizetype at = 1, index = 0; at < length; at += 2, ++index) {
-        const int value = HexByte(line + at);
+        value = HexByte(line + at);
         if (value < 0) {
-            return LineResult::Bad;
+            return bad(RecordFault::Kind::BadDigit, 0, 0, FirstNonDigit(line + at, 2));
         }
         sum += static_cast<unsigned>(value);
         if (index < static_cast<qsizetype>(bytes.size())) {
@@ -181,7 +211,9 @@ LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, P
         }
     }
     if ((sum & 0xFF) != 0) {
-        return LineResult::Bad;
+        // `value` is the checksum, the line's last byte.
+        const auto read = static_cast<unsigned>(value);
+        return bad(RecordFault::Kind::BadChecksum, (0x100 - ((sum - read) & 0xFF)) & 0xFF, read);
     }
     const std::uint64_t address = (std::uint64_t{bytes[1]} << 8) | bytes[2];
     const std::uint8_t* data = bytes.data() + 4;
@@ -193,7 +225,8 @@ LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, P
     case 2:
     case 4: {
         if (count != 2) {
-            return LineResult::Bad;
+            return bad(RecordFault::Kind::BadCount, 0, static_cast<std::uint32_t>(count),
+                       QString::fromLatin1(line + 7, 2));
         }
         const std::uint64_t value = (std::uint64_t{data[0]} << 8) | data[1];
         // Honoured for both kinds: without the linear base, the upper half of a 128 KiB image
@@ -255,12 +288,12 @@ QString OpenFilter(MemoryKind memory)
 
 QString CannotOpenFileLine(const QString& fileName)
 {
-    return QStringLiteral("Невозможно открыть файл: \"%1\"").arg(fileName);
+    return QCoreApplication::translate("Liron", "Невозможно открыть файл: \"%1\"").arg(fileName);
 }
 
 QString InvalidCellLine(std::uint32_t address)
 {
-    return QStringLiteral("Ошибка в HEX-массиве по адресу: ") + AddressText(address) + QStringLiteral("h");
+    return QCoreApplication::translate("Liron", "Ошибка в HEX-массиве по адресу: %1h").arg(AddressText(address));
 }
 
 QStringList ReadProblemLines(const ReadOutcome& outcome)
@@ -270,13 +303,13 @@ QStringList ReadProblemLines(const ReadOutcome& outcome)
         lines << kHexReadErrorLine;
     }
     if (outcome.firstBadLine > 0) {
-        lines << QStringLiteral("Первая ошибочная строка файла: %1").arg(outcome.firstBadLine);
+        lines << QCoreApplication::translate("Liron", "Первая ошибочная строка файла: %1").arg(outcome.firstBadLine);
     }
     if (outcome.endRecordMissing) {
-        lines << QStringLiteral("Нет записи конца файла: файл оборван");
+        lines << QCoreApplication::translate("Liron", "Нет записи конца файла: файл оборван");
     }
     if (outcome.bytesOutside > 0) {
-        lines << QStringLiteral("Данные за пределами памяти микросхемы: %1 байт, первый адрес: %2h")
+        lines << QCoreApplication::translate("Liron", "Данные за пределами памяти микросхемы: %1 байт, первый адрес: %2h")
                      .arg(outcome.bytesOutside)
                      .arg(outcome.firstOutside, 0, 16);
     }
@@ -285,18 +318,21 @@ QStringList ReadProblemLines(const ReadOutcome& outcome)
 
 QString ElfConfigurationLine(const ReadOutcome& outcome)
 {
-    static const std::array<QString, 3> kFuseNames = {QStringLiteral("младший"), QStringLiteral("старший"),
-                                                      QStringLiteral("расширенный")};
+    static constexpr std::array<const char*, 3> kFuseNames = {
+        QT_TRANSLATE_NOOP("Liron", "младший %1"), QT_TRANSLATE_NOOP("Liron", "старший %1"),
+        QT_TRANSLATE_NOOP("Liron", "расширенный %1")};
     QStringList parts;
     for (std::size_t k = 0; k < outcome.fuses.size(); ++k) {
         if (outcome.fuses[k]) {
-            parts << kFuseNames[k] + QLatin1Char(' ') + ConfigurationByteText(*outcome.fuses[k]);
+            parts << QCoreApplication::translate("Liron", kFuseNames[k]).arg(ConfigurationByteText(*outcome.fuses[k]));
         }
     }
     if (outcome.lock) {
-        parts << QStringLiteral("защита ") + ConfigurationByteText(*outcome.lock);
+        parts << QCoreApplication::translate("Liron", "защита %1").arg(ConfigurationByteText(*outcome.lock));
     }
-    return parts.isEmpty() ? QString() : QStringLiteral("Конфигурация в ELF-файле: ") + parts.join(QStringLiteral(", "));
+    return parts.isEmpty() ? QString()
+                           : QCoreApplication::translate("Liron", "Конфигурация в ELF-файле: %1")
+                                 .arg(parts.join(QStringLiteral(", ")));
 }
 
 namespace {
@@ -307,6 +343,7 @@ ReadOutcome PlaceHexText(QByteArrayView text, int imageSize, MemoryKind memory, 
     std::uint64_t base = 0;
     bool endSeen = false;
     std::vector<std::uint8_t> bytes;
+    RecordFault fault;
     const char* const data = text.data();
     const qsizetype size = text.size();
     qsizetype start = 0;
@@ -322,12 +359,16 @@ ReadOutcome PlaceHexText(QByteArrayView text, int imageSize, MemoryKind memory, 
         if (next < size) {
             next += data[next] == '\r' && next + 1 < size && data[next + 1] == '\n' ? 2 : 1;
         }
-        switch (ReadRecord(data + start, end - start, base, placement, bytes, outcome)) {
+        switch (ReadRecord(data + start, end - start, base, placement, bytes, outcome, fault)) {
         case LineResult::StopReading:
+            outcome.firstFault = fault;
+            outcome.firstFault.line = lineNumber;
             return outcome;
         case LineResult::Bad:
             if (outcome.firstBadLine == 0) {
                 outcome.firstBadLine = lineNumber;
+                outcome.firstFault = fault;
+                outcome.firstFault.line = lineNumber;
             }
             break;
         case LineResult::End:
@@ -453,38 +494,41 @@ void PrepareImage(HexArray& image, int imageSize, const QString& fillText)
     image.FillRows(imageSize / 16, fillText);
 }
 
-HexImage HexImageText(int imageSize, const HexArray& source)
+HexImage HexImageText(int imageSize, const HexArray& source, HexStyle style)
 {
     const std::uint32_t size = imageSize > 0 ? static_cast<std::uint32_t>(imageSize) : 0;
     if (const auto invalid = source.FirstInvalidCell(0, size)) {
         return {{}, InvalidCellLine(*invalid)};
     }
 
-    static constexpr char digits[] = "0123456789abcdef";
+    const char* const digits = style == HexStyle::Window ? "0123456789abcdef" : "0123456789ABCDEF";
     QByteArray text;
     text.reserve(static_cast<qsizetype>(size / 16) * 45 + 64);
-    text.append(":020000020000FC\r\n");
+    if (style == HexStyle::Window) {
+        text.append(":020000020000FC\r\n");
+    }
     std::array<std::uint8_t, 16> bytes{};
     std::array<char, 45> line{};
     for (std::uint64_t address = 0; address < size; address += 16) {
         if (address == 0x10000) {
             text.append(":020000021000EC\r\n");
         }
-        source.ReadBytes(static_cast<std::uint32_t>(address), bytes.data(), bytes.size());
+        const auto count = static_cast<std::uint8_t>(std::min<std::uint64_t>(bytes.size(), size - address));
+        source.ReadBytes(static_cast<std::uint32_t>(address), bytes.data(), count);
         const auto high = static_cast<std::uint8_t>(address >> 8);
         const auto low = static_cast<std::uint8_t>(address);
-        unsigned sum = 0x10 + high + low;
+        unsigned sum = count + high + low;
         char* out = line.data();
-        auto put = [&out](std::uint8_t value) {
+        auto put = [&out, digits](std::uint8_t value) {
             *out++ = digits[value >> 4];
             *out++ = digits[value & 0x0F];
         };
         *out++ = ':';
-        put(0x10);
+        put(count);
         put(high);
         put(low);
         put(0x00);
-        for (const std::uint8_t value : bytes) {
+        for (const std::uint8_t value : std::span(bytes.data(), count)) {
             put(value);
             sum += value;
         }

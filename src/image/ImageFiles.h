@@ -31,8 +31,8 @@ ImageFileKind FileKindForRefresh(const QString& fileName, MemoryKind memory);
 QString OpenFilter(MemoryKind memory);
 inline const QString kSaveFilter = QStringLiteral("HEX Files|*.hex");
 
-inline const QString kHexReadErrorLine = QStringLiteral("Ошибка в читаемом HEX-файле");
-inline const QString kNoFileChosenLine = QStringLiteral("Файл не выбран");
+inline const QString kHexReadErrorLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка в читаемом HEX-файле"));
+inline const QString kNoFileChosenLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Файл не выбран"));
 // Log line for a file that could not be opened for reading or writing.
 QString CannotOpenFileLine(const QString& fileName);
 // "Ошибка в HEX-массиве по адресу: " + address + "h".
@@ -49,6 +49,9 @@ struct ReadOutcome {
     QString errorBoxText;
     // Damage found while reading: the records around a bad line were still placed.
     int firstBadLine = 0;           // 1-based; 0 when every line was a good record
+    // The first bad record of a HEX or S-record file in detail (the bad type field of a HEX
+    // file included); Kind::None when there was none.
+    RecordFault firstFault = {};
     bool endRecordMissing = false;  // a HEX file cut off before its end-of-file record
     // Data the file holds beyond the image: counted, never stored.
     std::uint64_t bytesOutside = 0;
@@ -112,9 +115,14 @@ struct HexImage {
     QString errorLine;
     bool ok() const { return errorLine.isEmpty(); }
 };
-// The whole image of `imageSize` bytes as Intel HEX text (CR LF, lower case), or the refusal
-// when a cell has no byte value.
-HexImage HexImageText(int imageSize, const HexArray& source);
+// How HEX text is written: as the window has always saved it (lower-case digits, an extended
+// segment address record of 0 first), or as avr-objcopy writes a binary's bytes (upper-case
+// digits, no record before the data). Both: 16 bytes a record, a segment record at 64 KiB,
+// CR LF line ends.
+enum class HexStyle { Window, Objcopy };
+// The whole image of `imageSize` bytes as Intel HEX text (the last record shorter when the
+// size is no multiple of 16), or the refusal when a cell has no byte value.
+HexImage HexImageText(int imageSize, const HexArray& source, HexStyle style = HexStyle::Window);
 // Writes HexImageText to the file, nothing when it is refused; replaces the target only when
 // the file is complete.
 WriteOutcome WriteHexImage(const QString& fileName, int imageSize, const HexArray& source);

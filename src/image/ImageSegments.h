@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -33,29 +34,59 @@ inline void AppendSegment(std::vector<ImageSegment>& segments, std::uint32_t add
     }
 }
 
+// The first bad record of a HEX or S-record file, in more detail than the window's lines give
+// it: what the command line names. What `expected`, `found` and `text` hold goes by the kind.
+struct RecordFault {
+    enum class Kind {
+        None,
+        NotARecord,       // the line does not begin as a record of its format does
+        BadDigit,         // `text`: the first character that is no hexadecimal digit
+        BadLength,        // `found` characters where the record's byte count calls for `expected`
+        BadChecksum,      // the checksum `found` in the line; `expected`: the one its bytes give
+        BadCount,         // a byte count of `found`, which a record of type `text` cannot have
+        UnknownType,      // `text`: the record type
+        BadRecordCount,   // an S5/S6 record counting `found` data records where `expected` came before it
+        BeyondAddresses,  // S3 data running past 0xFFFFFFFF
+        AfterEnd,         // a record after the end record
+        NoEndRecord,      // the file ends before its end record (`line`: the line after the last)
+    };
+    Kind kind = Kind::None;
+    int line = 0;  // 1-based
+    std::uint32_t expected = 0;
+    std::uint32_t found = 0;
+    QString text = {};
+
+    friend bool operator==(const RecordFault&, const RecordFault&) = default;
+};
+
 // Why a file was refused. A refused file loads nothing: its readers keep no segments.
 struct FileDamage {
     // The status log lines, the first naming the format.
     QStringList lines;
     // The 1-based number of the first bad line of a text file; 0 for a binary file.
     int lineNumber = 0;
+    // The bad record of a text file in detail; Kind::None for a binary file.
+    RecordFault record = {};
 };
 
-// The texts a damaged S-record or ELF file is reported with, kept together here.
-inline const QString kSRecordReadErrorLine = QStringLiteral("Ошибка в читаемом S-record файле");
+// The texts a damaged S-record or ELF file is reported with, kept together here. The window
+// shows them as written; the command line gives them the user's language (context "Liron").
+inline const QString kSRecordReadErrorLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка в читаемом S-record файле"));
 inline QString FileLineNumberLine(int lineNumber)
 {
-    return QStringLiteral("Строка %1").arg(lineNumber);
+    return QCoreApplication::translate("Liron", "Строка %1").arg(lineNumber);
 }
-inline const QString kElfReadErrorLine = QStringLiteral("Ошибка в читаемом ELF-файле");
-inline const QString kElfNotElfLine = QStringLiteral("Файл не в формате ELF");
-inline const QString kElfNot32BitLine = QStringLiteral("ELF-файл не 32-разрядный");
+inline const QString kElfReadErrorLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка в читаемом ELF-файле"));
+inline const QString kElfNotElfLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Файл не в формате ELF"));
+inline const QString kElfNot32BitLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "ELF-файл не 32-разрядный"));
 inline QString ElfNotAvrLine(unsigned machine)
 {
-    return QStringLiteral("ELF-файл собран не для AVR (машина %1)").arg(machine);
+    return QCoreApplication::translate("Liron", "ELF-файл собран не для AVR (машина %1)").arg(machine);
 }
-inline const QString kElfTruncatedLine = QStringLiteral("ELF-файл обрезан");
-inline const QString kElfNoLoadableLine = QStringLiteral("В ELF-файле нет загружаемых сегментов");
-inline const QString kElfBeyondAddressesLine = QStringLiteral("Сегмент ELF-файла выходит за 32-разрядные адреса");
+inline const QString kElfTruncatedLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "ELF-файл обрезан"));
+inline const QString kElfNoLoadableLine =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "В ELF-файле нет загружаемых сегментов"));
+inline const QString kElfBeyondAddressesLine =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Сегмент ELF-файла выходит за 32-разрядные адреса"));
 
 }  // namespace liron

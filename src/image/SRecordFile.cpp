@@ -19,59 +19,71 @@ constexpr std::size_t kMaxRecordBytes = 255;
 
 struct RecordReader {
     SRecordRead result;
+    // The fault in detail; its line is set by the caller.
+    RecordFault detail;
     std::uint32_t dataRecords = 0;
     bool ended = false;
     std::array<std::uint8_t, kMaxRecordBytes + 1> bytes{};
+
+    void Fail(SRecordFault fault, RecordFault::Kind kind, std::uint32_t expected = 0, std::uint32_t found = 0,
+              QString text = {})
+    {
+        result.fault = fault;
+        detail = {kind, 0, expected, found, std::move(text)};
+    }
 
     // Reads one non-empty line; a fault leaves its kind in `result.fault`.
     void Read(const char* line, qsizetype length)
     {
         if (length < 2 || line[0] != 'S' || line[1] < '0' || line[1] > '9') {
-            result.fault = SRecordFault::BadCharacter;
+            Fail(SRecordFault::BadCharacter, RecordFault::Kind::NotARecord);
             return;
         }
         const int type = line[1] - '0';
         const qsizetype digits = length - 2;
         for (qsizetype k = 0; k < digits; ++k) {
             if (HexDigit(line[2 + k]) < 0) {
-                result.fault = SRecordFault::BadCharacter;
+                Fail(SRecordFault::BadCharacter, RecordFault::Kind::BadDigit, 0, 0, QString::fromLatin1(line + 2 + k, 1));
                 return;
             }
         }
-        if (digits < 2 || digits % 2 != 0) {
-            result.fault = SRecordFault::BadLength;
+        if (digits < 2) {
+            Fail(SRecordFault::BadLength, RecordFault::Kind::NotARecord);
             return;
         }
-        const qsizetype byteCount = digits / 2;
         // Every digit was checked above.
         const auto byteAt = [line](qsizetype k) { return static_cast<std::uint8_t>(HexByte(line + 2 + 2 * k)); };
         const std::uint8_t count = byteAt(0);
-        if (byteCount != qsizetype{count} + 1) {
-            result.fault = SRecordFault::BadLength;
+        // 'S', the type, the count and `count` bytes, two digits each.
+        if (const qsizetype wanted = 4 + 2 * qsizetype{count}; length != wanted) {
+            Fail(SRecordFault::BadLength, RecordFault::Kind::BadLength, static_cast<std::uint32_t>(wanted),
+                 static_cast<std::uint32_t>(length));
             return;
         }
+        const qsizetype byteCount = digits / 2;
         unsigned sum = 0;
         for (qsizetype k = 0; k < byteCount; ++k) {
             bytes[static_cast<std::size_t>(k)] = byteAt(k);
             sum += bytes[static_cast<std::size_t>(k)];
         }
         if (type == 4) {
-            result.fault = SRecordFault::UnknownType;
+            Fail(SRecordFault::UnknownType, RecordFault::Kind::UnknownType, 0, 0, QStringLiteral("S4"));
             return;
         }
         const int addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
         // Count, address and checksum; the count records and the end records carry no data.
         const bool carriesData = type <= 3;
         if (count < addressBytes + 1 || (!carriesData && count != addressBytes + 1)) {
-            result.fault = SRecordFault::BadLength;
+            Fail(SRecordFault::BadLength, RecordFault::Kind::BadCount, 0, count, QStringLiteral("S%1").arg(type));
             return;
         }
         if ((sum & 0xFF) != 0xFF) {
-            result.fault = SRecordFault::BadChecksum;
+            const std::uint8_t read = bytes[static_cast<std::size_t>(byteCount - 1)];
+            Fail(SRecordFault::BadChecksum, RecordFault::Kind::BadChecksum, ~(sum - read) & 0xFF, read);
             return;
         }
         if (ended) {
-            result.fault = SRecordFault::AfterEnd;
+            Fail(SRecordFault::AfterEnd, RecordFault::Kind::AfterEnd);
             return;
         }
         std::uint32_t address = 0;
@@ -91,7 +103,7 @@ struct RecordReader {
         case 5:
         case 6:
             if (address != dataRecords) {
-                result.fault = SRecordFault::BadRecordCount;
+                Fail(SRecordFault::BadRecordCount, RecordFault::Kind::BadRecordCount, dataRecords, address);
             }
             return;
         default:
@@ -104,7 +116,7 @@ struct RecordReader {
     {
         ++dataRecords;
         if (std::uint64_t{address} + length > 0x100000000u) {
-            result.fault = SRecordFault::BeyondAddresses;
+            Fail(SRecordFault::BeyondAddresses, RecordFault::Kind::BeyondAddresses);
             return;
         }
         if (length == 0) {
@@ -114,11 +126,12 @@ struct RecordReader {
     }
 };
 
-SRecordRead Damaged(SRecordFault fault, int lineNumber)
+SRecordRead Damaged(SRecordFault fault, RecordFault detail, int lineNumber)
 {
     SRecordRead result;
     result.fault = fault;
-    result.damage = FileDamage{{kSRecordReadErrorLine, FileLineNumberLine(lineNumber)}, lineNumber};
+    detail.line = lineNumber;
+    result.damage = FileDamage{{kSRecordReadErrorLine, FileLineNumberLine(lineNumber)}, lineNumber, std::move(detail)};
     return result;
 }
 
@@ -142,7 +155,7 @@ SRecordRead ReadSRecordText(QByteArrayView text)
         if (end > start) {
             reader.Read(data + start, end - start);
             if (reader.result.fault != SRecordFault::None) {
-                return Damaged(reader.result.fault, lineNumber);
+                return Damaged(reader.result.fault, reader.detail, lineNumber);
             }
             lastWasCount = data[start + 1] == '5' || data[start + 1] == '6';
             lastRecordLine = lineNumber;
@@ -150,7 +163,7 @@ SRecordRead ReadSRecordText(QByteArrayView text)
         start = end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
     }
     if (!reader.ended && !lastWasCount) {
-        return Damaged(SRecordFault::NoEndRecord, lastRecordLine + 1);
+        return Damaged(SRecordFault::NoEndRecord, {RecordFault::Kind::NoEndRecord}, lastRecordLine + 1);
     }
     return std::move(reader.result);
 }

@@ -31,7 +31,8 @@ struct SRecordRead {
     // Empty when the file is damaged.
     std::vector<ImageSegment> segments;
     SRecordFault fault = SRecordFault::None;
-    // Set when fault is not None: kSRecordReadErrorLine and FileLineNumberLine(line).
+    // Set when fault is not None: kSRecordReadErrorLine and FileLineNumberLine(line), and the
+    // record in detail.
     std::optional<FileDamage> damage;
     bool ok() const { return !damage; }
 };

@@ -7,57 +7,64 @@
 namespace liron {
 
 // Every status-log line the core writes that is not built from values, each stated once. A
-// text shared by Flash, EEPROM, fuse and lock operations is one entry here.
+// text shared by Flash, EEPROM, fuse and lock operations is one entry here. The window shows
+// them as written; the command line gives them the user's language through a translation of
+// the context "Liron", whose source language is this Russian.
 namespace Message {
 // The connection.
-inline const QString notConnected = QStringLiteral("USB программатор не подключен! Проверьте подключение");
-inline const QString connected = QStringLiteral("USB программатор подключен");
-inline const QString transferFailure = QStringLiteral("ERR\n");
-inline const QString configurationFailure = QStringLiteral("Ошибка конфигурации\n");
-inline const QString claimFailure = QStringLiteral("Ошибка установки связи\n");
-inline const QString errorBox = QStringLiteral("Программатор не подключен");
+inline const QString notConnected =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "USB программатор не подключен! Проверьте подключение"));
+inline const QString connected = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "USB программатор подключен"));
+inline const QString transferFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "ERR\n"));
+inline const QString configurationFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка конфигурации\n"));
+inline const QString claimFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка установки связи\n"));
+inline const QString errorBox = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программатор не подключен"));
 
 // The chip refuses programming (or a clock or mode command fails).
 inline const std::array<QString, 8> refusal = {
-    QStringLiteral("Проверка на разрешение программирования не пройдена."),
-    QStringLiteral("Возможные причины:"),
-    QStringLiteral(" - отсутствие микросхемы;"),
-    QStringLiteral(" - отсутствие питания;"),
-    QStringLiteral(" - неправильное подключение микросхемы;"),
-    QStringLiteral(" - отсутствие подключения или проблемы коммутации USB;"),
-    QStringLiteral(" - проблемы коммутации ISP-коннектора и микросхемы;"),
-    QStringLiteral(" - отсутствие тактирования ИМС"),
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Проверка на разрешение программирования не пройдена.")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Возможные причины:")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", " - отсутствие микросхемы;")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", " - отсутствие питания;")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", " - неправильное подключение микросхемы;")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", " - отсутствие подключения или проблемы коммутации USB;")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", " - проблемы коммутации ISP-коннектора и микросхемы;")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", " - отсутствие тактирования ИМС")),
 };
 
 // What an operation is doing, and its result.
-inline const QString programming = QStringLiteral("Программирование...");
-inline const QString programmingDone = QStringLiteral("Программирование выполнено");
-inline const QString comparing = QStringLiteral("Сравнение...");
+inline const QString programming = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программирование..."));
+inline const QString programmingDone = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программирование выполнено"));
+inline const QString comparing = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Сравнение..."));
 // The Flash compare has always shown two dots.
-inline const QString flashComparing = QStringLiteral("Сравнение..");
-inline const QString reading = QStringLiteral("Чтение...");
-inline const QString readingDone = QStringLiteral("Чтение выполнено");
-inline const QString erasing = QStringLiteral("Стирание...");
-inline const QString erasingDone = QStringLiteral("Стирание выполнено");
-inline const QString signatureHeading = QStringLiteral("Сигнатура микросхемы:");
-inline const QString arrayEmpty = QStringLiteral("HEX-массив пуст");
-inline const QString noFileNamed = QStringLiteral("HEX-файл не выбран");
+inline const QString flashComparing = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Сравнение.."));
+inline const QString reading = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Чтение..."));
+inline const QString readingDone = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Чтение выполнено"));
+inline const QString erasing = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Стирание..."));
+inline const QString erasingDone = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Стирание выполнено"));
+inline const QString signatureHeading = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Сигнатура микросхемы:"));
+inline const QString arrayEmpty = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "HEX-массив пуст"));
+inline const QString noFileNamed = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "HEX-файл не выбран"));
 
 // Compares.
-inline const QString match = QStringLiteral("Совпадение");
-inline const QString mismatch = QStringLiteral("Ошибка сравнения");
-inline const QString differenceAt = QStringLiteral("Ошибка сравнения по адресу: ");
-inline const QString slowDown = QStringLiteral("Рекомендация: уменьшите скорость работы в меню \"Установки\"");
-inline const QString slowDownSpi = QStringLiteral("Рекомендация: уменьшите скорость работы SPI \"Установки\"");
+inline const QString match = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Совпадение"));
+inline const QString mismatch = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка сравнения"));
+inline const QString slowDown =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Рекомендация: уменьшите скорость работы в меню \"Установки\""));
+inline const QString slowDownSpi =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Рекомендация: уменьшите скорость работы SPI \"Установки\""));
 
 // Fuse and lock bytes.
-inline const QString lockWarning1443 = QStringLiteral(
+inline const QString lockWarning1443 = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Liron",
     "В микросхемах с маркировкой 1443 (партия 8) и ранее, запись блокировочной информации возможна только в "
-    "режиме тактирования от внутреннего RC генератора");
-inline const QString lowFuseRefused = QStringLiteral("Некорректное значение в поле младшего конфигурационного байта");
-inline const QString highFuseRefused = QStringLiteral("Некорректное значение в поле старшего конфигурационного байта");
+    "режиме тактирования от внутреннего RC генератора"));
+inline const QString lowFuseRefused =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Некорректное значение в поле младшего конфигурационного байта"));
+inline const QString highFuseRefused =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Некорректное значение в поле старшего конфигурационного байта"));
 inline const QString extendedFuseRefused =
-    QStringLiteral("Некорректное значение в поле расширенного конфигурационного байта");
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Некорректное значение в поле расширенного конфигурационного байта"));
 }  // namespace Message
 
 }  // namespace liron

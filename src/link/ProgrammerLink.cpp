@@ -9,8 +9,8 @@
 namespace liron {
 
 namespace {
-const QString kPermissionHint = QStringLiteral(
-    "Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор");
+const QString kPermissionHint = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Liron", "Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор"));
 }
 
 QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t> packet, int result, bool halted)

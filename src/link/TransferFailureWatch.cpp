@@ -1,10 +1,13 @@
 #include "link/TransferFailureWatch.h"
 
+#include <QCoreApplication>
+
 namespace liron {
 
 QString TransferFailureWarning(long long failures)
 {
-    return QStringLiteral("Внимание: ошибок обмена с программатором - %1. Результат не подтвержден, повторите операцию")
+    return QCoreApplication::translate(
+               "Liron", "Внимание: ошибок обмена с программатором - %1. Результат не подтвержден, повторите операцию")
         .arg(failures);
 }
 
@@ -12,9 +15,9 @@ QString HaltLine(Halt reason)
 {
     switch (reason) {
     case Halt::NoAnswer:
-        return QStringLiteral("Программатор не отвечает: операция остановлена");
+        return QCoreApplication::translate("Liron", "Программатор не отвечает: операция остановлена");
     case Halt::ByUser:
-        return QStringLiteral("Операция остановлена пользователем");
+        return QCoreApplication::translate("Liron", "Операция остановлена пользователем");
     case Halt::None:
         break;
     }

@@ -3,6 +3,7 @@
 
 #include "link/Messages.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace liron {
@@ -14,8 +15,8 @@ QString NotErasedLine(const Signature& signature, const Signature& laterBatch, s
 {
     const auto hex = [](std::uint8_t value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); };
     const auto bytes = [&](const Signature& s) { return QStringList{hex(s[0]), hex(s[1]), hex(s[2])}.join(QLatin1Char(' ')); };
-    return QStringLiteral("Микросхема не стерта: сигнатура %1 (не %2), источник тактирования "
-                          "CKSEL=%3 (не калиброванный RC-генератор 1..4)")
+    return QCoreApplication::translate("Liron", "Микросхема не стерта: сигнатура %1 (не %2), источник тактирования "
+                                                "CKSEL=%3 (не калиброванный RC-генератор 1..4)")
         .arg(bytes(signature), bytes(laterBatch))
         .arg(lowFuse & kClockSourceMask);
 }

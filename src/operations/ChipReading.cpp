@@ -6,6 +6,8 @@
 #include "link/Messages.h"
 #include "link/StatusLog.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace liron {
@@ -78,6 +80,11 @@ std::optional<std::uint32_t> FirstDifference(std::span<const std::uint8_t> chipB
     return std::nullopt;
 }
 
+QString DifferenceAtLine(std::uint32_t address)
+{
+    return QCoreApplication::translate("Liron", "Ошибка сравнения по адресу: %1h").arg(AddressText(address));
+}
+
 void ReportComparison(StatusLog& log, std::optional<std::uint32_t> firstDifference)
 {
     log.Clear();
@@ -85,7 +92,7 @@ void ReportComparison(StatusLog& log, std::optional<std::uint32_t> firstDifferen
         log.Append(Message::match);
         return;
     }
-    log.Append(Message::differenceAt + AddressText(*firstDifference) + QStringLiteral("h"));
+    log.Append(DifferenceAtLine(*firstDifference));
     log.Append(Message::slowDownSpi);
 }
 

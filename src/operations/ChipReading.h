@@ -71,5 +71,7 @@ std::optional<std::uint32_t> FirstDifference(std::span<const std::uint8_t> chipB
 
 // Clears the log and appends "Совпадение" or the difference and the advice line.
 void ReportComparison(StatusLog& log, std::optional<std::uint32_t> firstDifference);
+// "Ошибка сравнения по адресу: " and the address in hexadecimal, then "h".
+QString DifferenceAtLine(std::uint32_t address);
 
 }  // namespace liron

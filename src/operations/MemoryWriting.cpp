@@ -7,6 +7,8 @@
 #include "image/HexArray.h"
 #include "link/Messages.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -55,7 +57,7 @@ void MemoryOperations::Write(const MemoryTarget& target)
                 if (failures.Failures() > 0) {
                     log_.Clear();
                 }
-                log_.Append(QStringLiteral("Программирование отменено: микросхема не стерта"));
+                log_.Append(QCoreApplication::translate("Liron", "Программирование отменено: микросхема не стерта"));
                 failures.WarnIfFailed(log_);
                 return;
             }

@@ -120,6 +120,7 @@ protected:
 #else
         application = Random(2048, 7);
         application[0] = 0x0C;
+        application[2047] = 0x42;
         WriteFile(QStringLiteral("app.bin"), application);
         SrecCat({"app.bin", "-binary", "-o", "app.hex", "-intel"});
         SrecCat({"app.bin", "-binary", "-o", "app.srec", "-motorola"});
@@ -141,8 +142,9 @@ protected:
         return ReadFile(QStringLiteral("back.bin"));
     }
 
-    // The application at the start of a blank Flash of 16 KiB.
-    QByteArray Programmed() const { return application + QByteArray(16384 - application.size(), '\xFF'); }
+    // The application as a Flash read saves it from a blank chip: up to its last byte, which is
+    // not 0xFF; the blank rest of the 16 KiB is left out.
+    QByteArray Programmed() const { return application; }
 
     // A character device under the folder (1,3 the null device, 1,7 the full one); false where
     // the tests may not make one.
@@ -198,7 +200,7 @@ TEST_F(CliFiles, EveryInputIsReadOnceAndTextIsNeverTakenForRawBytes)
         {"-U flash:w:padded.hex", From::File, {}, 0, ""},
         {"-U flash:w:padded.srec", From::File, {}, 0, ""},
         {"-U flash:w:notes.hex", From::File, {}, 1,
-         "flash:w: notes.hex: Ошибка в читаемом HEX-файле; Первая ошибочная строка файла: 1"},
+         "flash:w: notes.hex: line 1: no record: a record begins with ':'"},
         {"-U flash:w:app.dat", From::File, {}, 1, "cannot tell the format of app.dat: name it (:i, :s, :e or :r)"},
         {"-U flash:w:-", From::Pipe, application, 1,
          "cannot tell the format of standard input: name it (:i, :s, :e or :r)"},

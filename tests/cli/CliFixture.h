@@ -17,6 +17,18 @@
 
 namespace liron::testing {
 
+// The environment of a run in English, whatever the locale of the tests: LANG=C, and none of
+// the variables that would name another language first.
+inline QProcessEnvironment EnglishEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+        environment.remove(QLatin1String(name));
+    }
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    return environment;
+}
+
 struct Finished {
     int exit = -1;
     QString out;
@@ -37,11 +49,16 @@ protected:
 
     QString Path(const QString& name) const { return directory.filePath(name); }
 
-    Finished Cli(const QStringList& arguments, const Streams& streams = {}) const
+    Finished Cli(const QStringList& arguments, const Streams& streams = {},
+                 const QProcessEnvironment& environment = EnglishEnvironment()) const
     {
         QProcess process;
         process.setWorkingDirectory(directory.path());
-        process.setEnvironment(QProcess::systemEnvironment() + streams.environment);
+        QProcessEnvironment variables = environment;
+        for (const QString& variable : streams.environment) {
+            variables.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(variables);
         if (!streams.outputFile.isEmpty()) {
             process.setStandardOutputFile(streams.outputFile, streams.append ? QIODevice::Append : QIODevice::Truncate);
         }

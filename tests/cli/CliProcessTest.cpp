@@ -51,6 +51,10 @@ protected:
         QProcess process;
         process.setWorkingDirectory(directory.path());
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+            variables.remove(QLatin1String(name));
+        }
+        variables.insert(QStringLiteral("LANG"), QStringLiteral("C"));
         for (auto it = environment.begin(); it != environment.end(); ++it) {
             variables.insert(it.key(), it.value());
         }
@@ -136,9 +140,9 @@ TEST_F(CliProcess, ArgumentLinesAndTheirOutcomes)
         {"-U flash:w:app.hex", 2, 'e', "liron-cli: no part given: name the chip with -p (-p ? lists them)\n"},
         {"-p m16 -U flash:w:app.hex:x", 2, 'e', "-U flash:w:app.hex:x: 'x' is no format"},
         {"-p m16 --emulate=chip.json -U flash:w:missing.hex", 1, 'e',
-         "flash:w: Невозможно открыть файл: \"missing.hex\""},
+         "flash:w: cannot open \"missing.hex\": No such file or directory"},
         {"-p m16 --emulate=chip.json -U flash:w:bad.hex:i", 1, 'e',
-         "flash:w: bad.hex: Ошибка в читаемом HEX-файле; Первая ошибочная строка файла: 2"},
+         "flash:w: bad.hex: line 2: no record: a record begins with ':'"},
         {"-p m16 --emulate=chip.json -U eeprom:w:big.bin:r", 1, 'e', "big.bin holds 600 bytes, the eeprom only 512"},
         {"-p m16 --emulate=chip.json -U hfuse:w:0xF9:m", 1, 'e', "0xf9 refused: it would disable serial programming"},
         {"-p 1882ve53u --emulate=chip.json -U fuse:w:0x0F:m", 1, 'e',
@@ -174,7 +178,8 @@ TEST_F(CliProcess, ArgumentLinesAndTheirOutcomes)
 
 TEST_F(CliProcess, ReadBackInAnotherProcessEqualsTheImageWritten)
 {
-    const QByteArray flash = Random(0x20000, 11);
+    QByteArray flash = Random(0x20000, 11);
+    flash[0x1FFFF] = 0x42;  // a read saves up to the last byte that is not 0xFF
     WriteFile(QStringLiteral("flash.bin"), flash);
     MakeHex(QStringLiteral("flash.bin"), QStringLiteral("flash.hex"));
     const QByteArray eeprom = Random(300, 12);
@@ -195,6 +200,31 @@ TEST_F(CliProcess, ReadBackInAnotherProcessEqualsTheImageWritten)
     ASSERT_TRUE(convert.waitForFinished(30000));
     EXPECT_EQ(ReadFile(QStringLiteral("back-eeprom.bin")), eeprom + QByteArray(4096 - eeprom.size(), '\xFF'));
 }
+
+#ifdef LIRON_AVR_OBJCOPY
+// A Flash read saves what avrdude saves, up to the last byte that is not 0xFF, and its HEX is
+// what avr-objcopy makes of those bytes.
+TEST_F(CliProcess, AFlashReadIsSavedAsAvrdudeAndAvrObjcopyWouldSaveIt)
+{
+    QByteArray flash = Random(0x11000, 21);
+    flash[0x10FFF] = 0x42;
+    WriteFile(QStringLiteral("flash.bin"), flash + QByteArray(0x100, '\xFF'));
+    ASSERT_EQ(Cli("-p m128 --emulate=chip.json -U flash:w:flash.bin:r").exit, 0);
+
+    const Finished read = Cli("-p m128 --emulate=chip.json -U flash:r:back.hex -U flash:r:back.bin:r");
+    ASSERT_EQ(read.exit, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.err.contains(
+        QStringLiteral("flash:r: 69632 bytes read to back.hex; the 61440 after them, all 0xFF, left out")))
+        << read.err.toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), flash);
+    QProcess objcopy;
+    objcopy.setWorkingDirectory(directory.path());
+    objcopy.start(QStringLiteral(LIRON_AVR_OBJCOPY), {"-I", "binary", "-O", "ihex", "back.bin", "objcopy.hex"});
+    ASSERT_TRUE(objcopy.waitForFinished(30000));
+    ASSERT_EQ(objcopy.exitCode(), 0);
+    EXPECT_EQ(ReadFile(QStringLiteral("back.hex")), ReadFile(QStringLiteral("objcopy.hex")));
+}
+#endif
 
 TEST_F(CliProcess, JsonEventsParseAndEveryProgressReachesItsTotal)
 {
@@ -393,8 +423,8 @@ TEST_F(CliProcess, AnEarlyBatchChipThatWasNotErasedIsNotProgrammed)
     const Finished run = Cli("-p 1887ve4u --emulate=early.json -U flash:w:app.hex", record);
     EXPECT_EQ(run.exit, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral(
-        "Микросхема не стерта: сигнатура 1E 95 0F (не 1E 93 08), источник тактирования CKSEL=15 (не калиброванный "
-        "RC-генератор 1..4)")))
+        "The chip was not erased: signature 1E 95 0F (not 1E 93 08), clock source CKSEL=15 (not the calibrated RC "
+        "oscillator 1..4)")))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(
         QStringLiteral("erase: the chip was not erased (see the lines above); nothing is written over it")));

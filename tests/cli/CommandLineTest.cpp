@@ -193,7 +193,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m16 -U flsh:w:a.hex", "-U flsh:w:a.hex: 'flsh' is no memory (flash, eeprom, lfuse, hfuse, efuse, fuse, "
                                    "lock, signature, userarray)"},
         {"-p m16 -U flash:x:a.hex", "-U flash:x:a.hex: 'x' is no operation (r, w or v)"},
-        {"-p m16 -U flash:w:a.hex:q", "-U flash:w:a.hex:q: 'q' is no format (a, i, r, s, e, m, h, d)"},
+        {"-p m16 -U flash:w:a.hex:q", "-U flash:w:a.hex:q: 'q' is no format (a, i, s, r, e, m, h, d)"},
         {"-p m16 -U flash:w::i", "-U flash:w::i: no file given"},
         {"-p m16 -U efuse:r:-:h", "-U efuse:r:-:h: the ATmega16 has no efuse"},
         {"-p m128 -U fuse:r:-:h", "-U fuse:r:-:h: the ATmega128 has no fuse"},

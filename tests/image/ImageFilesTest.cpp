@@ -145,6 +145,74 @@ TEST(HexReadingStop, NamesTheTypeCharactersAndKeepsWhatWasPlaced)
     EXPECT_EQ(image.CellText(0), "11");
 }
 
+// The first bad record of a HEX or S-record file, named with its line and what is wrong with it.
+TEST(DamagedRecords, AreNamedInDetail)
+{
+    using Kind = RecordFault::Kind;
+    struct Case {
+        const char* name;
+        ImageFileKind kind;
+        const char* text;
+        RecordFault fault;
+    };
+    const Case cases[] = {
+        {"HEX checksum", ImageFileKind::IntelHex, ":0100000011EE\r\n:0100010022DD\r\n:00000001FF\r\n",
+         {Kind::BadChecksum, 2, 0xDC, 0xDD}},
+        {"HEX record shorter than its count", ImageFileKind::IntelHex, ":1000000001020304\r\n:00000001FF\r\n",
+         {Kind::BadLength, 1, 43, 17}},
+        {"HEX record longer than its count", ImageFileKind::IntelHex, ":0100000011EE00\r\n:00000001FF\r\n",
+         {Kind::BadLength, 1, 13, 15}},
+        {"HEX header cut short", ImageFileKind::IntelHex, ":0100000011EE\r\n:10000\r\n", {Kind::BadLength, 2, 43, 6}},
+        {"HEX line without a colon", ImageFileKind::IntelHex, "garbage\r\n:00000001FF\r\n", {Kind::NotARecord, 1}},
+        {"HEX blank line", ImageFileKind::IntelHex, ":0100000011EE\r\n\r\n:00000001FF\r\n", {Kind::NotARecord, 2}},
+        {"HEX character that is no digit", ImageFileKind::IntelHex, ":0100000011EG\r\n:00000001FF\r\n",
+         {Kind::BadDigit, 1, 0, 0, "G"}},
+        {"HEX address record of three bytes", ImageFileKind::IntelHex, ":03000004000100F8\r\n:00000001FF\r\n",
+         {Kind::BadCount, 1, 0, 3, "04"}},
+        {"HEX type field that is no number", ImageFileKind::IntelHex, ":0100000011EE\r\n:010001 G22DC\r\n",
+         {Kind::UnknownType, 2, 0, 0, " G"}},
+        {"S-record checksum", ImageFileKind::SRecord, "S00600004844521B\nS107000001020304EF\nS9030000FC\n",
+         {Kind::BadChecksum, 2, 0xEE, 0xEF}},
+        {"S-record shorter than its count", ImageFileKind::SRecord, "S107000001020304\nS9030000FC\n",
+         {Kind::BadLength, 1, 18, 16}},
+        {"S-record count too small for its type", ImageFileKind::SRecord, "S10200FD\nS9030000FC\n",
+         {Kind::BadCount, 1, 0, 2, "S1"}},
+        {"S-record line that is no record", ImageFileKind::SRecord, "s107000001020304EE\nS9030000FC\n",
+         {Kind::NotARecord, 1}},
+        {"S-record character that is no digit", ImageFileKind::SRecord, "S1070000010G0304EE\nS9030000FC\n",
+         {Kind::BadDigit, 1, 0, 0, "G"}},
+        {"S-record S5 count", ImageFileKind::SRecord, "S107000001020304EE\nS10500040506EB\nS5030001FB\nS9030000FC\n",
+         {Kind::BadRecordCount, 3, 2, 1}},
+        {"S-record without an end", ImageFileKind::SRecord, "S107000001020304EE\n", {Kind::NoEndRecord, 2}},
+        {"S-record after its end", ImageFileKind::SRecord, "S9030000FC\nS107000001020304EE\n", {Kind::AfterEnd, 2}},
+        {"S4", ImageFileKind::SRecord, "S404000001FA\nS9030000FC\n", {Kind::UnknownType, 1, 0, 0, "S4"}},
+        {"a whole file", ImageFileKind::IntelHex, ":0100000011EE\r\n:00000001FF\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HexArray image;
+        const ReadOutcome outcome = ReadImageBytes(c.kind, QByteArray(c.text), 64, MemoryKind::Flash, image);
+        EXPECT_EQ(outcome.firstFault.kind, c.fault.kind);
+        EXPECT_EQ(outcome.firstFault.line, c.fault.line);
+        EXPECT_EQ(outcome.firstFault.expected, c.fault.expected);
+        EXPECT_EQ(outcome.firstFault.found, c.fault.found);
+        EXPECT_EQ(outcome.firstFault.text, c.fault.text);
+    }
+}
+
+// The command line's HEX as avr-objcopy writes a binary's bytes; the window's as it always was.
+TEST(HexWriting, WritesTheWindowsStyleOrAvrObjcopys)
+{
+    HexArray image;
+    image.SetRowCount(3);
+    const std::array<std::uint8_t, 18> bytes = {0xAB, 0xCD, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0xEF, 0x12};
+    image.PutBytes(0, bytes.data(), bytes.size());
+    EXPECT_EQ(HexImageText(18, image, HexStyle::Objcopy).text,
+              ":10000000ABCD000102030405060708090A0B0C0D1D\r\n:02001000EF12ED\r\n:00000001FF\r\n");
+    EXPECT_EQ(HexImageText(16, image).text,
+              ":020000020000FC\r\n:10000000abcd000102030405060708090a0b0c0d1d\r\n:00000001FF\r\n");
+}
+
 TEST(HexReadingBounds, ManyFarRecordsStoreNothingBeyondTheImage)
 {
     // Alternating linear-address and one-byte records spread over the whole 32-bit space.

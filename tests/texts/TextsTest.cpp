@@ -7,6 +7,7 @@
 #include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
 #include "link/TransferFailureWatch.h"
+#include "operations/ChipReading.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingStatusLog.h"
 
@@ -46,7 +47,7 @@ TEST(Texts, EveryTextReadsLetterForLetter)
         {"noFileNamed", Message::noFileNamed, "HEX-файл не выбран"},
         {"match", Message::match, "Совпадение"},
         {"mismatch", Message::mismatch, "Ошибка сравнения"},
-        {"differenceAt", Message::differenceAt, "Ошибка сравнения по адресу: "},
+        {"difference at", DifferenceAtLine(0x1A2), "Ошибка сравнения по адресу: 1a2h"},
         {"slowDown", Message::slowDown, "Рекомендация: уменьшите скорость работы в меню \"Установки\""},
         {"slowDownSpi", Message::slowDownSpi, "Рекомендация: уменьшите скорость работы SPI \"Установки\""},
         {"lockWarning1443", Message::lockWarning1443,

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace liron::cli {
+
+enum class Memory;
+
+// The lists --help, the manual page and the bash completion give, made from the program's own
+// tables (the chip catalogue, the memories and formats of -U, the clocks of the settings tab):
+// a new chip reaches all three by its catalogue row.
+
+QStringList PartIds();
+QStringList MemoryNames();
+QStringList FormatLetters();
+QStringList IspClockNames();     // "2MHz", ..., "5kHz"
+QStringList TargetClockNames();  // "4MHz", ..., "32kHz"
+// The parts that have the memory, translated: empty when every part has it, else "AVR family",
+// "1882 series" or the part ids.
+QString MemoryParts(Memory memory);
+
+// "a, b, c" broken before `width` columns, every line after the first indented by `indent`.
+QString WrappedList(const QStringList& items, int indent, int width = 100);
+
+// The manual page's pieces, in troff: the rows of the parts table (tbl), the memories and
+// the formats as tagged paragraphs, and a list of clocks in bold.
+QString ManualPartRows();
+QString ManualMemoryItems();
+QString ManualFormatItems();
+QString ManualClockList(const QStringList& clocks);
+
+// The values of the @NAME@ placeholders the lists fill in, for FillTemplate.
+QMap<QString, QString> ListValues();
+
+// Replaces every @NAME@ of `text` with its value. A placeholder without a value is left as it
+// is and named in `unknown`.
+QString FillTemplate(const QString& text, const QMap<QString, QString>& values, QStringList& unknown);
+
+}  // namespace liron::cli

@@ -1,0 +1,741 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru" sourcelanguage="en">
+<context>
+    <name>LironCli</name>
+    <message>
+        <source>chip</source>
+        <translation>микросхема</translation>
+    </message>
+    <message>
+        <source>erase</source>
+        <translation>стирание</translation>
+    </message>
+    <message>
+        <source>write</source>
+        <translation>запись</translation>
+    </message>
+    <message>
+        <source>verify</source>
+        <translation>сравнение</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>чтение</translation>
+    </message>
+    <message>
+        <source>the program memory</source>
+        <translation>память программ</translation>
+    </message>
+    <message>
+        <source>the data EEPROM</source>
+        <translation>EEPROM данных</translation>
+    </message>
+    <message>
+        <source>the low fuse byte</source>
+        <translation>младший конфигурационный байт</translation>
+    </message>
+    <message>
+        <source>the high fuse byte</source>
+        <translation>старший конфигурационный байт</translation>
+    </message>
+    <message>
+        <source>the extended fuse byte</source>
+        <translation>расширенный конфигурационный байт</translation>
+    </message>
+    <message>
+        <source>the configuration byte</source>
+        <translation>конфигурационный байт</translation>
+    </message>
+    <message>
+        <source>the lock byte</source>
+        <translation>байт защиты</translation>
+    </message>
+    <message>
+        <source>the signature bytes, read only</source>
+        <translation>байты сигнатуры, только чтение</translation>
+    </message>
+    <message>
+        <source>the user array</source>
+        <translation>массив пользователя</translation>
+    </message>
+    <message>
+        <source>auto (the default): by the content and the name</source>
+        <translation>автоматически (по умолчанию): по содержимому и имени</translation>
+    </message>
+    <message>
+        <source>Intel HEX</source>
+        <translation>Intel HEX</translation>
+    </message>
+    <message>
+        <source>Motorola S-record</source>
+        <translation>Motorola S-record</translation>
+    </message>
+    <message>
+        <source>raw binary</source>
+        <translation>двоичный файл</translation>
+    </message>
+    <message>
+        <source>ELF, as avr-gcc links it; input only</source>
+        <translation>ELF, как его собирает avr-gcc; только для ввода</translation>
+    </message>
+    <message>
+        <source>immediate: the bytes in place of the file name, as 0xE1,0xD9; input only</source>
+        <translation>значения: байты вместо имени файла, например 0xE1,0xD9; только для ввода</translation>
+    </message>
+    <message>
+        <source>hexadecimal bytes, as 0x1e,0x94,0x03; output only</source>
+        <translation>шестнадцатеричные байты, например 0x1e,0x94,0x03; только для вывода</translation>
+    </message>
+    <message>
+        <source>decimal bytes, as 30,148,3; output only</source>
+        <translation>десятичные байты, например 30,148,3; только для вывода</translation>
+    </message>
+    <message>
+        <source>-%1: ignored: liron-cli never changes a fuse it is not asked to write</source>
+        <translation>-%1: пропущен: liron-cli не меняет конфигурационных байтов, которые не просили записать</translation>
+    </message>
+    <message>
+        <source>-c %1: liron-cli drives the Liron programmer alone (USB vendor 0x03EB, product 0x2050): give -c %2, or -c %3 for an emulated one</source>
+        <translation>-c %1: liron-cli работает только с программатором Liron (USB: производитель 0x03EB, изделие 0x2050): укажите -c %2 или -c %3 для эмулятора</translation>
+    </message>
+    <message>
+        <source>-C %1: ignored: liron-cli knows its parts without a configuration file</source>
+        <translation>-C %1: пропущен: liron-cli знает свои микросхемы без файла конфигурации</translation>
+    </message>
+    <message>
+        <source>-b %1: ignored: the programmer is on USB and has no baud rate</source>
+        <translation>-b %1: пропущен: программатор подключен по USB, скорости передачи у него нет</translation>
+    </message>
+    <message>
+        <source>-i %1: ignored: the ISP clock is set with -B</source>
+        <translation>-i %1: пропущен: частота ISP задается параметром -B</translation>
+    </message>
+    <message>
+        <source>-E %1: the programmer cannot hold its pins in a state on exit; leave -E out</source>
+        <translation>-E %1: программатор не может удерживать выводы после завершения; уберите -E</translation>
+    </message>
+    <message>
+        <source>-x %1: unknown setting (the one setting is -x target_clock=VALUE)</source>
+        <translation>-x %1: неизвестная настройка (настройка одна: -x target_clock=ЗНАЧЕНИЕ)</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 не принимает значения</translation>
+    </message>
+    <message>
+        <source>--emulate= needs a file name</source>
+        <translation>--emulate= требует имени файла</translation>
+    </message>
+    <message>
+        <source>--target-clock needs a value</source>
+        <translation>--target-clock требует значения</translation>
+    </message>
+    <message>
+        <source>unknown option %1 (--help lists the options)</source>
+        <translation>неизвестный параметр %1 (--help выводит список параметров)</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos; (operations are given with -U)</source>
+        <translation>лишний аргумент &apos;%1&apos; (операции задаются параметром -U)</translation>
+    </message>
+    <message>
+        <source>unknown option -%1 (--help lists the options)</source>
+        <translation>неизвестный параметр -%1 (--help выводит список параметров)</translation>
+    </message>
+    <message>
+        <source>option -%1 needs a value</source>
+        <translation>параметр -%1 требует значения</translation>
+    </message>
+    <message>
+        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
+
+Programs the chips of the Liron programmer from the command line, in avrdude&apos;s habits.
+
+Options:
+  -p PART              the chip: %1,
+                       or the name the window shows; case does not matter. -p ? lists them
+  -c PROGRAMMER        %2 (the programmer, USB 03eb:2050) or %3 (an emulated one, as --emulate)
+  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE
+  -U memory:op:file[:format]
+                       an operation; repeat -U for more, they run in the order given;
+                       -U FILE alone is flash:w:FILE:a
+                         memory  %4
+                         op      w write, r read, v verify
+                         file    a file name; - is stdin for w and v, stdout for r
+                         format  %5
+  -e                   erase the chip first
+  -D                   no automatic erase before a flash write
+  -V                   no verify after writes
+  -n                   go through everything but write nothing to the chip
+  -F                   go on despite a signature mismatch
+  -B CLOCK             ISP clock (AVR): %6;
+                       or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or
+                       any frequency: the fastest of these that is not faster is taken
+  --target-clock CLOCK target clock (AVR): %7;
+                       also -x target_clock=CLOCK
+  -l FILE              the lines of the run go to FILE as well
+  -q                   no progress bars; -qq also no operation lines
+  -v                   more detail; -vv more still
+  --json               one JSON event per line on standard output
+  --list               list the attached programmers as usb:BUS:DEVICE
+  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs
+  --version            the version
+  -h, -?, --help       this text
+  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
+
+Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
+
+Examples:
+  liron-cli -p m128 -U flash:w:firmware.hex:i            write and verify a HEX file
+  liron-cli -p m128 -U flash:r:backup.hex:i              read the Flash to a file
+  liron-cli -p m16 -U lfuse:w:0xE4:m                     set the low fuse byte
+  liron-cli -p m16 -U hfuse:r:-:h                        print the high fuse byte
+  liron-cli -c dryrun -p m16 -U main.hex                 program an emulated chip
+</source>
+        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры] [-U память:операция:файл[:формат]]...
+
+Программирует микросхемы программатором Liron из командной строки, по обычаям avrdude.
+
+Параметры:
+  -p МИКРОСХЕМА        микросхема: %1,
+                       или название, как в окне программы; регистр не важен. -p ? выводит список
+  -c ПРОГРАММАТОР      %2 (программатор, USB 03eb:2050) или %3 (эмулятор, как --emulate)
+  -P ПОРТ              usb (первый найденный программатор, по умолчанию) или usb:ШИНА:УСТРОЙСТВО
+  -U память:операция:файл[:формат]
+                       операция; -U можно повторять, операции выполняются по порядку;
+                       -U ФАЙЛ без остального означает flash:w:ФАЙЛ:a
+                         память  %4
+                         операция w запись, r чтение, v сравнение
+                         файл    имя файла; - это стандартный ввод для w и v, стандартный вывод для r
+                         формат  %5
+  -e                   сначала стереть микросхему
+  -D                   не стирать микросхему перед записью Flash
+  -V                   не сравнивать после записи
+  -n                   пройти все шаги, но ничего не записывать в микросхему
+  -F                   продолжать, когда сигнатура не совпадает
+  -B ЧАСТОТА           частота ISP (AVR): %6;
+                       или период битового такта avrdude в микросекундах (-B 8 — это 125kHz),
+                       или любая частота: берется самая быстрая из этих, что не быстрее
+  --target-clock ЧАСТОТА
+                       частота тактирования микросхемы (AVR): %7;
+                       также -x target_clock=ЧАСТОТА
+  -l ФАЙЛ              строки выполнения также записываются в ФАЙЛ
+  -q                   без индикаторов хода; -qq также без строк операций
+  -v                   подробнее; -vv еще подробнее
+  --json               по одному событию JSON в строке на стандартный вывод
+  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО
+  --emulate[=ФАЙЛ]     эмулятор программатора и микросхемы; ФАЙЛ хранит микросхему между запусками
+  --version            версия
+  -h, -?, --help       этот текст
+  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и пропускаются
+
+Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке
+в параметрах.
+
+Примеры:
+  liron-cli -p m128 -U flash:w:firmware.hex:i            записать и сравнить HEX-файл
+  liron-cli -p m128 -U flash:r:backup.hex:i              прочитать Flash в файл
+  liron-cli -p m16 -U lfuse:w:0xE4:m                     записать младший конфигурационный байт
+  liron-cli -p m16 -U hfuse:r:-:h                        вывести старший конфигурационный байт
+  liron-cli -c dryrun -p m16 -U main.hex                 запрограммировать эмулируемую микросхему
+</translation>
+    </message>
+    <message>
+        <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not BUS:DEVICE=FILE</source>
+        <translation>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; не в виде ШИНА:УСТРОЙСТВО=ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>невозможно записать %1: %2</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>стандартный ввод</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>стандартный вывод</translation>
+    </message>
+    <message>
+        <source>cannot open &quot;%1&quot;: %2</source>
+        <translation>Невозможно открыть файл: &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>невозможно прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 bytes: no file for the %3 is that long</source>
+        <translation>%1 длиннее %2 байт: файл для %3 не бывает таким длинным</translation>
+    </message>
+    <message>
+        <source>cannot tell the format of %1: name it (:i, :s, :e or :r)</source>
+        <translation>невозможно определить формат %1: укажите его (:i, :s, :e или :r)</translation>
+    </message>
+    <message>
+        <source>not a file format for input</source>
+        <translation>это не формат файла для ввода</translation>
+    </message>
+    <message>
+        <source>more than %1</source>
+        <translation>больше %1</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes, the %3 only %4</source>
+        <translation>в %1 %2 байт, а в %3 только %4</translation>
+    </message>
+    <message>
+        <source>no record: a record begins with &apos;:&apos;</source>
+        <translation>не запись: запись начинается с &apos;:&apos;</translation>
+    </message>
+    <message>
+        <source>no record: a record begins with S and a digit</source>
+        <translation>не запись: запись начинается с S и цифры</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no hexadecimal digit</source>
+        <translation>&apos;%1&apos; — не шестнадцатеричная цифра</translation>
+    </message>
+    <message>
+        <source>%1 characters where the record&apos;s byte count calls for %2</source>
+        <translation>символов %1, а по счетчику байтов записи нужно %2</translation>
+    </message>
+    <message>
+        <source>checksum %1 read, %2 computed</source>
+        <translation>контрольная сумма в файле %1, вычислена %2</translation>
+    </message>
+    <message>
+        <source>a byte count of %1 is wrong for a record of type %2</source>
+        <translation>счетчик байтов %1 неверен для записи типа %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no record type</source>
+        <translation>&apos;%1&apos; — не тип записи</translation>
+    </message>
+    <message>
+        <source>the count record says %1 data records, %2 came before it</source>
+        <translation>запись-счетчик называет %1 записей данных, а перед ней их %2</translation>
+    </message>
+    <message>
+        <source>the data runs past address 0xFFFFFFFF</source>
+        <translation>данные выходят за адрес 0xFFFFFFFF</translation>
+    </message>
+    <message>
+        <source>a record after the end record</source>
+        <translation>запись после записи конца</translation>
+    </message>
+    <message>
+        <source>no end record (S7, S8 or S9): the file is cut off</source>
+        <translation>нет записи конца (S7, S8 или S9): файл оборван</translation>
+    </message>
+    <message>
+        <source>%1: line %2: %3</source>
+        <translation>%1: строка %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 holds no %2 data</source>
+        <translation>в %1 нет данных для %2</translation>
+    </message>
+    <message>
+        <source>%1 holds no %2 byte</source>
+        <translation>в %1 нет байта %2</translation>
+    </message>
+    <message>
+        <source>%1 holds no byte at %2; the %3 needs %4</source>
+        <translation>в %1 нет байта по адресу %2; для %3 нужно %4</translation>
+    </message>
+    <message>
+        <source>AVR family</source>
+        <translation>семейство AVR</translation>
+    </message>
+    <message>
+        <source>1882 series</source>
+        <translation>серия 1882</translation>
+    </message>
+    <message>
+        <source>no programmer attached</source>
+        <translation>программаторы не подключены</translation>
+    </message>
+    <message>
+        <source>-U %1: standard input is read by one -U only</source>
+        <translation>-U %1: стандартный ввод читает только один -U</translation>
+    </message>
+    <message>
+        <source>cannot open the log file %1: %2</source>
+        <translation>невозможно открыть файл протокола %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 мс</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 с</translation>
+    </message>
+    <message>
+        <source>standard error</source>
+        <translation>стандартный вывод ошибок</translation>
+    </message>
+    <message>
+        <source>the operations held; the run failed after them (see the line above)</source>
+        <translation>операции выполнены; сбой произошел после них (см. строку выше)</translation>
+    </message>
+    <message>
+        <source>expected memory:op:file[:format]</source>
+        <translation>ожидается память:операция:файл[:формат]</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no memory (%2)</source>
+        <translation>&apos;%1&apos; — не память (%2)</translation>
+    </message>
+    <message>
+        <source>the %1 has no %2</source>
+        <translation>у %1 нет %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no operation (r, w or v)</source>
+        <translation>&apos;%1&apos; — не операция (r, w или v)</translation>
+    </message>
+    <message>
+        <source>the signature is read only</source>
+        <translation>сигнатуру можно только читать</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no format (%2)</source>
+        <translation>&apos;%1&apos; — не формат (%2)</translation>
+    </message>
+    <message>
+        <source>no file given</source>
+        <translation>файл не указан</translation>
+    </message>
+    <message>
+        <source>format s is for flash, eeprom and userarray; use r, h or d</source>
+        <translation>формат s — для flash, eeprom и userarray; используйте r, h или d</translation>
+    </message>
+    <message>
+        <source>ELF files (e) are read, not written: read to i, s or r</source>
+        <translation>файлы ELF (e) читаются, но не записываются: читайте в i, s или r</translation>
+    </message>
+    <message>
+        <source>immediate values (m) are for writing and verifying</source>
+        <translation>значения (m) — для записи и сравнения</translation>
+    </message>
+    <message>
+        <source>formats h and d are for reading</source>
+        <translation>форматы h и d — для чтения</translation>
+    </message>
+    <message>
+        <source>format i is for flash, eeprom and userarray; use r, h or d</source>
+        <translation>формат i — для flash, eeprom и userarray; используйте r, h или d</translation>
+    </message>
+    <message>
+        <source>standard output carries the JSON events; name a file</source>
+        <translation>стандартный вывод занят событиями JSON; укажите файл</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no byte value</source>
+        <translation>&apos;%1&apos; — не значение байта</translation>
+    </message>
+    <message>
+        <source>%1 takes %2 value(s)</source>
+        <translation>%1 принимает значений: %2</translation>
+    </message>
+    <message>
+        <source>%1 values, the %2 holds %3 bytes</source>
+        <translation>значений %1, а в %2 %3 байт</translation>
+    </message>
+    <message>
+        <source>no part given: name the chip with -p (-p ? lists them)</source>
+        <translation>микросхема не указана: укажите ее параметром -p (-p ? выводит список)</translation>
+    </message>
+    <message>
+        <source>-p %1: unknown part (-p ? lists them)</source>
+        <translation>-p %1: неизвестная микросхема (-p ? выводит список)</translation>
+    </message>
+    <message>
+        <source>-P %1: expected usb or usb:BUS:DEVICE (--list shows them)</source>
+        <translation>-P %1: ожидается usb или usb:ШИНА:УСТРОЙСТВО (--list выводит список)</translation>
+    </message>
+    <message>
+        <source>-B %1: ISP clock %2</source>
+        <translation>-B %1: частота ISP %2</translation>
+    </message>
+    <message>
+        <source>-B: the %1 runs at a fixed ISP clock</source>
+        <translation>-B: у %1 частота ISP постоянная</translation>
+    </message>
+    <message>
+        <source>-B %1: slower than the slowest ISP clock, %2</source>
+        <translation>-B %1: медленнее самой низкой частоты ISP, %2</translation>
+    </message>
+    <message>
+        <source>-B %1: unknown ISP clock (%2)</source>
+        <translation>-B %1: неизвестная частота ISP (%2)</translation>
+    </message>
+    <message>
+        <source>--target-clock: the %1 runs at a fixed target clock</source>
+        <translation>--target-clock: у %1 частота тактирования постоянная</translation>
+    </message>
+    <message>
+        <source>--target-clock %1: unknown target clock (%2)</source>
+        <translation>--target-clock %1: неизвестная частота тактирования (%2)</translation>
+    </message>
+    <message>
+        <source>id</source>
+        <translation>код</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>название</translation>
+    </message>
+    <message>
+        <source>flash</source>
+        <translation>flash</translation>
+    </message>
+    <message>
+        <source>eeprom</source>
+        <translation>eeprom</translation>
+    </message>
+    <message>
+        <source>%1 refused: it would disable serial programming, and the programmer could not reach the chip again</source>
+        <translation>%1 отклонено: оно запрещает последовательное программирование, и программатор больше не смог бы работать с микросхемой</translation>
+    </message>
+    <message>
+        <source>%1 refused: no setting of the chip stands for it (it would be written as %2)</source>
+        <translation>%1 отклонено: оно не задается настройками микросхемы (было бы записано %2)</translation>
+    </message>
+    <message>
+        <source>the programmer is not connected</source>
+        <translation>Программатор не подключен</translation>
+    </message>
+    <message>
+        <source>stopped before any exchange (see the lines above)</source>
+        <translation>остановлено до обмена с программатором (см. строки выше)</translation>
+    </message>
+    <message>
+        <source>the chip refused programming (see the lines above)</source>
+        <translation>Проверка на разрешение программирования не пройдена (см. строки выше)</translation>
+    </message>
+    <message>
+        <source>this chip takes a lock write only while clocked from its internal RC oscillator</source>
+        <translation>эта микросхема принимает запись защиты только при тактировании от внутреннего RC генератора</translation>
+    </message>
+    <message>
+        <source>reading the fuse bytes to keep failed; nothing was written</source>
+        <translation>не удалось прочитать сохраняемые конфигурационные байты; ничего не записано</translation>
+    </message>
+    <message>
+        <source>-n: nothing is written to the chip</source>
+        <translation>-n: в микросхему ничего не записывается</translation>
+    </message>
+    <message>
+        <source>part %1 (%2), port %3, %4 operation(s)</source>
+        <translation>микросхема %1 (%2), порт %3, операций: %4</translation>
+    </message>
+    <message>
+        <source>%1 of %2 operation held</source>
+        <translation>выполнено операций: %1 из %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 operations held</source>
+        <translation>выполнено операций: %1 из %2</translation>
+    </message>
+    <message>
+        <source>stopped at %1</source>
+        <translation>остановлено: %1</translation>
+    </message>
+    <message>
+        <source>stopped at %1; %2</source>
+        <translation>остановлено: %1; %2</translation>
+    </message>
+    <message>
+        <source>nothing to do: no -U given; the programmer and the chip answered (%1)</source>
+        <translation>делать нечего: -U не задан; программатор и микросхема ответили (%1)</translation>
+    </message>
+    <message>
+        <source>done: %1 (%2)</source>
+        <translation>готово: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 read</source>
+        <translation>%1 прочитан</translation>
+    </message>
+    <message>
+        <source>the programmer at %1 cannot be used</source>
+        <translation>программатор %1 недоступен</translation>
+    </message>
+    <message>
+        <source>no programmer at %1 (--list shows them)</source>
+        <translation>нет программатора %1 (--list выводит список)</translation>
+    </message>
+    <message>
+        <source>no programmer found</source>
+        <translation>Программатор не подключен</translation>
+    </message>
+    <message>
+        <source>%1 transfer(s) with the programmer failed while choosing the chip</source>
+        <translation>ошибок обмена с программатором при выборе микросхемы - %1</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>the chip answers %1, the %2 has %3: the chip is not the part named by -p</source>
+        <translation>микросхема отвечает %1, у %2 сигнатура %3: это не микросхема, указанная в -p</translation>
+    </message>
+    <message>
+        <source> (transfers failed)</source>
+        <translation> (были ошибки обмена)</translation>
+    </message>
+    <message>
+        <source>; going on (-F)</source>
+        <translation>; продолжаем (-F)</translation>
+    </message>
+    <message>
+        <source> (-F goes on)</source>
+        <translation> (-F продолжает)</translation>
+    </message>
+    <message>
+        <source>%1, the %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>not erased (-n)</source>
+        <translation>не стерто (-n)</translation>
+    </message>
+    <message>
+        <source>erased</source>
+        <translation>Стирание выполнено</translation>
+    </message>
+    <message>
+        <source>the chip was not erased (see the lines above); nothing is written over it</source>
+        <translation>микросхема не стерта (см. строки выше); поверх ничего не записывается</translation>
+    </message>
+    <message>
+        <source>the erase did not complete; nothing is written over the chip</source>
+        <translation>стирание не завершено; поверх ничего не записывается</translation>
+    </message>
+    <message>
+        <source>%1 bytes read to %2</source>
+        <translation>Чтение выполнено: %1 байт в %2</translation>
+    </message>
+    <message>
+        <source>%1 bytes read to %2; the %3 after them, all 0xFF, left out</source>
+        <translation>Чтение выполнено: %1 байт в %2; следующие за ними %3, все 0xFF, опущены</translation>
+    </message>
+    <message>
+        <source>%1 bytes verified</source>
+        <translation>Совпадение: %1 байт</translation>
+    </message>
+    <message>
+        <source>%1 read; not written (-n)</source>
+        <translation>%1 прочитан; не записан (-n)</translation>
+    </message>
+    <message>
+        <source>%1 bytes written and verified</source>
+        <translation>Программирование выполнено, совпадение: %1 байт</translation>
+    </message>
+    <message>
+        <source>%1 bytes written</source>
+        <translation>Программирование выполнено: %1 байт</translation>
+    </message>
+    <message>
+        <source>%1 verified</source>
+        <translation>Совпадение: %1</translation>
+    </message>
+    <message>
+        <source>mismatch: the chip holds %1, expected %2</source>
+        <translation>Ошибка сравнения: в микросхеме %1, ожидалось %2</translation>
+    </message>
+    <message>
+        <source>%1 is written as %2: the bits that differ are not used by the chip</source>
+        <translation>%1 записывается как %2: отличающиеся биты микросхемой не используются</translation>
+    </message>
+    <message>
+        <source>%1 checked; not written (-n)</source>
+        <translation>%1 проверено; не записано (-n)</translation>
+    </message>
+    <message>
+        <source>%1 written and verified</source>
+        <translation>Программирование выполнено, совпадение: %1</translation>
+    </message>
+    <message>
+        <source>%1 written</source>
+        <translation>Программирование выполнено: %1</translation>
+    </message>
+    <message>
+        <source>verify mismatch: the chip holds %1, expected %2</source>
+        <translation>Ошибка сравнения: в микросхеме %1, ожидалось %2</translation>
+    </message>
+    <message>
+        <source>mismatch at byte %1: the chip answers %2, expected %3</source>
+        <translation>Ошибка сравнения в байте %1: микросхема отвечает %2, ожидалось %3</translation>
+    </message>
+    <message>
+        <source>verify mismatch at 0x%1: the chip holds %2, expected %3</source>
+        <translation>Ошибка сравнения по адресу: 0x%1: в микросхеме %2, ожидалось %3</translation>
+    </message>
+    <message>
+        <source>%1 transfer(s) with the programmer failed; the result is not confirmed</source>
+        <translation>ошибок обмена с программатором - %1. Результат не подтвержден</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>Нет такого файла или каталога</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Отказано в доступе</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Операция не позволена</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Это каталог</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Это не каталог</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>На устройстве не осталось свободного места</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Файловая система доступна только для чтения</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Ошибка ввода/вывода</translation>
+    </message>
+    <message>
+        <source>Broken pipe</source>
+        <translation>Обрыв канала</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>Нет такого устройства или адреса</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>Устройство или ресурс занято</translation>
+    </message>
+    <message>
+        <source>connect</source>
+        <translation>подключение</translation>
+    </message>
+    <message>
+        <source>signature-check</source>
+        <translation>проверка сигнатуры</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>выполнение</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,277 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>Liron</name>
+    <message>
+        <source>USB программатор не подключен! Проверьте подключение</source>
+        <translation>USB programmer not connected! Check the connection</translation>
+    </message>
+    <message>
+        <source>USB программатор подключен</source>
+        <translation>USB programmer connected</translation>
+    </message>
+    <message>
+        <source>ERR
+</source>
+        <translation>ERR
+</translation>
+    </message>
+    <message>
+        <source>Ошибка конфигурации
+</source>
+        <translation>Configuration error
+</translation>
+    </message>
+    <message>
+        <source>Ошибка установки связи
+</source>
+        <translation>Cannot establish the connection
+</translation>
+    </message>
+    <message>
+        <source>Программатор не подключен</source>
+        <translation>Programmer not connected</translation>
+    </message>
+    <message>
+        <source>Проверка на разрешение программирования не пройдена.</source>
+        <translation>The programming enable check failed.</translation>
+    </message>
+    <message>
+        <source>Возможные причины:</source>
+        <translation>Possible causes:</translation>
+    </message>
+    <message>
+        <source> - отсутствие микросхемы;</source>
+        <translation> - no chip;</translation>
+    </message>
+    <message>
+        <source> - отсутствие питания;</source>
+        <translation> - no power;</translation>
+    </message>
+    <message>
+        <source> - неправильное подключение микросхемы;</source>
+        <translation> - the chip is connected wrongly;</translation>
+    </message>
+    <message>
+        <source> - отсутствие подключения или проблемы коммутации USB;</source>
+        <translation> - no USB connection, or a poor USB contact;</translation>
+    </message>
+    <message>
+        <source> - проблемы коммутации ISP-коннектора и микросхемы;</source>
+        <translation> - a poor contact between the ISP connector and the chip;</translation>
+    </message>
+    <message>
+        <source> - отсутствие тактирования ИМС</source>
+        <translation> - no clock to the chip</translation>
+    </message>
+    <message>
+        <source>Программирование...</source>
+        <translation>Programming...</translation>
+    </message>
+    <message>
+        <source>Программирование выполнено</source>
+        <translation>Programming done</translation>
+    </message>
+    <message>
+        <source>Сравнение...</source>
+        <translation>Comparing...</translation>
+    </message>
+    <message>
+        <source>Сравнение..</source>
+        <translation>Comparing..</translation>
+    </message>
+    <message>
+        <source>Чтение...</source>
+        <translation>Reading...</translation>
+    </message>
+    <message>
+        <source>Чтение выполнено</source>
+        <translation>Reading done</translation>
+    </message>
+    <message>
+        <source>Стирание...</source>
+        <translation>Erasing...</translation>
+    </message>
+    <message>
+        <source>Стирание выполнено</source>
+        <translation>Erasing done</translation>
+    </message>
+    <message>
+        <source>Сигнатура микросхемы:</source>
+        <translation>Chip signature:</translation>
+    </message>
+    <message>
+        <source>HEX-массив пуст</source>
+        <translation>The HEX array is empty</translation>
+    </message>
+    <message>
+        <source>HEX-файл не выбран</source>
+        <translation>No HEX file chosen</translation>
+    </message>
+    <message>
+        <source>Совпадение</source>
+        <translation>Match</translation>
+    </message>
+    <message>
+        <source>Ошибка сравнения</source>
+        <translation>Mismatch</translation>
+    </message>
+    <message>
+        <source>Рекомендация: уменьшите скорость работы в меню &quot;Установки&quot;</source>
+        <translation>Advice: lower the ISP clock (-B)</translation>
+    </message>
+    <message>
+        <source>Рекомендация: уменьшите скорость работы SPI &quot;Установки&quot;</source>
+        <translation>Advice: lower the ISP clock (-B)</translation>
+    </message>
+    <message>
+        <source>В микросхемах с маркировкой 1443 (партия 8) и ранее, запись блокировочной информации возможна только в режиме тактирования от внутреннего RC генератора</source>
+        <translation>Chips marked 1443 (batch 8) and earlier take a lock write only while clocked from their internal RC oscillator</translation>
+    </message>
+    <message>
+        <source>Некорректное значение в поле младшего конфигурационного байта</source>
+        <translation>Invalid value in the low fuse byte field</translation>
+    </message>
+    <message>
+        <source>Некорректное значение в поле старшего конфигурационного байта</source>
+        <translation>Invalid value in the high fuse byte field</translation>
+    </message>
+    <message>
+        <source>Некорректное значение в поле расширенного конфигурационного байта</source>
+        <translation>Invalid value in the extended fuse byte field</translation>
+    </message>
+    <message>
+        <source>Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор</source>
+        <translation>No permission to open the USB programmer: install the udev rule of the README and replug the programmer</translation>
+    </message>
+    <message>
+        <source>Внимание: ошибок обмена с программатором - %1. Результат не подтвержден, повторите операцию</source>
+        <translation>Warning: failed transfers with the programmer: %1. The result is not confirmed; repeat the operation</translation>
+    </message>
+    <message>
+        <source>Программатор не отвечает: операция остановлена</source>
+        <translation>The programmer does not answer: operation stopped</translation>
+    </message>
+    <message>
+        <source>Операция остановлена пользователем</source>
+        <translation>Operation stopped by the user</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть файл: &quot;%1&quot;</source>
+        <translation>Cannot open the file: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Ошибка в HEX-массиве по адресу: %1h</source>
+        <translation>Error in the HEX array at address %1h</translation>
+    </message>
+    <message>
+        <source>Первая ошибочная строка файла: %1</source>
+        <translation>First bad line of the file: %1</translation>
+    </message>
+    <message>
+        <source>Нет записи конца файла: файл оборван</source>
+        <translation>No end-of-file record: the file is cut off</translation>
+    </message>
+    <message>
+        <source>Данные за пределами памяти микросхемы: %1 байт, первый адрес: %2h</source>
+        <translation>Data beyond the chip&apos;s memory: %1 bytes, first address %2h</translation>
+    </message>
+    <message>
+        <source>младший %1</source>
+        <translation>low %1</translation>
+    </message>
+    <message>
+        <source>старший %1</source>
+        <translation>high %1</translation>
+    </message>
+    <message>
+        <source>расширенный %1</source>
+        <translation>extended %1</translation>
+    </message>
+    <message>
+        <source>защита %1</source>
+        <translation>lock %1</translation>
+    </message>
+    <message>
+        <source>Конфигурация в ELF-файле: %1</source>
+        <translation>Configuration in the ELF file: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка в читаемом HEX-файле</source>
+        <translation>Error in the HEX file read</translation>
+    </message>
+    <message>
+        <source>Файл не выбран</source>
+        <translation>No file chosen</translation>
+    </message>
+    <message>
+        <source>Ошибка в читаемом S-record файле</source>
+        <translation>Error in the S-record file read</translation>
+    </message>
+    <message>
+        <source>Строка %1</source>
+        <translation>Line %1</translation>
+    </message>
+    <message>
+        <source>Ошибка в читаемом ELF-файле</source>
+        <translation>Error in the ELF file read</translation>
+    </message>
+    <message>
+        <source>Файл не в формате ELF</source>
+        <translation>The file is not an ELF file</translation>
+    </message>
+    <message>
+        <source>ELF-файл не 32-разрядный</source>
+        <translation>The ELF file is not a 32-bit one</translation>
+    </message>
+    <message>
+        <source>ELF-файл собран не для AVR (машина %1)</source>
+        <translation>The ELF file is not built for AVR (machine %1)</translation>
+    </message>
+    <message>
+        <source>ELF-файл обрезан</source>
+        <translation>The ELF file is cut off</translation>
+    </message>
+    <message>
+        <source>В ELF-файле нет загружаемых сегментов</source>
+        <translation>The ELF file has no loadable segments</translation>
+    </message>
+    <message>
+        <source>Сегмент ELF-файла выходит за 32-разрядные адреса</source>
+        <translation>A segment of the ELF file runs past the 32-bit addresses</translation>
+    </message>
+    <message>
+        <source>Микросхема не стерта: сигнатура %1 (не %2), источник тактирования CKSEL=%3 (не калиброванный RC-генератор 1..4)</source>
+        <translation>The chip was not erased: signature %1 (not %2), clock source CKSEL=%3 (not the calibrated RC oscillator 1..4)</translation>
+    </message>
+    <message>
+        <source>Ошибка сравнения по адресу: %1h</source>
+        <translation>Mismatch at address %1h</translation>
+    </message>
+    <message>
+        <source>Программирование отменено: микросхема не стерта</source>
+        <translation>Programming cancelled: the chip was not erased</translation>
+    </message>
+    <message>
+        <source>Значение в поле младшего конфигурационного байта не применено: щелкните по надписи поля, чтобы применить его, и повторите запись</source>
+        <translation>The value in the low fuse byte field was not applied: click the field&apos;s caption to apply it, and write again</translation>
+    </message>
+    <message>
+        <source>Значение в поле старшего конфигурационного байта не применено: щелкните по надписи поля, чтобы применить его, и повторите запись</source>
+        <translation>The value in the high fuse byte field was not applied: click the field&apos;s caption to apply it, and write again</translation>
+    </message>
+    <message>
+        <source>Значение в поле расширенного конфигурационного байта не применено: щелкните по надписи поля, чтобы применить его, и повторите запись</source>
+        <translation>The value in the extended fuse byte field was not applied: click the field&apos;s caption to apply it, and write again</translation>
+    </message>
+    <message>
+        <source>Значение %1 запрещает последовательное программирование: запись отменена</source>
+        <translation>The value %1 disables serial programming: write cancelled</translation>
+    </message>
+    <message>
+        <source>Значение %1 не задается настройками микросхемы (было бы записано %2): запись отменена</source>
+        <translation>No setting of the chip gives the value %1 (%2 would be written): write cancelled</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,173 @@
+// Every line of a run in one language: English for LANG=C, Russian for LANG=ru_RU.UTF-8, the
+// core's status lines included. Whole runs pinned line by line; durations vary and are masked.
+#include "CliFixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using liron::testing::CliFixture;
+using liron::testing::Finished;
+
+class CliLanguage : public CliFixture {
+protected:
+    void SetUp() override
+    {
+        CliFixture::SetUp();
+#ifndef LIRON_SREC_CAT
+        GTEST_SKIP() << "srec_cat is needed to make the HEX files";
+#else
+        QByteArray program(32, '\0');
+        for (int k = 0; k < program.size(); ++k) {
+            program[k] = static_cast<char>(0x10 + k);
+        }
+        WriteFile(QStringLiteral("app.bin"), program);
+        SrecCat({"app.bin", "-binary", "-o", "app.hex", "-intel"});
+        // The second record's checksum one too small.
+        QByteArray damaged = ReadFile(QStringLiteral("app.hex"));
+        const QList<QByteArray> lines = damaged.split('\n');
+        ASSERT_GE(lines.size(), 3);
+        QByteArray record = lines[1].trimmed();
+        const int checksum = record.right(2).toInt(nullptr, 16);
+        record = record.left(record.size() - 2) + QByteArray::number((checksum + 0xFF) & 0xFF, 16).rightJustified(2, '0').toUpper();
+        damaged.replace(lines[1].trimmed(), record);
+        WriteFile(QStringLiteral("bad.hex"), damaged);
+#endif
+    }
+
+    // The run's standard error in the language of `lang`, each "(12.3 ms)" as "(T)".
+    QString Run(const char* lang, const char* line)
+    {
+        QProcessEnvironment environment = liron::testing::EnglishEnvironment();
+        environment.insert(QStringLiteral("LANG"), QLatin1String(lang));
+        const Finished run = Cli(QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts), {}, environment);
+        static const QRegularExpression duration(QStringLiteral(" \\([0-9.]+ (ms|s|мс|с)\\)"));
+        return QString(run.err).replace(duration, QStringLiteral(" (T)")) + QStringLiteral("exit %1\n").arg(run.exit);
+    }
+};
+
+TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
+{
+    struct Case {
+        const char* lang;
+        const char* line;
+        const char* shown;  // standard error, then the exit status
+    };
+    const Case cases[] = {
+        {"C", "-C avrdude.conf -p m16 --emulate=chip.json -U flash:w:app.hex -U flash:r:back.hex",
+         "liron-cli: -C avrdude.conf: ignored: liron-cli knows its parts without a configuration file\n"
+         "USB programmer connected\n"
+         "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
+         "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
+         "Erasing...\n"
+         "Erasing done\n"
+         "liron-cli: erase: erased (T)\n"
+         "Programming...\n"
+         "Programming done\n"
+         "Comparing..\n"
+         "Match\n"
+         "liron-cli: flash:w: 32 bytes written and verified (T)\n"
+         "Reading...\n"
+         "Reading done\n"
+         "liron-cli: flash:r: 32 bytes read to back.hex; the 16352 after them, all 0xFF, left out (T)\n"
+         "liron-cli: done: 2 of 2 operations held (T)\n"
+         "exit 0\n"},
+        {"ru_RU.UTF-8", "-C avrdude.conf -p m16 --emulate=chip.json -U flash:w:app.hex -U flash:r:back.hex",
+         "liron-cli: -C avrdude.conf: пропущен: liron-cli знает свои микросхемы без файла конфигурации\n"
+         "USB программатор подключен\n"
+         "liron-cli: подключение: ATmega16, usb:001:001 (T)\n"
+         "liron-cli: проверка сигнатуры: 1e 94 03, ATmega16 (T)\n"
+         "Стирание...\n"
+         "Стирание выполнено\n"
+         "liron-cli: стирание: Стирание выполнено (T)\n"
+         "Программирование...\n"
+         "Программирование выполнено\n"
+         "Сравнение..\n"
+         "Совпадение\n"
+         "liron-cli: flash:w: Программирование выполнено, совпадение: 32 байт (T)\n"
+         "Чтение...\n"
+         "Чтение выполнено\n"
+         "liron-cli: flash:r: Чтение выполнено: 32 байт в back.hex; следующие за ними 16352, все 0xFF, опущены (T)\n"
+         "liron-cli: готово: выполнено операций: 2 из 2 (T)\n"
+         "exit 0\n"},
+        // A mismatch on a clean line: the address and both bytes, no advice to lower the clock.
+        {"C", "-p m16 --emulate=blank.json -U flash:v:app.hex",
+         "USB programmer connected\n"
+         "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
+         "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
+         "Comparing..\n"
+         "Mismatch at address 0h\n"
+         "liron-cli: flash:v: verify mismatch at 0x0000: the chip holds 0xff, expected 0x10\n"
+         "liron-cli: stopped at flash:v; 0 of 1 operation held\n"
+         "exit 1\n"},
+        {"ru_RU.UTF-8", "-p m16 --emulate=blank.json -U flash:v:app.hex",
+         "USB программатор подключен\n"
+         "liron-cli: подключение: ATmega16, usb:001:001 (T)\n"
+         "liron-cli: проверка сигнатуры: 1e 94 03, ATmega16 (T)\n"
+         "Сравнение..\n"
+         "Ошибка сравнения по адресу: 0h\n"
+         "liron-cli: flash:v: Ошибка сравнения по адресу: 0x0000: в микросхеме 0xff, ожидалось 0x10\n"
+         "liron-cli: остановлено: flash:v; выполнено операций: 0 из 1\n"
+         "exit 1\n"},
+        // Files that cannot be used say why, before the programmer is touched.
+        {"C", "-p m16 --emulate=chip.json -U flash:w:bad.hex -U eeprom:w:missing.hex",
+         "liron-cli: flash:w: bad.hex: line 2: checksum 0xEF read, 0xF0 computed\n"
+         "liron-cli: stopped at flash:w; 0 of 2 operations held\n"
+         "exit 1\n"},
+        {"ru_RU.UTF-8", "-p m16 --emulate=chip.json -U flash:w:bad.hex",
+         "liron-cli: flash:w: bad.hex: строка 2: контрольная сумма в файле 0xEF, вычислена 0xF0\n"
+         "liron-cli: остановлено: flash:w; выполнено операций: 0 из 1\n"
+         "exit 1\n"},
+        {"C", "-p m16 --emulate=chip.json -U eeprom:w:missing.hex",
+         "liron-cli: eeprom:w: cannot open \"missing.hex\": No such file or directory\n"
+         "liron-cli: stopped at eeprom:w; 0 of 1 operation held\n"
+         "exit 1\n"},
+        {"ru_RU.UTF-8", "-p m16 --emulate=chip.json -U eeprom:w:missing.hex",
+         "liron-cli: eeprom:w: Невозможно открыть файл: \"missing.hex\" (Нет такого файла или каталога)\n"
+         "liron-cli: остановлено: eeprom:w; выполнено операций: 0 из 1\n"
+         "exit 1\n"},
+        // No -U: the programmer and the chip are asked, and nothing else is done.
+        {"C", "-p m16 --emulate=chip.json -q",
+         "USB programmer connected\n"
+         "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
+         "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
+         "liron-cli: nothing to do: no -U given; the programmer and the chip answered (T)\n"
+         "exit 0\n"},
+        {"ru_RU.UTF-8", "-p m16 --emulate=chip.json -c usbasp",
+         "liron-cli: -c usbasp: liron-cli работает только с программатором Liron (USB: производитель 0x03EB, "
+         "изделие 0x2050): укажите -c liron или -c dryrun для эмулятора\n"
+         "exit 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + ": " + c.line);
+        QFile::remove(Path(QStringLiteral("chip.json")));
+        QFile::remove(Path(QStringLiteral("blank.json")));
+        EXPECT_EQ(Run(c.lang, c.line), QString::fromUtf8(c.shown));
+    }
+}
+
+// The help in the language of the locale, its lists from the program's tables.
+TEST_F(CliLanguage, HelpSpeaksTheLanguageOfTheLocale)
+{
+    QProcessEnvironment russian = liron::testing::EnglishEnvironment();
+    russian.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+    const Finished help = Cli(QStringList{QStringLiteral("--help")}, {}, russian);
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.out.startsWith(
+        QStringLiteral("использование: liron-cli -p МИКРОСХЕМА [параметры] [-U память:операция:файл[:формат]]...\n")))
+        << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral(
+        "  -p МИКРОСХЕМА        микросхема: 1887ve4u, m16, m8535, m128, 1887ve7t, 1882ve53u, 1882vm1t,\n")))
+        << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral(
+        "                                 efuse      расширенный конфигурационный байт (m128, 1887ve7t)\n")))
+        << help.out.toStdString();
+
+    // LANGUAGE names the first language before LANG.
+    QProcessEnvironment first = liron::testing::EnglishEnvironment();
+    first.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+    first.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_GB:ru"));
+    EXPECT_TRUE(Cli(QStringList{QStringLiteral("--help")}, {}, first).out.startsWith(QStringLiteral("usage: liron-cli")));
+}
+
+}  // namespace
