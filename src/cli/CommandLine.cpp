@@ -156,7 +156,7 @@ QString TakeLong(const QString& argument, const QStringList& arguments, qsizetyp
         } else if (index + 1 < arguments.size()) {
             target = arguments[++index];
         }
-        return target.isEmpty() ? QStringLiteral("%1 needs a value").arg(name) : QString();
+        return target.isEmpty() ? CliText::tr("%1 needs a value").arg(name) : QString();
     };
     if (name == u"--serial") {
         return valued(line.serial);
@@ -176,7 +176,7 @@ QString TakeLong(const QString& argument, const QStringList& arguments, qsizetyp
             bool number = false;
             line.loopCount = value.toInt(&number);
             if (!number || line.loopCount < 1) {
-                return QStringLiteral("--loop=%1: the count of chips is a number from 1").arg(value);
+                return CliText::tr("--loop=%1: the count of chips is a number from 1").arg(value);
             }
         }
         return {};
@@ -301,10 +301,17 @@ QString UsageText()
                "                       also -x target_clock=CLOCK\n"
                "  -l FILE              the lines of the run go to FILE as well\n"
                "  -q                   no progress bars; -qq also no operation lines\n"
-               "  -v                   more detail; -vv more still\n"
+               "  -v                   more detail; -vv more still; -vvv every USB packet too\n"
                "  --json               one JSON event per line on standard output\n"
                "  --list               list the attached programmers as usb:BUS:DEVICE\n"
                "  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs\n"
+               "  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]\n"
+               "                       each chip's own number in flash or eeprom, taken from\n"
+               "                       --serial-file FILE (next=N and step=S, or a list of numbers);\n"
+               "                       --serial-start N creates the file\n"
+               "  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl\n"
+               "  --loop[=COUNT]       after each chip, wait for the next one and program it the same way;\n"
+               "                       Ctrl-C ends the loop between chips\n"
                "  --version            the version\n"
                "  -h, -?, --help       this text\n"
                "  -C, -b, -i, -s, -u   avrdude's options that mean nothing here: named and ignored\n"

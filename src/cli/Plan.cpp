@@ -306,10 +306,10 @@ QString PlanProduction(const CommandLine& line, Plan& plan)
     if (line.serial.isEmpty()) {
         return line.serialFile.isEmpty() && line.serialStart.isEmpty()
                    ? QString()
-                   : QStringLiteral("--serial-file and --serial-start go with --serial");
+                   : CliText::tr("--serial-file and --serial-start go with --serial");
     }
     if (line.serialFile.isEmpty()) {
-        return QStringLiteral("--serial needs --serial-file FILE, where the numbers come from");
+        return CliText::tr("--serial needs --serial-file FILE, where the numbers come from");
     }
     const ParsedSerialField parsed = ParseSerialField(line.serial);
     if (!parsed.error.isEmpty()) {
@@ -319,7 +319,7 @@ QString PlanProduction(const CommandLine& line, Plan& plan)
     const Memory memory = field.memory == SerialField::Memory::Flash ? Memory::Flash : Memory::Eeprom;
     const int size = MemorySize(plan.model, memory);
     if (std::uint64_t{field.address} + static_cast<std::uint64_t>(field.size) > static_cast<std::uint64_t>(size)) {
-        return QStringLiteral("--serial %1: the field ends beyond the %2 bytes of the %3's %4")
+        return CliText::tr("--serial %1: the field ends beyond the %2 bytes of the %3's %4")
             .arg(line.serial)
             .arg(size)
             .arg(ChipLabel(plan.model), MemoryName(memory));
@@ -330,7 +330,7 @@ QString PlanProduction(const CommandLine& line, Plan& plan)
                                      ? line.serialStart.mid(2).toULongLong(&number, 16)
                                      : line.serialStart.toULongLong(&number, 10);
         if (!number) {
-            return QStringLiteral("--serial-start %1: not a number").arg(line.serialStart);
+            return CliText::tr("--serial-start %1: not a number").arg(line.serialStart);
         }
         plan.serialStart = start;
     }

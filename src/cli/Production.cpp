@@ -3,6 +3,7 @@
 #include "chips/ChipSelection.h"
 #include "cli/Hosts.h"
 #include "cli/Session.h"
+#include "cli/Texts.h"
 #include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
 #include "production/ChipRecord.h"
@@ -21,12 +22,14 @@ namespace liron::cli {
 namespace {
 
 volatile std::sig_atomic_t stopAsked = 0;
+// The line a Ctrl-C prints, in the run's language, made before the handler may need it.
+QByteArray stopLine;
 
 extern "C" void AskToStop(int /*signal*/)
 {
     if (stopAsked == 0) {
-        static const char line[] = "\nliron-cli: stopping after this chip (Ctrl-C)\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+        [[maybe_unused]] const ssize_t written =
+            ::write(STDERR_FILENO, stopLine.constData(), static_cast<std::size_t>(stopLine.size()));
     }
     stopAsked = 1;
 }
@@ -61,7 +64,7 @@ bool ChipAnswers(const Plan& plan, UsbBackend& backend, Output& output)
 // Waits until the socket is as wanted (a chip in it, or none); false when Ctrl-C came first.
 bool WaitForSocket(bool chipWanted, const Plan& plan, UsbBackend& backend, Output& output, ChipSocketHooks* socket)
 {
-    output.Note(chipWanted ? QStringLiteral("waiting for the next chip") : QStringLiteral("waiting for the chip to be taken out"));
+    output.Note(chipWanted ? CliText::tr("waiting for the next chip") : CliText::tr("waiting for the chip to be taken out"));
     // A real socket is looked at four times a second; an emulated one as fast as it answers.
     const unsigned long pause = socket != nullptr ? 0 : 250;
     while (stopAsked == 0) {
@@ -151,6 +154,7 @@ int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSoc
     stopAsked = 0;
     struct sigaction previous {};
     if (plan.loop) {
+        stopLine = (QStringLiteral("\nliron-cli: ") + CliText::tr("stopping after this chip (Ctrl-C)") + QLatin1Char('\n')).toUtf8();
         struct sigaction ask {};
         ask.sa_handler = AskToStop;
         sigemptyset(&ask.sa_mask);
@@ -167,9 +171,9 @@ int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSoc
         const ChipRun chip = RunChip(plan, backend, output);
         (chip.ok ? good : failed) += 1;
         const QString serial = chip.serialText.isEmpty() ? QString() : QLatin1Char(' ') + chip.serialText;
-        const QString line = chip.ok ? QStringLiteral("#%1 OK%2 %3").arg(number).arg(serial, DurationText(chip.seconds))
-                                     : QStringLiteral("#%1 FAILED%2: %3").arg(number).arg(serial, chip.failure);
-        output.Chip(plan.loop ? QStringLiteral("%1 (good %2, failed %3)").arg(line).arg(good).arg(failed) : line, chip.ok,
+        const QString line = chip.ok ? CliText::tr("#%1 OK%2 %3").arg(number).arg(serial, DurationText(chip.seconds))
+                                     : CliText::tr("#%1 FAILED%2: %3").arg(number).arg(serial, chip.failure);
+        output.Chip(plan.loop ? CliText::tr("%1 (good %2, failed %3)").arg(line).arg(good).arg(failed) : line, chip.ok,
                     {{QStringLiteral("number"), number},
                      {QStringLiteral("serial"), chip.serialText},
                      {QStringLiteral("seconds"), chip.seconds},
@@ -188,7 +192,7 @@ int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSoc
     }
     if (plan.loop) {
         sigaction(SIGINT, &previous, nullptr);
-        output.Note(QStringLiteral("%1 chip(s): %2 good, %3 failed").arg(good + failed).arg(good).arg(failed));
+        output.Note(CliText::tr("%1 chip(s): %2 good, %3 failed").arg(good + failed).arg(good).arg(failed));
     }
     return failed == 0 ? 0 : 1;
 }

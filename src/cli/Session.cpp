@@ -207,8 +207,8 @@ QString Session::PlaceSerial(MemoryImages& images, const Update& update)
     const std::uint32_t first = plan_.serial->address;
     for (std::uint32_t address = first; address < first + static_cast<std::uint32_t>(serialBytes_.size()); ++address) {
         if (image.IsCellSet(address) && image.ByteAt(address) != blank) {
-            return QStringLiteral("the serial number's field 0x%1..0x%2 covers data of %3 (%4 at 0x%5); nothing was "
-                                  "written")
+            return CliText::tr("the serial number's field 0x%1..0x%2 covers data of %3 (%4 at 0x%5); nothing was "
+                               "written")
                 .arg(first, 4, 16, QLatin1Char('0'))
                 .arg(first + static_cast<std::uint32_t>(serialBytes_.size()) - 1, 4, 16, QLatin1Char('0'))
                 .arg(update.file.isEmpty() ? update.argument : update.file, ByteText(image.ByteAt(address)))

@@ -2,6 +2,7 @@
 
 #include "production/FileLock.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
@@ -114,7 +115,7 @@ QString AppendChipRecord(const QString& fileName, const ChipRecordEntry& entry)
 {
     const FileLock lock(fileName);
     if (!lock.Held()) {
-        return QStringLiteral("cannot write the record %1: %2").arg(fileName, lock.Error());
+        return QCoreApplication::translate("LironCli", "cannot write the record %1: %2").arg(fileName, lock.Error());
     }
     const bool json = fileName.endsWith(QLatin1String(".jsonl"));
     QByteArray text;
@@ -124,7 +125,7 @@ QString AppendChipRecord(const QString& fileName, const ChipRecordEntry& entry)
     }
     text += (json ? ChipRecordJsonLine(entry) : ChipRecordCsvLine(entry)).toUtf8() + '\n';
     if (!WriteAll(lock.Descriptor(), text) || ::fsync(lock.Descriptor()) != 0) {
-        return QStringLiteral("cannot write the record %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("LironCli", "cannot write the record %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     }
     return {};
 }

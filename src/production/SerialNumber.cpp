@@ -1,5 +1,6 @@
 #include "production/SerialNumber.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -55,29 +56,29 @@ ParsedSerialField ParseSerialField(const QString& text)
     ParsedSerialField parsed;
     SerialField& field = parsed.field;
     const auto wrong = [&](const QString& why) {
-        parsed.error = QStringLiteral("--serial %1: %2").arg(text, why);
+        parsed.error = QCoreApplication::translate("LironCli", "--serial %1: %2").arg(text, why);
         return parsed;
     };
     QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() < 3 || parts.size() > 5) {
-        return wrong(QStringLiteral("expected MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]"));
+        return wrong(QCoreApplication::translate("LironCli", "expected MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]"));
     }
     if (parts[0] == u"flash") {
         field.memory = SerialField::Memory::Flash;
     } else if (parts[0] == u"eeprom") {
         field.memory = SerialField::Memory::Eeprom;
     } else {
-        return wrong(QStringLiteral("'%1' is no memory for a serial number (flash or eeprom)").arg(parts[0]));
+        return wrong(QCoreApplication::translate("LironCli", "'%1' is no memory for a serial number (flash or eeprom)").arg(parts[0]));
     }
     const std::optional<std::uint32_t> address = Address(parts[1]);
     if (!address) {
-        return wrong(QStringLiteral("'%1' is no address").arg(parts[1]));
+        return wrong(QCoreApplication::translate("LironCli", "'%1' is no address").arg(parts[1]));
     }
     field.address = *address;
     bool sizeOk = false;
     field.size = parts[2].toInt(&sizeOk);
     if (!sizeOk || field.size < 1 || field.size > kLargestSerialField) {
-        return wrong(QStringLiteral("the size is 1 to 16 bytes"));
+        return wrong(QCoreApplication::translate("LironCli", "the size is 1 to 16 bytes"));
     }
     for (qsizetype index = 3; index < parts.size(); ++index) {
         const QString& option = parts[index];
@@ -90,7 +91,7 @@ ParsedSerialField ParseSerialField(const QString& text)
         } else if (option == u"hex") {
             field.encoding = SerialField::Encoding::Hexadecimal;
         } else {
-            return wrong(QStringLiteral("'%1' is neither a byte order (le, be) nor a format (bin, dec, hex)").arg(option));
+            return wrong(QCoreApplication::translate("LironCli", "'%1' is neither a byte order (le, be) nor a format (bin, dec, hex)").arg(option));
         }
     }
     return parsed;
@@ -158,7 +159,7 @@ SerialBytes EncodeSerial(const SerialField& field, const SerialNumber& number)
     switch (field.encoding) {
     case SerialField::Encoding::Binary:
         if (number.magnitude.size() > size) {
-            encoded.error = QStringLiteral("the serial number %1 does not fit in %2 byte(s)")
+            encoded.error = QCoreApplication::translate("LironCli", "the serial number %1 does not fit in %2 byte(s)")
                                 .arg(number.DecimalText())
                                 .arg(field.size);
             return encoded;
@@ -180,7 +181,7 @@ SerialBytes EncodeSerial(const SerialField& field, const SerialNumber& number)
         break;
     }
     if (text.size() > size) {
-        encoded.error = QStringLiteral("the serial number %1 does not fit in %2 digit(s)")
+        encoded.error = QCoreApplication::translate("LironCli", "the serial number %1 does not fit in %2 digit(s)")
                             .arg(QString::fromLatin1(text))
                             .arg(field.size);
         return encoded;

@@ -2,6 +2,7 @@
 
 #include "production/FileLock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -22,7 +23,7 @@ QString Replace(const QString& fileName, const QByteArray& text)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        return QStringLiteral("cannot write the serial file %1: %2").arg(fileName, file.errorString());
+        return QCoreApplication::translate("LironCli", "cannot write the serial file %1: %2").arg(fileName, file.errorString());
     }
     return {};
 }
@@ -46,18 +47,18 @@ SerialTake TakeFromCounter(const QString& fileName, const QStringList& lines)
         } else if (entry.startsWith(QLatin1String("step="))) {
             const std::optional<std::uint64_t> value = Counter(entry.mid(5));
             if (!value || *value == 0) {
-                return Failed(QStringLiteral("the serial file %1: \"%2\" is no step").arg(fileName, entry));
+                return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is no step").arg(fileName, entry));
             }
             step = *value;
         } else if (!entry.isEmpty() && !entry.startsWith(QLatin1Char('#'))) {
-            return Failed(QStringLiteral("the serial file %1: \"%2\" is neither next= nor step=").arg(fileName, entry));
+            return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is neither next= nor step=").arg(fileName, entry));
         }
     }
     if (!next) {
-        return Failed(QStringLiteral("the serial file %1 holds no next= number").arg(fileName));
+        return Failed(QCoreApplication::translate("LironCli", "the serial file %1 holds no next= number").arg(fileName));
     }
     if (*next > UINT64_MAX - step) {
-        return Failed(QStringLiteral("the serial file %1: the numbers are used up").arg(fileName));
+        return Failed(QCoreApplication::translate("LironCli", "the serial file %1: the numbers are used up").arg(fileName));
     }
     if (QString error = Replace(fileName, QStringLiteral("next=%1\nstep=%2\n").arg(*next + step).arg(step).toLatin1());
         !error.isEmpty()) {
@@ -75,11 +76,11 @@ SerialTake TakeFromList(const QString& fileName, QStringList lines)
         lines.removeFirst();
     }
     if (lines.isEmpty()) {
-        return Failed(QStringLiteral("the serial file %1 has no number left").arg(fileName));
+        return Failed(QCoreApplication::translate("LironCli", "the serial file %1 has no number left").arg(fileName));
     }
     const std::optional<SerialNumber> number = SerialNumber::Parse(lines.front());
     if (!number) {
-        return Failed(QStringLiteral("the serial file %1: \"%2\" is no number").arg(fileName, lines.front().trimmed()));
+        return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is no number").arg(fileName, lines.front().trimmed()));
     }
     lines.removeFirst();
     QByteArray rest = lines.join(QLatin1Char('\n')).toLatin1();
@@ -101,17 +102,17 @@ SerialTake TakeSerialNumber(const QString& fileName, std::optional<std::uint64_t
     // The file itself is replaced by each take; the lock lives beside it and stays.
     const FileLock lock(fileName + QStringLiteral(".lock"));
     if (!lock.Held()) {
-        return Failed(QStringLiteral("cannot lock the serial file %1: %2").arg(fileName, lock.Error()));
+        return Failed(QCoreApplication::translate("LironCli", "cannot lock the serial file %1: %2").arg(fileName, lock.Error()));
     }
     QFile file(fileName);
     if (!file.exists()) {
         if (!start) {
-            return Failed(QStringLiteral("the serial file %1 does not exist (--serial-start N creates it)").arg(fileName));
+            return Failed(QCoreApplication::translate("LironCli", "the serial file %1 does not exist (--serial-start N creates it)").arg(fileName));
         }
         return TakeFromCounter(fileName, {QStringLiteral("next=%1").arg(*start)});
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        return Failed(QStringLiteral("cannot read the serial file %1: %2").arg(fileName, file.errorString()));
+        return Failed(QCoreApplication::translate("LironCli", "cannot read the serial file %1: %2").arg(fileName, file.errorString()));
     }
     const QString text = QString::fromLatin1(file.readAll());
     file.close();

@@ -1,13 +1,14 @@
 # Brings the texts of the sources into the .ts files of TS_DIR: cmake -DLUPDATE=... -DSOURCE_DIR=...
 # -DTS_DIR=... -P Update.cmake. The core's lines (context Liron) are Russian, the command
-# line's (context LironCli) English; texts that left the sources leave the files.
+# line's (context LironCli, its production subsystem included) English; texts that left the
+# sources leave the files.
 foreach(variable LUPDATE SOURCE_DIR TS_DIR)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
 endforeach()
 set(core)
-foreach(folder link emulator chips image operations config production)
+foreach(folder link emulator chips image operations config)
   if(EXISTS ${SOURCE_DIR}/src/${folder})
     list(APPEND core ${SOURCE_DIR}/src/${folder})
   endif()
@@ -15,7 +16,7 @@ endforeach()
 execute_process(COMMAND ${LUPDATE} -silent -locations none -no-obsolete -source-language ru -target-language en
   -I ${SOURCE_DIR}/src ${core} -ts ${TS_DIR}/liron_en.ts RESULT_VARIABLE core_status)
 execute_process(COMMAND ${LUPDATE} -silent -locations none -no-obsolete -source-language en -target-language ru
-  -I ${SOURCE_DIR}/src ${SOURCE_DIR}/src/cli -ts ${TS_DIR}/liron-cli_ru.ts RESULT_VARIABLE cli_status)
+  -I ${SOURCE_DIR}/src ${SOURCE_DIR}/src/cli ${SOURCE_DIR}/src/production -ts ${TS_DIR}/liron-cli_ru.ts RESULT_VARIABLE cli_status)
 if(NOT core_status EQUAL 0 OR NOT cli_status EQUAL 0)
   message(FATAL_ERROR "lupdate failed")
 endif()

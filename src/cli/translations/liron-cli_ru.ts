@@ -148,100 +148,6 @@
         <translation>параметр -%1 требует значения</translation>
     </message>
     <message>
-        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
-
-Programs the chips of the Liron programmer from the command line, in avrdude&apos;s habits.
-
-Options:
-  -p PART              the chip: %1,
-                       or the name the window shows; case does not matter. -p ? lists them
-  -c PROGRAMMER        %2 (the programmer, USB 03eb:2050) or %3 (an emulated one, as --emulate)
-  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE
-  -U memory:op:file[:format]
-                       an operation; repeat -U for more, they run in the order given;
-                       -U FILE alone is flash:w:FILE:a
-                         memory  %4
-                         op      w write, r read, v verify
-                         file    a file name; - is stdin for w and v, stdout for r
-                         format  %5
-  -e                   erase the chip first
-  -D                   no automatic erase before a flash write
-  -V                   no verify after writes
-  -n                   go through everything but write nothing to the chip
-  -F                   go on despite a signature mismatch
-  -B CLOCK             ISP clock (AVR): %6;
-                       or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or
-                       any frequency: the fastest of these that is not faster is taken
-  --target-clock CLOCK target clock (AVR): %7;
-                       also -x target_clock=CLOCK
-  -l FILE              the lines of the run go to FILE as well
-  -q                   no progress bars; -qq also no operation lines
-  -v                   more detail; -vv more still
-  --json               one JSON event per line on standard output
-  --list               list the attached programmers as usb:BUS:DEVICE
-  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs
-  --version            the version
-  -h, -?, --help       this text
-  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
-
-Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
-
-Examples:
-  liron-cli -p m128 -U flash:w:firmware.hex:i            write and verify a HEX file
-  liron-cli -p m128 -U flash:r:backup.hex:i              read the Flash to a file
-  liron-cli -p m16 -U lfuse:w:0xE4:m                     set the low fuse byte
-  liron-cli -p m16 -U hfuse:r:-:h                        print the high fuse byte
-  liron-cli -c dryrun -p m16 -U main.hex                 program an emulated chip
-</source>
-        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры] [-U память:операция:файл[:формат]]...
-
-Программирует микросхемы программатором Liron из командной строки, по обычаям avrdude.
-
-Параметры:
-  -p МИКРОСХЕМА        микросхема: %1,
-                       или название, как в окне программы; регистр не важен. -p ? выводит список
-  -c ПРОГРАММАТОР      %2 (программатор, USB 03eb:2050) или %3 (эмулятор, как --emulate)
-  -P ПОРТ              usb (первый найденный программатор, по умолчанию) или usb:ШИНА:УСТРОЙСТВО
-  -U память:операция:файл[:формат]
-                       операция; -U можно повторять, операции выполняются по порядку;
-                       -U ФАЙЛ без остального означает flash:w:ФАЙЛ:a
-                         память  %4
-                         операция w запись, r чтение, v сравнение
-                         файл    имя файла; - это стандартный ввод для w и v, стандартный вывод для r
-                         формат  %5
-  -e                   сначала стереть микросхему
-  -D                   не стирать микросхему перед записью Flash
-  -V                   не сравнивать после записи
-  -n                   пройти все шаги, но ничего не записывать в микросхему
-  -F                   продолжать, когда сигнатура не совпадает
-  -B ЧАСТОТА           частота ISP (AVR): %6;
-                       или период битового такта avrdude в микросекундах (-B 8 — это 125kHz),
-                       или любая частота: берется самая быстрая из этих, что не быстрее
-  --target-clock ЧАСТОТА
-                       частота тактирования микросхемы (AVR): %7;
-                       также -x target_clock=ЧАСТОТА
-  -l ФАЙЛ              строки выполнения также записываются в ФАЙЛ
-  -q                   без индикаторов хода; -qq также без строк операций
-  -v                   подробнее; -vv еще подробнее
-  --json               по одному событию JSON в строке на стандартный вывод
-  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО
-  --emulate[=ФАЙЛ]     эмулятор программатора и микросхемы; ФАЙЛ хранит микросхему между запусками
-  --version            версия
-  -h, -?, --help       этот текст
-  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и пропускаются
-
-Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке
-в параметрах.
-
-Примеры:
-  liron-cli -p m128 -U flash:w:firmware.hex:i            записать и сравнить HEX-файл
-  liron-cli -p m128 -U flash:r:backup.hex:i              прочитать Flash в файл
-  liron-cli -p m16 -U lfuse:w:0xE4:m                     записать младший конфигурационный байт
-  liron-cli -p m16 -U hfuse:r:-:h                        вывести старший конфигурационный байт
-  liron-cli -c dryrun -p m16 -U main.hex                 запрограммировать эмулируемую микросхему
-</translation>
-    </message>
-    <message>
         <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not BUS:DEVICE=FILE</source>
         <translation>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; не в виде ШИНА:УСТРОЙСТВО=ФАЙЛ</translation>
     </message>
@@ -736,6 +642,250 @@ Examples:
     <message>
         <source>update</source>
         <translation>выполнение</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1: нужно значение</translation>
+    </message>
+    <message>
+        <source>--loop=%1: the count of chips is a number from 1</source>
+        <translation>--loop=%1: число микросхем должно быть числом от 1</translation>
+    </message>
+    <message>
+        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
+
+Programs the chips of the Liron programmer from the command line, in avrdude&apos;s habits.
+
+Options:
+  -p PART              the chip: %1,
+                       or the name the window shows; case does not matter. -p ? lists them
+  -c PROGRAMMER        %2 (the programmer, USB 03eb:2050) or %3 (an emulated one, as --emulate)
+  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE
+  -U memory:op:file[:format]
+                       an operation; repeat -U for more, they run in the order given;
+                       -U FILE alone is flash:w:FILE:a
+                         memory  %4
+                         op      w write, r read, v verify
+                         file    a file name; - is stdin for w and v, stdout for r
+                         format  %5
+  -e                   erase the chip first
+  -D                   no automatic erase before a flash write
+  -V                   no verify after writes
+  -n                   go through everything but write nothing to the chip
+  -F                   go on despite a signature mismatch
+  -B CLOCK             ISP clock (AVR): %6;
+                       or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or
+                       any frequency: the fastest of these that is not faster is taken
+  --target-clock CLOCK target clock (AVR): %7;
+                       also -x target_clock=CLOCK
+  -l FILE              the lines of the run go to FILE as well
+  -q                   no progress bars; -qq also no operation lines
+  -v                   more detail; -vv more still; -vvv every USB packet too
+  --json               one JSON event per line on standard output
+  --list               list the attached programmers as usb:BUS:DEVICE
+  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs
+  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
+                       each chip&apos;s own number in flash or eeprom, taken from
+                       --serial-file FILE (next=N and step=S, or a list of numbers);
+                       --serial-start N creates the file
+  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
+  --loop[=COUNT]       after each chip, wait for the next one and program it the same way;
+                       Ctrl-C ends the loop between chips
+  --version            the version
+  -h, -?, --help       this text
+  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
+
+Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
+
+Examples:
+  liron-cli -p m128 -U flash:w:firmware.hex:i            write and verify a HEX file
+  liron-cli -p m128 -U flash:r:backup.hex:i              read the Flash to a file
+  liron-cli -p m16 -U lfuse:w:0xE4:m                     set the low fuse byte
+  liron-cli -p m16 -U hfuse:r:-:h                        print the high fuse byte
+  liron-cli -c dryrun -p m16 -U main.hex                 program an emulated chip
+</source>
+        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры] [-U память:операция:файл[:формат]]...
+
+Программирует микросхемы программатором Liron из командной строки, по обычаям avrdude.
+
+Параметры:
+  -p МИКРОСХЕМА        микросхема: %1,
+                       или название, как в окне программы; регистр не важен. -p ? выводит список
+  -c ПРОГРАММАТОР      %2 (программатор, USB 03eb:2050) или %3 (эмулятор, как --emulate)
+  -P ПОРТ              usb (первый найденный программатор, по умолчанию) или usb:ШИНА:УСТРОЙСТВО
+  -U память:операция:файл[:формат]
+                       операция; -U можно повторять, операции выполняются по порядку;
+                       -U ФАЙЛ без остального означает flash:w:ФАЙЛ:a
+                         память  %4
+                         операция w запись, r чтение, v сравнение
+                         файл    имя файла; - это стандартный ввод для w и v, стандартный вывод для r
+                         формат  %5
+  -e                   сначала стереть микросхему
+  -D                   не стирать микросхему перед записью Flash
+  -V                   не сравнивать после записи
+  -n                   пройти все шаги, но ничего не записывать в микросхему
+  -F                   продолжать, когда сигнатура не совпадает
+  -B ЧАСТОТА           частота ISP (AVR): %6;
+                       или период битового такта avrdude в микросекундах (-B 8 — это 125kHz),
+                       или любая частота: берется самая быстрая из этих, что не быстрее
+  --target-clock ЧАСТОТА
+                       частота тактирования микросхемы (AVR): %7;
+                       также -x target_clock=ЧАСТОТА
+  -l ФАЙЛ              строки выполнения также записываются в ФАЙЛ
+  -q                   без индикаторов хода; -qq также без строк операций
+  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
+  --json               по одному событию JSON в строке на стандартный вывод
+  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО
+  --emulate[=ФАЙЛ]     эмулятор программатора и микросхемы; ФАЙЛ хранит микросхему между запусками
+  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
+                       собственный номер каждой микросхемы во flash или eeprom из
+                       --serial-file ФАЙЛ (next=N и step=S или список номеров);
+                       --serial-start N создает файл
+  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON для имени на .jsonl
+  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же;
+                       Ctrl-C завершает цикл между микросхемами
+  --version            версия
+  -h, -?, --help       этот текст
+  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и пропускаются
+
+Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке
+в параметрах.
+
+Примеры:
+  liron-cli -p m128 -U flash:w:firmware.hex:i            записать и сравнить HEX-файл
+  liron-cli -p m128 -U flash:r:backup.hex:i              прочитать Flash в файл
+  liron-cli -p m16 -U lfuse:w:0xE4:m                     записать младший конфигурационный байт
+  liron-cli -p m16 -U hfuse:r:-:h                        вывести старший конфигурационный байт
+  liron-cli -c dryrun -p m16 -U main.hex                 запрограммировать эмулируемую микросхему
+</translation>
+    </message>
+    <message>
+        <source>LIRON_EMULATED_SOCKET: &apos;%1&apos; is not out=N or fail=M (from 1)</source>
+        <translation>LIRON_EMULATED_SOCKET: «%1» — не out=N и не fail=M (от 1)</translation>
+    </message>
+    <message>
+        <source>--serial-file and --serial-start go with --serial</source>
+        <translation>--serial-file и --serial-start задаются вместе с --serial</translation>
+    </message>
+    <message>
+        <source>--serial needs --serial-file FILE, where the numbers come from</source>
+        <translation>для --serial нужен --serial-file ФАЙЛ, откуда берутся номера</translation>
+    </message>
+    <message>
+        <source>--serial %1: the field ends beyond the %2 bytes of the %3&apos;s %4</source>
+        <translation>--serial %1: поле выходит за %2 байт памяти %4 микросхемы %3</translation>
+    </message>
+    <message>
+        <source>--serial-start %1: not a number</source>
+        <translation>--serial-start %1: это не число</translation>
+    </message>
+    <message>
+        <source>waiting for the next chip</source>
+        <translation>ожидание следующей микросхемы</translation>
+    </message>
+    <message>
+        <source>waiting for the chip to be taken out</source>
+        <translation>ожидание, когда микросхему извлекут</translation>
+    </message>
+    <message>
+        <source>stopping after this chip (Ctrl-C)</source>
+        <translation>остановка после этой микросхемы (Ctrl-C)</translation>
+    </message>
+    <message>
+        <source>#%1 OK%2 %3</source>
+        <translation>#%1 ГОДНА%2 %3</translation>
+    </message>
+    <message>
+        <source>#%1 FAILED%2: %3</source>
+        <translation>#%1 БРАК%2: %3</translation>
+    </message>
+    <message>
+        <source>%1 (good %2, failed %3)</source>
+        <translation>%1 (годных %2, брак %3)</translation>
+    </message>
+    <message>
+        <source>%1 chip(s): %2 good, %3 failed</source>
+        <translation>микросхем: %1, годных %2, брак %3</translation>
+    </message>
+    <message>
+        <source>the serial number&apos;s field 0x%1..0x%2 covers data of %3 (%4 at 0x%5); nothing was written</source>
+        <translation>поле серийного номера 0x%1..0x%2 закрывает данные %3 (%4 по адресу 0x%5); ничего не записано</translation>
+    </message>
+    <message>
+        <source>cannot write the record %1: %2</source>
+        <translation>невозможно записать журнал %1: %2</translation>
+    </message>
+    <message>
+        <source>--serial %1: %2</source>
+        <translation>--serial %1: %2</translation>
+    </message>
+    <message>
+        <source>expected MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]</source>
+        <translation>ожидается ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no memory for a serial number (flash or eeprom)</source>
+        <translation>«%1» — не память для серийного номера (flash или eeprom)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no address</source>
+        <translation>«%1» — не адрес</translation>
+    </message>
+    <message>
+        <source>the size is 1 to 16 bytes</source>
+        <translation>размер — от 1 до 16 байт</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither a byte order (le, be) nor a format (bin, dec, hex)</source>
+        <translation>«%1» — ни порядок байт (le, be), ни формат (bin, dec, hex)</translation>
+    </message>
+    <message>
+        <source>the serial number %1 does not fit in %2 byte(s)</source>
+        <translation>серийный номер %1 не помещается в %2 байт</translation>
+    </message>
+    <message>
+        <source>the serial number %1 does not fit in %2 digit(s)</source>
+        <translation>серийный номер %1 не помещается в %2 цифр</translation>
+    </message>
+    <message>
+        <source>cannot write the serial file %1: %2</source>
+        <translation>невозможно записать файл номеров %1: %2</translation>
+    </message>
+    <message>
+        <source>the serial file %1: &quot;%2&quot; is no step</source>
+        <translation>файл номеров %1: «%2» — не шаг</translation>
+    </message>
+    <message>
+        <source>the serial file %1: &quot;%2&quot; is neither next= nor step=</source>
+        <translation>файл номеров %1: «%2» — ни next=, ни step=</translation>
+    </message>
+    <message>
+        <source>the serial file %1 holds no next= number</source>
+        <translation>в файле номеров %1 нет номера next=</translation>
+    </message>
+    <message>
+        <source>the serial file %1: the numbers are used up</source>
+        <translation>файл номеров %1: номера исчерпаны</translation>
+    </message>
+    <message>
+        <source>the serial file %1 has no number left</source>
+        <translation>в файле номеров %1 не осталось номеров</translation>
+    </message>
+    <message>
+        <source>the serial file %1: &quot;%2&quot; is no number</source>
+        <translation>файл номеров %1: «%2» — не номер</translation>
+    </message>
+    <message>
+        <source>cannot lock the serial file %1: %2</source>
+        <translation>невозможно заблокировать файл номеров %1: %2</translation>
+    </message>
+    <message>
+        <source>the serial file %1 does not exist (--serial-start N creates it)</source>
+        <translation>файла номеров %1 нет (--serial-start N создает его)</translation>
+    </message>
+    <message>
+        <source>cannot read the serial file %1: %2</source>
+        <translation>невозможно прочитать файл номеров %1: %2</translation>
     </message>
 </context>
 </TS>
