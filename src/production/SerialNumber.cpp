@@ -11,13 +11,11 @@ namespace {
 
 std::optional<std::uint32_t> Address(const QString& text)
 {
-    bool ok = false;
-    const qulonglong value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toULongLong(&ok, 16)
-                                                                                         : text.toULongLong(&ok, 10);
-    if (!ok || value > 0xFFFFFFFFULL) {
+    const std::optional<std::uint64_t> value = NumberValue(text);
+    if (!value || *value > 0xFFFFFFFFULL) {
         return std::nullopt;
     }
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(*value);
 }
 
 // magnitude = magnitude * base + digit, most significant byte first.
@@ -50,6 +48,14 @@ unsigned DivideBy(QByteArray& magnitude, unsigned divisor)
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> NumberValue(const QString& text)
+{
+    bool ok = false;
+    const qulonglong value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toULongLong(&ok, 16)
+                                                                                         : text.toULongLong(&ok, 10);
+    return ok ? std::optional<std::uint64_t>(value) : std::nullopt;
+}
 
 ParsedSerialField ParseSerialField(const QString& text)
 {

@@ -23,6 +23,10 @@ struct SerialField {
 
 inline constexpr int kLargestSerialField = 16;
 
+// A field's address, a counter's next number or step: decimal, or hexadecimal after "0x" (either
+// case); none for anything else.
+std::optional<std::uint64_t> NumberValue(const QString& text);
+
 struct ParsedSerialField {
     SerialField field;
     QString error;  // why MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex] was not taken

@@ -11,14 +11,6 @@ namespace liron {
 
 namespace {
 
-std::optional<std::uint64_t> Counter(const QString& text)
-{
-    bool ok = false;
-    const qulonglong value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toULongLong(&ok, 16)
-                                                                                         : text.toULongLong(&ok, 10);
-    return ok ? std::optional<std::uint64_t>(value) : std::nullopt;
-}
-
 QString Replace(const QString& fileName, const QByteArray& text)
 {
     QSaveFile file(fileName);
@@ -43,9 +35,9 @@ SerialTake TakeFromCounter(const QString& fileName, const QStringList& lines)
     for (const QString& line : lines) {
         const QString entry = line.trimmed();
         if (entry.startsWith(QLatin1String("next="))) {
-            next = Counter(entry.mid(5));
+            next = NumberValue(entry.mid(5));
         } else if (entry.startsWith(QLatin1String("step="))) {
-            const std::optional<std::uint64_t> value = Counter(entry.mid(5));
+            const std::optional<std::uint64_t> value = NumberValue(entry.mid(5));
             if (!value || *value == 0) {
                 return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is no step").arg(fileName, entry));
             }

@@ -1,5 +1,7 @@
 #include "OperationsFixture.h"
 
+#include "operations/SignatureCheck.h"
+
 namespace liron::testing {
 namespace {
 
@@ -41,6 +43,22 @@ TEST_F(OperationsTest, SignatureReadListsTheThreeBytesFor1887VE4UOnly)
         EXPECT_EQ(CommandHeads(Sent()), c.commands);
         EXPECT_EQ(log.colour, LogColour::Black);
         EXPECT_TRUE(host.buttonChanges.empty());
+    }
+}
+
+// The emulator knows each kind of chip from its own table, and two chips may share a kind (an
+// erase code): the chip it emulates for a model must still be that model, or every run against
+// it stops at the signature check.
+TEST_F(OperationsTest, TheEmulatedChipOfEveryModelIsThatModel)
+{
+    for (const ChipModel model : kChipModels) {
+        SCOPED_TRACE(model);
+        Select(model);
+        programmer.chip() = EmulatedChipFor(model);
+
+        const SignatureCheck check = CheckChipSignature(link, model);
+
+        EXPECT_EQ(check.status, Chip(model).signature ? SignatureCheck::Status::Match : SignatureCheck::Status::Unknown);
     }
 }
 
