@@ -27,7 +27,15 @@ extern char** environ;
 
 namespace {
 
-// Runs liron-cli with its output to /dev/null and `extraEnvironment` added to its environment;
+// Where the runs' output goes: a file of the benchmark's own, emptied by each run.
+const std::string& OutputFile()
+{
+    static const QTemporaryDir directory;
+    static const std::string path = QFile::encodeName(directory.filePath(QStringLiteral("output.txt"))).toStdString();
+    return path;
+}
+
+// Runs liron-cli with its output to a file and `extraEnvironment` added to its environment;
 // returns the child's user and system time in ms.
 double RunCli(std::vector<std::string> arguments, benchmark::State& state,
               const std::vector<std::string>& extraEnvironment = {})
@@ -40,8 +48,8 @@ double RunCli(std::vector<std::string> arguments, benchmark::State& state,
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, OutputFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<std::string> environment(extraEnvironment);
     for (char** variable = environ; *variable != nullptr; ++variable) {
         environment.emplace_back(*variable);

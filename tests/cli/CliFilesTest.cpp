@@ -146,7 +146,8 @@ protected:
     // not 0xFF; the blank rest of the 16 KiB is left out.
     QByteArray Programmed() const { return application; }
 
-    // A character device under the folder (1,3 the null device, 1,7 the full one); false where
+    // A character device under the folder (1,3 the null device, 1,5 the zero one, 1,7 the full
+    // one); false where
     // the tests may not make one.
     bool MakeDevice(const QString& name, unsigned minor) const
     {
@@ -182,8 +183,9 @@ TEST_F(CliFiles, EveryInputIsReadOnceAndTextIsNeverTakenForRawBytes)
     WriteFile(QStringLiteral("long.bin"), QByteArray(16385, '\x22'));
     WriteFile(QStringLiteral("empty.bin"), {});
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("in.fifo"))).constData(), 0600), 0);
+    const bool devices = MakeDevice(QStringLiteral("zero"), 5);
 
-    enum class From { File, Pipe, Fifo };
+    enum class From { File, Pipe, Fifo, Device };
     struct Case {
         const char* updates;
         From from;
@@ -207,15 +209,18 @@ TEST_F(CliFiles, EveryInputIsReadOnceAndTextIsNeverTakenForRawBytes)
         {"-U flash:w:long.bin", From::File, {}, 1, "long.bin holds 16385 bytes, the flash only 16384"},
         {"-U flash:w:-:r", From::Pipe, QByteArray(20000, '\x22'), 1,
          "standard input holds more than 16384 bytes, the flash only 16384"},
-        {"-U flash:w:/dev/zero:r", From::File, {}, 1, "/dev/zero holds more than 16384 bytes, the flash only 16384"},
-        {"-U flash:w:/dev/zero", From::File, {}, 1,
-         "/dev/zero holds more than 34603008 bytes: no file for the flash is that long"},
+        {"-U flash:w:zero:r", From::Device, {}, 1, "zero holds more than 16384 bytes, the flash only 16384"},
+        {"-U flash:w:zero", From::Device, {}, 1,
+         "zero holds more than 34603008 bytes: no file for the flash is that long"},
         {"-U flash:w:empty.bin", From::File, {}, 1, "flash:w: empty.bin holds no flash data"},
         {"-U flash:w:-:r -U flash:v:-:r", From::Pipe, application, 2,
          "-U flash:v:-:r: standard input is read by one -U only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.updates);
+        if (c.from == From::Device && !devices) {
+            continue;  // no device node may be made here
+        }
         FreshChip();
         const QByteArray chip = ReadFile(QStringLiteral("chip.json"));
         std::optional<FifoPeer> feeder;
@@ -254,7 +259,7 @@ TEST_F(CliFiles, OutputsThatAreNoRegularFileAreWrittenInPlaceAndAppendsAppend)
     const Case cases[] = {
         {"flash:r:out.fifo:r", To::Fifo, "out.fifo", Programmed()},
         {"flash:r:null:i", To::Device, "null", {}},
-        {"flash:r:/dev/stdout:i", To::AppendedLog, nullptr, "before\n" + ReadFile(QStringLiteral("back.hex"))},
+        {"flash:r:/proc/self/fd/1:i", To::AppendedLog, nullptr, "before\n" + ReadFile(QStringLiteral("back.hex"))},
         {"lfuse:r:-:h", To::AppendedLog, nullptr, "before\n0xe1\n"},
         {"lfuse:r:/dev/fd/1:h", To::AppendedLog, nullptr, "before\n0xe1\n"},
     };
