@@ -7,6 +7,7 @@
 // time on a loaded machine counts the waiting too.
 
 #include "image/HexArray.h"
+#include "image/HexFile.h"
 #include "image/ImageFiles.h"
 
 #include <benchmark/benchmark.h>

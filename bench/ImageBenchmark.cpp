@@ -4,6 +4,8 @@
 #include "image/ElfImage.h"
 #include "image/HexArray.h"
 #include "image/HexArrayModel.h"
+#include "image/FileBytes.h"
+#include "image/HexFile.h"
 #include "image/ImageFiles.h"
 #include "image/SRecordFile.h"
 
@@ -38,7 +40,7 @@ struct FlashFile {
         std::vector<std::uint8_t> bytes(kFlashSize);
         image.ReadBytes(0, bytes.data(), bytes.size());
         srecordPath = directory.filePath("flash.srec");
-        liron::WriteSRecordFile(srecordPath, bytes);
+        liron::ReplaceFile(srecordPath, liron::SRecordText(bytes));
         MakeElf(bytes);
     }
 
@@ -123,7 +125,7 @@ BENCHMARK(ReadElfImage128K)->Unit(benchmark::kMillisecond);
 void WriteHexImage128K(benchmark::State& state)
 {
     liron::HexArray image;
-    liron::ReadHexImage(Flash().path, kFlashSize, liron::MemoryKind::Flash, image);
+    liron::ReadImageFile(liron::ImageFileKind::IntelHex, Flash().path, kFlashSize, liron::MemoryKind::Flash, image);
     const QString out = Flash().directory.filePath("out.hex");
     for (auto _ : state) {
         const auto outcome = liron::WriteHexImage(out, kFlashSize, image);
@@ -143,7 +145,7 @@ void LoadThroughModel128K(benchmark::State& state)
         QObject::connect(&model, &QAbstractItemModel::dataChanged, [&notices] { ++notices; });
         image.LabelRows(kFlashSize / 16);
         image.FillRows(kFlashSize / 16, "FF");
-        liron::ReadHexImage(Flash().path, kFlashSize, liron::MemoryKind::Flash, image);
+        liron::ReadImageFile(liron::ImageFileKind::IntelHex, Flash().path, kFlashSize, liron::MemoryKind::Flash, image);
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(model.rowCount());
     }

@@ -2,6 +2,7 @@
 // reports as read, nor store anything beyond the image.
 #include "image/CellText.h"
 #include "image/HexArray.h"
+#include "image/HexFile.h"
 #include "image/ImageFiles.h"
 
 #include <cstdlib>

@@ -2,9 +2,9 @@
 
 #include "cli/Texts.h"
 #include "emulator/EmulatedChipFile.h"
+#include "image/FileBytes.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace liron::cli {
 
@@ -73,9 +73,8 @@ QString Emulation::Finish()
         }
     }
     if (!recordFile_.isEmpty()) {
-        QSaveFile file(recordFile_);
-        if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() || !file.commit()) {
-            return CliText::tr("cannot write %1: %2").arg(recordFile_, file.errorString());
+        if (const QString reason = ReplaceFile(recordFile_, record); !reason.isEmpty()) {
+            return CliText::tr("cannot write %1: %2").arg(recordFile_, reason);
         }
     }
     return {};

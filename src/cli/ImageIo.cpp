@@ -1,23 +1,21 @@
 #include "cli/ImageIo.h"
 
 #include "cli/Texts.h"
+#include "image/FileBytes.h"
 #include "image/HexArray.h"
+#include "image/HexFile.h"
 #include "image/SRecordFile.h"
 #include "link/StatusLog.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 
 namespace liron::cli {
@@ -28,8 +26,6 @@ namespace {
 // sections most of all); an input longer than this is no file for the memory and is not read on.
 constexpr qint64 kTextBytesPerByte = 64;
 constexpr qint64 kInputMargin = qint64{32} * 1024 * 1024;
-constexpr qsizetype kReadChunk = qsizetype{64} * 1024;
-const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 QString InputName(const QString& file)
 {
@@ -67,100 +63,6 @@ private:
     int descriptor_;
 };
 
-struct Input {
-    QByteArray bytes;
-    // The whole input's length when known: a regular file's size, or a stream read to its end.
-    qint64 length = -1;
-    QString reason;
-
-    bool LongerThan(qint64 limit) const { return length > limit || bytes.size() > limit; }
-};
-
-// Reads the input once, at most `limit` + 1 bytes: the one more tells an input too long.
-Input ReadInput(const QString& file, qint64 limit)
-{
-    Input input;
-    const bool standardInput = file == u"-";
-    OpenedDescriptor opened(standardInput ? -1 : ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
-    const int descriptor = standardInput ? STDIN_FILENO : opened.Get();
-    if (descriptor < 0) {
-        input.reason = CliText::tr("cannot open \"%1\": %2").arg(file, SystemReason(errno));
-        return input;
-    }
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && !standardInput) {
-        input.length = status.st_size;
-        if (input.length > limit) {
-            return input;
-        }
-    }
-    for (;;) {
-        const qsizetype at = input.bytes.size();
-        if (at > limit) {
-            break;
-        }
-        const qsizetype chunk = std::min<qint64>(kReadChunk, limit + 1 - at);
-        if (input.bytes.capacity() < at + chunk) {
-            input.bytes.reserve(std::max(2 * input.bytes.capacity(), at + chunk));
-        }
-        input.bytes.resize(at + chunk);
-        const ssize_t got = ::read(descriptor, input.bytes.data() + at, static_cast<std::size_t>(chunk));
-        input.bytes.resize(at + std::max<qsizetype>(got, 0));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            input.reason = CliText::tr("cannot read %1: %2").arg(InputName(file), SystemReason(errno));
-            return input;
-        }
-        if (got == 0) {
-            input.length = input.bytes.size();
-            break;
-        }
-    }
-    return input;
-}
-
-bool NameEndsWith(const QString& file, std::initializer_list<const char*> endings)
-{
-    return std::any_of(endings.begin(), endings.end(),
-                       [&file](const char* ending) { return file.endsWith(QLatin1String(ending), Qt::CaseInsensitive); });
-}
-
-// Format a on input: ELF by its magic, a text format by the name or by its first character,
-// raw binary only by the name. Nothing else is guessed: text is never taken for raw bytes.
-std::optional<ImageFileKind> AutoKind(const QString& file, QByteArrayView bytes)
-{
-    if (bytes.startsWith("\x7f" "ELF")) {
-        return ImageFileKind::Elf;
-    }
-    if (NameEndsWith(file, {".hex", ".eep", ".ihx"})) {
-        return ImageFileKind::IntelHex;
-    }
-    if (NameEndsWith(file, {".srec", ".s19", ".s28", ".s37", ".mot", ".s"})) {
-        return ImageFileKind::SRecord;
-    }
-    if (NameEndsWith(file, {".elf"})) {
-        return ImageFileKind::Elf;
-    }
-    if (NameEndsWith(file, {".bin", ".raw"})) {
-        return ImageFileKind::RawBinary;
-    }
-    if (bytes.startsWith(kByteOrderMark)) {
-        bytes = bytes.sliced(kByteOrderMark.size());
-    }
-    const auto first = std::find_if_not(bytes.begin(), bytes.end(),
-                                        [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
-    if (first != bytes.end() && *first == ':') {
-        return ImageFileKind::IntelHex;
-    }
-    if (first != bytes.end() && *first == 'S' && first + 1 != bytes.end()
-        && std::isdigit(static_cast<unsigned char>(first[1])) != 0) {
-        return ImageFileKind::SRecord;
-    }
-    return std::nullopt;
-}
-
 std::optional<ImageFileKind> NamedKind(Format format)
 {
     switch (format) {
@@ -181,23 +83,10 @@ std::optional<ImageFileKind> NamedKind(Format format)
     return std::nullopt;
 }
 
-// What text tools leave around the records: a UTF-8 byte order mark before the first, an
-// end-of-file character (0x1A) and NUL padding after the last.
-void TrimText(QByteArray& text)
-{
-    if (text.startsWith(kByteOrderMark)) {
-        text.remove(0, kByteOrderMark.size());
-    }
-    qsizetype end = text.size();
-    while (end > 0 && (text[end - 1] == '\x1A' || text[end - 1] == '\0')) {
-        --end;
-    }
-    text.truncate(end);
-}
-
 struct KnownInput {
     QByteArray bytes;
     ImageFileKind kind = ImageFileKind::Unrecognised;
+    qint64 length = -1;  // the whole input's, when known
 };
 
 // Reads the update's input once for a memory of `size` bytes and tells its kind; the reason
@@ -207,12 +96,13 @@ QString ReadKnownInput(const Update& update, int size, KnownInput& known)
     const QString name = InputName(update.file);
     const bool raw = update.format == Format::RawBinary;
     const qint64 limit = raw ? size : kTextBytesPerByte * size + kInputMargin;
-    Input input = ReadInput(update.file, limit);
-    if (!input.reason.isEmpty()) {
-        return input.reason;
+    FileBytes input = update.file == u"-" ? ReadDescriptorBytes(STDIN_FILENO, limit) : ReadFileBytes(update.file, limit);
+    if (input.error != 0) {
+        return !input.opened ? CliText::tr("cannot open \"%1\": %2").arg(update.file, SystemReason(input.error))
+                   : CliText::tr("cannot read %1: %2").arg(name, SystemReason(input.error));
     }
     const std::optional<ImageFileKind> kind =
-        update.format == Format::Auto ? AutoKind(update.file, input.bytes) : NamedKind(update.format);
+        update.format == Format::Auto ? GuessFileKind(update.file, input.bytes) : NamedKind(update.format);
     if (input.LongerThan(limit) && kind != ImageFileKind::RawBinary) {
         return CliText::tr("%1 holds more than %2 bytes: no file for the %3 is that long")
             .arg(name)
@@ -224,14 +114,10 @@ QString ReadKnownInput(const Update& update, int size, KnownInput& known)
                    ? CliText::tr("cannot tell the format of %1: name it (:i, :s, :e or :r)").arg(name)
                    : CliText::tr("not a file format for input");
     }
-    if (*kind == ImageFileKind::RawBinary && input.LongerThan(size)) {
-        const QString length = input.length >= 0 ? QString::number(input.length) : CliText::tr("more than %1").arg(size);
-        return CliText::tr("%1 holds %2 bytes, the %3 only %4").arg(name, length, MemoryName(update.memory)).arg(size);
-    }
     if (*kind == ImageFileKind::IntelHex || *kind == ImageFileKind::SRecord) {
-        TrimText(input.bytes);
+        TrimTextPadding(input.bytes);
     }
-    known = {std::move(input.bytes), *kind};
+    known = {std::move(input.bytes), *kind, input.length};
     return {};
 }
 
@@ -277,10 +163,16 @@ QString PlaceInput(const Update& update, KnownInput input, int size, MemoryKind 
 {
     const QString name = InputName(update.file);
     const ImageFileKind kind = input.kind;
-    const ReadOutcome outcome = ReadImageBytes(kind, std::move(input.bytes), size, memory, image);
+    const qint64 length = input.length;
+    const ReadOutcome outcome = ReadImageBytes(kind, std::move(input.bytes), size, memory, image, length);
     // A damaged record is named with its line and what is wrong with it.
     if (const RecordFault& fault = outcome.firstFault; fault.kind != RecordFault::Kind::None) {
         return CliText::tr("%1: line %2: %3").arg(name).arg(fault.line).arg(RecordFaultText(kind, fault));
+    }
+    // Raw bytes beyond the memory: the input is no image of it.
+    if (kind == ImageFileKind::RawBinary && outcome.bytesOutside > 0) {
+        const QString whole = length >= 0 ? QString::number(length) : CliText::tr("more than %1").arg(size);
+        return CliText::tr("%1 holds %2 bytes, the %3 only %4").arg(name, whole, MemoryName(update.memory)).arg(size);
     }
     // Nothing but the whole input goes to the chip.
     if (!outcome.Whole()) {
@@ -388,9 +280,8 @@ QString WriteBytes(const QString& file, const QByteArray& bytes)
         return opened.Close() == 0 ? QString() : WriteFailure(file, SystemReason(errno));
     }
     // A regular file is replaced only when the new one is complete.
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit()) {
-        return WriteFailure(file, save.errorString());
+    if (QString reason = ReplaceFile(file, bytes); !reason.isEmpty()) {
+        return WriteFailure(file, reason);
     }
     return {};
 }

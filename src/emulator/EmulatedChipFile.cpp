@@ -1,10 +1,11 @@
 #include "emulator/EmulatedChipFile.h"
 
+#include "image/FileBytes.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -119,9 +120,8 @@ QString SaveEmulatedChip(const QString& fileName, const EmulatedChip& chip)
     object.insert(QLatin1String("userArray"), HexText(chip.userArray.data(), chip.userArray.size()));
     const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
     // A run that fails half way must not leave half a chip behind.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        return QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString());
+    if (const QString reason = ReplaceFile(fileName, text); !reason.isEmpty()) {
+        return QStringLiteral("cannot write %1: %2").arg(fileName, reason);
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/FileKinds.h"
 #include "image/ImageSegments.h"
 
 #include <QByteArrayView>
@@ -13,23 +14,6 @@
 namespace liron {
 
 class HexArray;
-
-enum class MemoryKind { Flash, Eeprom };
-enum class ImageFileKind { IntelHex, RawBinary, SRecord, Elf, Unrecognised };
-
-// File kind by the last three characters of the name, case-sensitive.
-// Opening: "hex"/"HEX" (and "eep"/"EEP" for EEPROM) are Intel HEX, "bin"/"BIN" raw binary.
-// Failing those, the extensions ".srec", ".s19", ".s28", ".s37", ".mot" (S-records) and ".elf",
-// in lower or upper case.
-ImageFileKind FileKindForOpen(const QString& fileName, MemoryKind memory);
-// Re-reading before a write: only the lower-case "hex" (and "eep" for EEPROM) and "bin"; then
-// the S-record and ELF extensions as for opening.
-ImageFileKind FileKindForRefresh(const QString& fileName, MemoryKind memory);
-
-// Open dialog filters: the HEX, binary (and EEP) choices, then ELF and S-record files, then
-// all of these together and all files.
-QString OpenFilter(MemoryKind memory);
-inline const QString kSaveFilter = QStringLiteral("HEX Files|*.hex");
 
 inline const QString kHexReadErrorLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка в читаемом HEX-файле"));
 inline const QString kNoFileChosenLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Файл не выбран"));
@@ -79,52 +63,21 @@ QStringList ReadProblemLines(const ReadOutcome& outcome);
 // digits each); empty when it holds none.
 QString ElfConfigurationLine(const ReadOutcome& outcome);
 
-// Both readers first set the target's row count to size/16 + 1; they neither label nor fill,
-// and store nothing at or beyond the image size. For EEPROM, HEX records at
-// kEepromSectionAddress and above are placed at their address minus it.
-ReadOutcome ReadHexImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target);
-// ReadHexImage on the whole text of a file already in memory.
-ReadOutcome ReadHexText(QByteArrayView text, int imageSize, MemoryKind memory, HexArray& target);
-// Reads at most the image size; a longer file counts its remaining bytes as outside.
-ReadOutcome ReadBinaryImage(const QString& fileName, int imageSize, HexArray& target);
-// S-record data placed as HEX data is, kEepromSectionAddress included; a damaged file
-// places nothing.
-ReadOutcome ReadSRecordImage(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target);
-// The ELF file's contents of the memory (Flash or EEPROM), its configuration and lock bytes
-// noted; a damaged file places nothing.
-ReadOutcome ReadElfImageFile(const QString& fileName, int imageSize, MemoryKind memory, HexArray& target);
-// Dispatches by kind; Unrecognised reads nothing and is Ok.
+// Every reader first sets the target's row count to size/16 + 1; none labels or fills, and
+// none stores anything at or beyond the image size. For EEPROM, HEX and S-record data at
+// kEepromSectionAddress and above are placed at their address minus it; ELF files give each
+// memory its own addresses. A damaged S-record or ELF file places nothing.
+
+// The reader of the kind on the whole contents of an input already read: raw binary places
+// at most the image size and counts the rest as outside, up to `inputLength` when the whole
+// input's length is known (-1: only the bytes given). Unrecognised reads nothing and is Ok.
+ReadOutcome ReadImageBytes(ImageFileKind kind, QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target,
+                           qint64 inputLength = -1);
+// ReadImageBytes on a named file, read once: a raw binary file no further than the image.
 ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, MemoryKind memory,
                           HexArray& target);
-// The readers above on the whole contents of a file already in memory (standard input, a
-// pipe). Raw binary places at most the image size and counts the rest as outside.
-ReadOutcome ReadImageBytes(ImageFileKind kind, QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target);
 
 // Prepares an image for a file as an open does: row labels and the blank fill of its size.
 void PrepareImage(HexArray& image, int imageSize, const QString& fillText);
-
-struct WriteOutcome {
-    bool ok = true;
-    // When not ok: the one line for the status log.
-    QString errorLine;
-};
-struct HexImage {
-    // Empty when refused.
-    QByteArray text;
-    // When not empty: the refusal line for the status log.
-    QString errorLine;
-    bool ok() const { return errorLine.isEmpty(); }
-};
-// How HEX text is written: as the window has always saved it (lower-case digits, an extended
-// segment address record of 0 first), or as avr-objcopy writes a binary's bytes (upper-case
-// digits, no record before the data). Both: 16 bytes a record, a segment record at 64 KiB,
-// CR LF line ends.
-enum class HexStyle { Window, Objcopy };
-// The whole image of `imageSize` bytes as Intel HEX text (the last record shorter when the
-// size is no multiple of 16), or the refusal when a cell has no byte value.
-HexImage HexImageText(int imageSize, const HexArray& source, HexStyle style = HexStyle::Window);
-// Writes HexImageText to the file, nothing when it is refused; replaces the target only when
-// the file is complete.
-WriteOutcome WriteHexImage(const QString& fileName, int imageSize, const HexArray& source);
 
 }  // namespace liron

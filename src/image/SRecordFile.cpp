@@ -1,8 +1,7 @@
 #include "image/SRecordFile.h"
 
 #include "image/HexDigits.h"
-
-#include <QSaveFile>
+#include "image/TextLines.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +9,6 @@
 namespace liron {
 
 namespace {
-
 
 // Address bytes of each record type; 0 for S4, which has no meaning.
 constexpr std::array<int, 10> kAddressBytes = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
@@ -140,27 +138,24 @@ SRecordRead Damaged(SRecordFault fault, RecordFault detail, int lineNumber)
 SRecordRead ReadSRecordText(QByteArrayView text)
 {
     RecordReader reader;
-    const char* const data = text.data();
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    int lineNumber = 0;
     int lastRecordLine = 0;
     bool lastWasCount = false;
-    while (start < size) {
-        qsizetype end = start;
-        while (end < size && data[end] != '\n' && data[end] != '\r') {
-            ++end;
+    std::optional<SRecordRead> damaged;
+    ForEachLine(text, [&](const char* line, qsizetype length, int number) {
+        if (length == 0) {
+            return true;
         }
-        ++lineNumber;
-        if (end > start) {
-            reader.Read(data + start, end - start);
-            if (reader.result.fault != SRecordFault::None) {
-                return Damaged(reader.result.fault, reader.detail, lineNumber);
-            }
-            lastWasCount = data[start + 1] == '5' || data[start + 1] == '6';
-            lastRecordLine = lineNumber;
+        reader.Read(line, length);
+        if (reader.result.fault != SRecordFault::None) {
+            damaged = Damaged(reader.result.fault, reader.detail, number);
+            return false;
         }
-        start = end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
+        lastWasCount = line[1] == '5' || line[1] == '6';
+        lastRecordLine = number;
+        return true;
+    });
+    if (damaged) {
+        return std::move(*damaged);
     }
     if (!reader.ended && !lastWasCount) {
         return Damaged(SRecordFault::NoEndRecord, {RecordFault::Kind::NoEndRecord}, lastRecordLine + 1);
@@ -217,13 +212,6 @@ QByteArray SRecordText(std::span<const std::uint8_t> image)
     }
     put(static_cast<char>('0' + 11 - addressBytes), addressBytes, 0, {});
     return text;
-}
-
-bool WriteSRecordFile(const QString& fileName, std::span<const std::uint8_t> image)
-{
-    const QByteArray text = SRecordText(image);
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
 }  // namespace liron

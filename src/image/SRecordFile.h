@@ -48,8 +48,4 @@ SRecordRead ReadSRecordText(QByteArrayView text);
 // matching S9/S8/S7 end. Upper-case hex, CR LF line ends as in the HEX files written.
 QByteArray SRecordText(std::span<const std::uint8_t> image);
 
-// Writes SRecordText(image) to the file; the old file stays whole unless the new one is
-// written completely. False when the file could not be written.
-bool WriteSRecordFile(const QString& fileName, std::span<const std::uint8_t> image);
-
 }  // namespace liron

@@ -1,6 +1,7 @@
 #include "operations/ImageFileOperations.h"
 
 #include "image/HexArray.h"
+#include "image/HexFile.h"
 #include "link/StatusLog.h"
 #include "operations/OperationHost.h"
 

@@ -1,10 +1,10 @@
 #include "production/SerialSource.h"
 
+#include "image/FileBytes.h"
 #include "production/FileLock.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace liron {
@@ -13,9 +13,8 @@ namespace {
 
 QString Replace(const QString& fileName, const QByteArray& text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        return QCoreApplication::translate("LironCli", "cannot write the serial file %1: %2").arg(fileName, file.errorString());
+    if (const QString reason = ReplaceFile(fileName, text); !reason.isEmpty()) {
+        return QCoreApplication::translate("LironCli", "cannot write the serial file %1: %2").arg(fileName, reason);
     }
     return {};
 }

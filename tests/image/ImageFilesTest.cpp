@@ -1,5 +1,6 @@
 #include "image/CellText.h"
 #include "image/HexArray.h"
+#include "image/HexFile.h"
 #include "image/ImageFiles.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
@@ -248,7 +249,7 @@ TEST_F(ImageFileTest, HexFileIsReadWithTheRowCountOfTheImage)
 {
     WriteAll(PathOf("a.hex"), ":0400000001020304F2\r\n:00000001FF\r\n");
     image.FillRows(8, "FF");
-    EXPECT_TRUE(ReadHexImage(PathOf("a.hex"), 128, MemoryKind::Flash, image).Whole());
+    EXPECT_TRUE(ReadImageFile(ImageFileKind::IntelHex, PathOf("a.hex"), 128, MemoryKind::Flash, image).Whole());
     EXPECT_EQ(image.RowCount(), 9);
     EXPECT_EQ(image.CellText(3), "04");
     EXPECT_EQ(image.CellText(4), "FF");  // the prepared image shows through
@@ -257,8 +258,8 @@ TEST_F(ImageFileTest, HexFileIsReadWithTheRowCountOfTheImage)
 TEST_F(ImageFileTest, MissingFileReadsNothing)
 {
     image.PutByte(0, 0x12);
-    EXPECT_EQ(ReadHexImage(PathOf("none.hex"), 256, MemoryKind::Flash, image).status, ReadOutcome::Status::CannotOpen);
-    EXPECT_EQ(ReadBinaryImage(PathOf("none.bin"), 256, image).status, ReadOutcome::Status::CannotOpen);
+    EXPECT_EQ(ReadImageFile(ImageFileKind::IntelHex, PathOf("none.hex"), 256, MemoryKind::Flash, image).status, ReadOutcome::Status::CannotOpen);
+    EXPECT_EQ(ReadImageFile(ImageFileKind::RawBinary, PathOf("none.bin"), 256, MemoryKind::Flash, image).status, ReadOutcome::Status::CannotOpen);
     EXPECT_EQ(image.RowCount(), 17);
     EXPECT_EQ(image.CellText(0), "12");
     EXPECT_EQ(CannotOpenFileLine("c:/x.hex"), "Невозможно открыть файл: \"c:/x.hex\"");
@@ -369,7 +370,7 @@ TEST_F(ImageFileTest, WholeFlashImageCrossesIntoTheSecondSegmentAndReadsBack)
     EXPECT_EQ(lines[8195], "");
 
     HexArray back;
-    ASSERT_TRUE(ReadHexImage(PathOf("flash.hex"), 131072, MemoryKind::Flash, back).Whole());
+    ASSERT_TRUE(ReadImageFile(ImageFileKind::IntelHex, PathOf("flash.hex"), 131072, MemoryKind::Flash, back).Whole());
     for (std::uint32_t address = 0; address < 131072; ++address) {
         ASSERT_EQ(back.ByteAt(address), image.ByteAt(address)) << address;
     }

@@ -2,6 +2,7 @@
 // srec_cat) from tests/image/avr/program.c at build time.
 #include "image/CellText.h"
 #include "image/HexArray.h"
+#include "image/HexFile.h"
 #include "image/ImageFiles.h"
 #include "support/TestFiles.h"
 
@@ -64,13 +65,13 @@ TEST_P(RealFiles, ReadAsTheToolChainWroteThem)
     ASSERT_FALSE(binary.isEmpty());
 
     HexArray image;
-    const ReadOutcome outcome = ReadHexImage(AvrFile(file.hex), file.imageSize, file.memory, image);
+    const ReadOutcome outcome = ReadImageFile(ImageFileKind::IntelHex, AvrFile(file.hex), file.imageSize, file.memory, image);
     ASSERT_TRUE(outcome.Whole()) << ReadProblemLines(outcome).join('|').toStdString();
     EXPECT_EQ(image.RowCount(), file.imageSize / 16 + 1);
     ExpectSameBytes(image, binary);
 
     HexArray raw;
-    ASSERT_TRUE(ReadBinaryImage(AvrFile(file.binary), file.imageSize, raw).ok());
+    ASSERT_TRUE(ReadImageFile(ImageFileKind::RawBinary, AvrFile(file.binary), file.imageSize, MemoryKind::Flash, raw).ok());
     for (qsizetype k = 0; k < binary.size(); ++k) {
         ASSERT_EQ(raw.ByteAt(static_cast<std::uint32_t>(k)), static_cast<std::uint8_t>(binary[k]));
     }
@@ -116,7 +117,7 @@ TEST(RealFilesWritten, ToolChainReadsOurHexFileBackByteForByte)
     ASSERT_GT(program.size(), 0x10000);
     HexArray image;
     image.FillRows(131072 / 16, "FF");
-    ASSERT_TRUE(ReadBinaryImage(AvrFile("atmega128.bin"), 131072, image).ok());
+    ASSERT_TRUE(ReadImageFile(ImageFileKind::RawBinary, AvrFile("atmega128.bin"), 131072, MemoryKind::Flash, image).ok());
     image.SetCellText(0x1fffe, "a");  // typed texts are saved by their byte value
     image.SetCellText(0x1ffff, "bc");
 

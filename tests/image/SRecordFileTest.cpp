@@ -1,5 +1,6 @@
 // The S-record reader on small texts and on files srec_cat and avr-objcopy wrote; the writer
 // read back by srec_cat.
+#include "image/FileBytes.h"
 #include "image/SRecordFile.h"
 #include "SegmentBytes.h"
 #include "support/TestFiles.h"
@@ -124,7 +125,7 @@ TEST(SRecordWriter, ReportsAFileThatCannotBeWritten)
 {
     QTemporaryDir dir;
     const std::uint8_t image[] = {0x01};
-    EXPECT_FALSE(WriteSRecordFile(dir.filePath("no/such/folder/out.s19"), image));
+    EXPECT_FALSE(ReplaceFile(dir.filePath("no/such/folder/out.s19"), SRecordText(image)).isEmpty());
 }
 
 #ifdef LIRON_FORMATS_DIR
@@ -240,7 +241,7 @@ TEST_P(WrittenSRecords, SRecCatReadsThemBackWithoutAWarning)
     }
     QTemporaryDir dir;
     const QString written = dir.filePath("out.srec");
-    ASSERT_TRUE(WriteSRecordFile(written, image));
+    ASSERT_TRUE(ReplaceFile(written, SRecordText(image)).isEmpty());
 
     const QByteArray text = ReadAll(written);
     const QList<QByteArray> lines = text.split('\n');

@@ -1,0 +1,128 @@
+#include "image/FileKinds.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+namespace liron {
+
+namespace {
+
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// The S-record and ELF kinds go by the extension, in lower or upper case.
+ImageFileKind KindByExtension(const QString& fileName)
+{
+    static constexpr struct {
+        const char* extension;
+        ImageFileKind kind;
+    } kExtensions[] = {
+        {".srec", ImageFileKind::SRecord}, {".s19", ImageFileKind::SRecord}, {".s28", ImageFileKind::SRecord},
+        {".s37", ImageFileKind::SRecord},  {".mot", ImageFileKind::SRecord}, {".elf", ImageFileKind::Elf},
+    };
+    for (const auto& entry : kExtensions) {
+        const QString extension = QLatin1String(entry.extension);
+        if (fileName.endsWith(extension) || fileName.endsWith(extension.toUpper())) {
+            return entry.kind;
+        }
+    }
+    return ImageFileKind::Unrecognised;
+}
+
+bool NameEndsWith(const QString& file, std::initializer_list<const char*> endings)
+{
+    return std::any_of(endings.begin(), endings.end(),
+                       [&file](const char* ending) { return file.endsWith(QLatin1String(ending), Qt::CaseInsensitive); });
+}
+
+}  // namespace
+
+ImageFileKind FileKindForOpen(const QString& fileName, MemoryKind memory)
+{
+    const QString ending = fileName.right(3);
+    if (ending == u"hex" || ending == u"HEX") {
+        return ImageFileKind::IntelHex;
+    }
+    if (memory == MemoryKind::Eeprom && (ending == u"eep" || ending == u"EEP")) {
+        return ImageFileKind::IntelHex;
+    }
+    if (ending == u"bin" || ending == u"BIN") {
+        return ImageFileKind::RawBinary;
+    }
+    return KindByExtension(fileName);
+}
+
+ImageFileKind FileKindForRefresh(const QString& fileName, MemoryKind memory)
+{
+    const QString ending = fileName.right(3);
+    if (ending == u"hex" || (memory == MemoryKind::Eeprom && ending == u"eep")) {
+        return ImageFileKind::IntelHex;
+    }
+    if (ending == u"bin") {
+        return ImageFileKind::RawBinary;
+    }
+    return KindByExtension(fileName);
+}
+
+QString OpenFilter(MemoryKind memory)
+{
+    const QString own = memory == MemoryKind::Flash ? QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN")
+                                                    : QStringLiteral("HEX Files|*.HEX|BIN files|*.BIN|EEP Files|*.EEP");
+    const QString choices = own + QStringLiteral("|ELF files|*.ELF|S-record files|*.SREC;*.S19;*.S28;*.S37;*.MOT");
+    // Then every pattern above in one choice, and any file at all (its name decides its kind).
+    const QStringList parts = choices.split(QLatin1Char('|'));
+    QStringList patterns;
+    for (qsizetype k = 1; k < parts.size(); k += 2) {
+        patterns << parts[k];
+    }
+    return choices + QStringLiteral("|Все поддерживаемые файлы|") + patterns.join(QLatin1Char(';'))
+        + QStringLiteral("|Все файлы|*");
+}
+
+std::optional<ImageFileKind> GuessFileKind(const QString& fileName, QByteArrayView bytes)
+{
+    if (bytes.startsWith("\x7f" "ELF")) {
+        return ImageFileKind::Elf;
+    }
+    if (NameEndsWith(fileName, {".hex", ".eep", ".ihx"})) {
+        return ImageFileKind::IntelHex;
+    }
+    if (NameEndsWith(fileName, {".srec", ".s19", ".s28", ".s37", ".mot", ".s"})) {
+        return ImageFileKind::SRecord;
+    }
+    if (NameEndsWith(fileName, {".elf"})) {
+        return ImageFileKind::Elf;
+    }
+    if (NameEndsWith(fileName, {".bin", ".raw"})) {
+        return ImageFileKind::RawBinary;
+    }
+    if (bytes.startsWith(kByteOrderMark)) {
+        bytes = bytes.sliced(kByteOrderMark.size());
+    }
+    const auto first = std::find_if_not(bytes.begin(), bytes.end(),
+                                        [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    if (first != bytes.end() && *first == ':') {
+        return ImageFileKind::IntelHex;
+    }
+    if (first != bytes.end() && *first == 'S' && first + 1 != bytes.end()
+        && std::isdigit(static_cast<unsigned char>(first[1])) != 0) {
+        return ImageFileKind::SRecord;
+    }
+    return std::nullopt;
+}
+
+void TrimTextPadding(QByteArray& text)
+{
+    if (text.startsWith(kByteOrderMark)) {
+        text.remove(0, kByteOrderMark.size());
+    }
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == '\x1A' || text[end - 1] == '\0')) {
+        --end;
+    }
+    text.truncate(end);
+}
+
+}  // namespace liron

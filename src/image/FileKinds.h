@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// Which reader a file goes to: by its name as the window decides, by name and content as the
+// command line guesses.
+namespace liron {
+
+enum class MemoryKind { Flash, Eeprom };
+enum class ImageFileKind { IntelHex, RawBinary, SRecord, Elf, Unrecognised };
+
+// File kind by the last three characters of the name, case-sensitive.
+// Opening: "hex"/"HEX" (and "eep"/"EEP" for EEPROM) are Intel HEX, "bin"/"BIN" raw binary.
+// Failing those, the extensions ".srec", ".s19", ".s28", ".s37", ".mot" (S-records) and ".elf",
+// in lower or upper case.
+ImageFileKind FileKindForOpen(const QString& fileName, MemoryKind memory);
+// Re-reading before a write: only the lower-case "hex" (and "eep" for EEPROM) and "bin"; then
+// the S-record and ELF extensions as for opening.
+ImageFileKind FileKindForRefresh(const QString& fileName, MemoryKind memory);
+
+// Open dialog filters: the HEX, binary (and EEP) choices, then ELF and S-record files, then
+// all of these together and all files.
+QString OpenFilter(MemoryKind memory);
+inline const QString kSaveFilter = QStringLiteral("HEX Files|*.hex");
+
+// The kind of an input whose format the user did not name: ELF by its magic, a text format by
+// the name (in any case) or by its first character, raw binary only by the name. Nothing
+// else is guessed, so text is never taken for raw bytes; nothing when it cannot be told.
+std::optional<ImageFileKind> GuessFileKind(const QString& fileName, QByteArrayView bytes);
+
+// Removes what text tools leave around the records: a UTF-8 byte order mark before the first,
+// an end-of-file character (0x1A) and NUL padding after the last.
+void TrimTextPadding(QByteArray& text);
+
+}  // namespace liron
