@@ -13,7 +13,6 @@ class EmulatedBus final : public UsbBackend {
 public:
     // Adds a programmer at the end of the bus; the bus owns it.
     EmulatedProgrammer& Attach(UsbPlace place, EmulatedChip chip);
-    const std::vector<std::unique_ptr<EmulatedProgrammer>>& Programmers() const { return programmers_; }
 
     // UsbBackend
     void Rescan(int debugLevel) override;
