@@ -377,14 +377,10 @@ QString PlanProduction(const CommandLine& line, Plan& plan)
             .arg(ChipLabel(plan.model), MemoryName(memory));
     }
     if (!line.serialStart.isEmpty()) {
-        bool number = false;
-        const qulonglong start = line.serialStart.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-                                     ? line.serialStart.mid(2).toULongLong(&number, 16)
-                                     : line.serialStart.toULongLong(&number, 10);
-        if (!number) {
+        plan.serialStart = NumberValue(line.serialStart);
+        if (!plan.serialStart) {
             return CliText::tr("--serial-start %1: not a number").arg(line.serialStart);
         }
-        plan.serialStart = start;
     }
     plan.serial = field;
     plan.serialFile = line.serialFile;
