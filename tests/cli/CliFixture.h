@@ -107,4 +107,32 @@ protected:
     QTemporaryDir directory;
 };
 
+// liron-cli run over HEX files that srec_cat makes: without srec_cat every test skips.
+class CliHexFixture : public CliFixture {
+protected:
+    void SetUp() final
+    {
+        CliFixture::SetUp();
+#ifndef LIRON_SREC_CAT
+        GTEST_SKIP() << "srec_cat is needed to make the HEX files";
+#else
+        if (!HasFatalFailure()) {
+            MakeFiles();
+        }
+#endif
+    }
+
+    // The files the fixture's tests share, made once the folder is there and srec_cat is known.
+    virtual void MakeFiles() = 0;
+
+    // The bytes in `binary`, and the Intel HEX srec_cat makes of them in `hex`.
+    void WriteHex(const QString& binary, [[maybe_unused]] const QString& hex, const QByteArray& bytes) const
+    {
+        WriteFile(binary, bytes);
+#ifdef LIRON_SREC_CAT
+        SrecCat({binary, QStringLiteral("-binary"), QStringLiteral("-o"), hex, QStringLiteral("-intel")});
+#endif
+    }
+};
+
 }  // namespace liron::testing
