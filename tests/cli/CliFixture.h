@@ -92,16 +92,17 @@ protected:
     }
     QByteArray ReadFile(const QString& name) const { return ReadAll(Path(name)); }
 
-#ifdef LIRON_SREC_CAT
-    // srec_cat with its arguments, run in the folder.
-    void SrecCat(const QStringList& arguments) const
+    // A tool of the tool chain with its arguments, run in the folder; it must succeed.
+    void RunTool(const QString& program, const QStringList& arguments) const
     {
         QProcess process;
         process.setWorkingDirectory(directory.path());
-        process.start(QStringLiteral(LIRON_SREC_CAT), arguments);
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForFinished(30000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
+#ifdef LIRON_SREC_CAT
+    void SrecCat(const QStringList& arguments) const { RunTool(QStringLiteral(LIRON_SREC_CAT), arguments); }
 #endif
 
     QTemporaryDir directory;
