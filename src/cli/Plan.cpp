@@ -174,37 +174,51 @@ std::optional<std::uint8_t> ByteValue(const QString& token)
     return static_cast<std::uint8_t>(value);
 }
 
-QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update& update)
+// The fields of a -U argument, not yet checked.
+struct UpdateFields {
+    QString memory = QStringLiteral("flash");
+    QString op = QStringLiteral("w");
+    QString rest;  // the file or the values, and ":format" when given
+};
+
+// As avrdude reads it: memory:op: when a one-letter field follows the first colon, else the
+// whole argument is a file for flash:w. None when a memory is named but not so followed.
+std::optional<UpdateFields> SplitUpdate(const QString& argument)
 {
-    const auto wrong = [&argument](const QString& why) { return QStringLiteral("-U %1: %2").arg(argument, why); };
-    update.argument = argument;
-    // As avrdude reads it: memory:op: when a one-letter field follows the first colon, else the
-    // whole argument is a file for flash:w; the format is the last letter after a colon.
+    UpdateFields fields;
+    fields.rest = argument;
     const qsizetype colon = argument.indexOf(QLatin1Char(':'));
     const bool named = colon >= 0 && colon + 2 < argument.size() && argument[colon + 2] == QLatin1Char(':');
-    QString memoryName = QStringLiteral("flash");
-    QString op = QStringLiteral("w");
-    QString rest = argument;
     if (named) {
-        memoryName = argument.left(colon);
-        op = argument.mid(colon + 1, 1);
-        rest = argument.mid(colon + 3);
+        fields.memory = argument.left(colon);
+        fields.op = argument.mid(colon + 1, 1);
+        fields.rest = argument.mid(colon + 3);
     } else if (colon >= 0 && IsMemoryName(argument.left(colon))) {
-        return wrong(CliText::tr("expected memory:op:file[:format]"));
+        return std::nullopt;
     }
+    return fields;
+}
 
+// Each reader below takes one field into the update and says what is wrong with it, if anything.
+
+QString ReadMemory(const QString& name, ChipModel model, Update& update)
+{
     const auto memory = std::find_if(kMemories.begin(), kMemories.end(), [&](const MemoryEntry& entry) {
-        return memoryName.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0;
+        return name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0;
     });
     if (memory == kMemories.end()) {
-        return wrong(CliText::tr("'%1' is no memory (%2)")
-                         .arg(memoryName, Names(kMemories, [](const MemoryEntry& entry) { return QLatin1String(entry.name); })));
+        return CliText::tr("'%1' is no memory (%2)")
+            .arg(name, Names(kMemories, [](const MemoryEntry& entry) { return QLatin1String(entry.name); }));
     }
     update.memory = memory->memory;
     if (!MemoryOnModel(update.memory, model)) {
-        return wrong(CliText::tr("the %1 has no %2").arg(ChipLabel(model), QLatin1String(memory->name)));
+        return CliText::tr("the %1 has no %2").arg(ChipLabel(model), QLatin1String(memory->name));
     }
+    return {};
+}
 
+QString ReadOp(const QString& op, Update& update)
+{
     if (op == u"r") {
         update.op = MemoryOp::Read;
     } else if (op == u"w") {
@@ -212,12 +226,17 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
     } else if (op == u"v") {
         update.op = MemoryOp::Verify;
     } else {
-        return wrong(CliText::tr("'%1' is no operation (r, w or v)").arg(op));
+        return CliText::tr("'%1' is no operation (r, w or v)").arg(op);
     }
     if (update.memory == Memory::Signature && update.op == MemoryOp::Write) {
-        return wrong(CliText::tr("the signature is read only"));
+        return CliText::tr("the signature is read only");
     }
+    return {};
+}
 
+// The format is the last letter after a colon; the file is what comes before it.
+QString ReadFileAndFormat(QString rest, Update& update)
+{
     update.format = Format::Auto;
     if (rest.size() >= 2 && rest[rest.size() - 2] == QLatin1Char(':')) {
         const QChar letter = rest.back();
@@ -225,44 +244,49 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
             return letter == QLatin1Char(entry.letter);
         });
         if (format == kFormats.end()) {
-            return wrong(CliText::tr("'%1' is no format (%2)")
-                             .arg(letter)
-                             .arg(Names(kFormats, [](const FormatEntry& entry) { return QChar::fromLatin1(entry.letter); })));
+            return CliText::tr("'%1' is no format (%2)")
+                .arg(letter)
+                .arg(Names(kFormats, [](const FormatEntry& entry) { return QChar::fromLatin1(entry.letter); }));
         }
         update.format = format->format;
         rest.chop(2);
     }
     update.file = rest;
     if (update.file.isEmpty()) {
-        return wrong(CliText::tr("no file given"));
+        return CliText::tr("no file given");
     }
+    return {};
+}
 
+// Whether the format goes with the memory and the direction.
+QString CheckFormatUse(const Update& update, bool json)
+{
     const bool reading = update.op == MemoryOp::Read;
     switch (update.format) {
     case Format::SRecord:
         if (IsByteMemory(update.memory)) {
-            return wrong(CliText::tr("format s is for flash, eeprom and userarray; use r, h or d"));
+            return CliText::tr("format s is for flash, eeprom and userarray; use r, h or d");
         }
         break;
     case Format::Elf:
         if (reading) {
-            return wrong(CliText::tr("ELF files (e) are read, not written: read to i, s or r"));
+            return CliText::tr("ELF files (e) are read, not written: read to i, s or r");
         }
         break;
     case Format::Immediate:
         if (reading) {
-            return wrong(CliText::tr("immediate values (m) are for writing and verifying"));
+            return CliText::tr("immediate values (m) are for writing and verifying");
         }
         break;
     case Format::HexValues:
     case Format::DecimalValues:
         if (!reading) {
-            return wrong(CliText::tr("formats h and d are for reading"));
+            return CliText::tr("formats h and d are for reading");
         }
         break;
     case Format::IntelHex:
         if (reading && IsByteMemory(update.memory)) {
-            return wrong(CliText::tr("format i is for flash, eeprom and userarray; use r, h or d"));
+            return CliText::tr("format i is for flash, eeprom and userarray; use r, h or d");
         }
         break;
     case Format::Auto:
@@ -270,27 +294,55 @@ QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update&
         break;
     }
     if (update.format != Format::Immediate && update.file == u"-" && reading && json) {
-        return wrong(CliText::tr("standard output carries the JSON events; name a file"));
+        return CliText::tr("standard output carries the JSON events; name a file");
     }
+    return {};
+}
 
-    if (update.format == Format::Immediate) {
-        const int size = MemorySize(model, update.memory);
-        const QStringList tokens =
-            update.file.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
-        for (const QString& token : tokens) {
-            const std::optional<std::uint8_t> value = ByteValue(token);
-            if (!value) {
-                return wrong(CliText::tr("'%1' is no byte value").arg(token));
-            }
-            update.values.push_back(*value);
+// The bytes of an immediate update: as many as a byte memory has, at most the memory's size.
+QString ReadImmediateValues(ChipModel model, Update& update)
+{
+    const int size = MemorySize(model, update.memory);
+    const QStringList tokens = update.file.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    for (const QString& token : tokens) {
+        const std::optional<std::uint8_t> value = ByteValue(token);
+        if (!value) {
+            return CliText::tr("'%1' is no byte value").arg(token);
         }
-        const auto count = static_cast<int>(update.values.size());
-        if (count == 0 || count > size || (IsByteMemory(update.memory) && count != size)) {
-            return wrong(IsByteMemory(update.memory) ? CliText::tr("%1 takes %2 value(s)").arg(memory->name).arg(size)
-                                                     : CliText::tr("%1 values, the %2 holds %3 bytes")
-                                                           .arg(count)
-                                                           .arg(QLatin1String(memory->name))
-                                                           .arg(size));
+        update.values.push_back(*value);
+    }
+    const auto count = static_cast<int>(update.values.size());
+    if (count == 0 || count > size || (IsByteMemory(update.memory) && count != size)) {
+        const QString name = MemoryName(update.memory);
+        return IsByteMemory(update.memory) ? CliText::tr("%1 takes %2 value(s)").arg(name).arg(size)
+                                           : CliText::tr("%1 values, the %2 holds %3 bytes").arg(count).arg(name).arg(size);
+    }
+    return {};
+}
+
+QString ParseUpdate(const QString& argument, ChipModel model, bool json, Update& update)
+{
+    const auto wrong = [&argument](const QString& why) { return QStringLiteral("-U %1: %2").arg(argument, why); };
+    update.argument = argument;
+    const std::optional<UpdateFields> fields = SplitUpdate(argument);
+    if (!fields) {
+        return wrong(CliText::tr("expected memory:op:file[:format]"));
+    }
+    if (const QString why = ReadMemory(fields->memory, model, update); !why.isEmpty()) {
+        return wrong(why);
+    }
+    if (const QString why = ReadOp(fields->op, update); !why.isEmpty()) {
+        return wrong(why);
+    }
+    if (const QString why = ReadFileAndFormat(fields->rest, update); !why.isEmpty()) {
+        return wrong(why);
+    }
+    if (const QString why = CheckFormatUse(update, json); !why.isEmpty()) {
+        return wrong(why);
+    }
+    if (update.format == Format::Immediate) {
+        if (const QString why = ReadImmediateValues(model, update); !why.isEmpty()) {
+            return wrong(why);
         }
     }
     return {};
@@ -325,14 +377,10 @@ QString PlanProduction(const CommandLine& line, Plan& plan)
             .arg(ChipLabel(plan.model), MemoryName(memory));
     }
     if (!line.serialStart.isEmpty()) {
-        bool number = false;
-        const qulonglong start = line.serialStart.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-                                     ? line.serialStart.mid(2).toULongLong(&number, 16)
-                                     : line.serialStart.toULongLong(&number, 10);
-        if (!number) {
+        plan.serialStart = NumberValue(line.serialStart);
+        if (!plan.serialStart) {
             return CliText::tr("--serial-start %1: not a number").arg(line.serialStart);
         }
-        plan.serialStart = start;
     }
     plan.serial = field;
     plan.serialFile = line.serialFile;

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
 
 namespace liron::cli {
 
@@ -74,6 +75,26 @@ QString ConfigOutcomeText(ConfigOutcome::Status status)
         break;
     }
     return {};
+}
+
+// The value exchanges of the byte a byte update names, the lock or one fuse byte, chosen once.
+struct ByteMemory {
+    std::function<ConfigOutcome()> read;
+    std::function<ConfigOutcome(std::uint8_t)> verify;
+    std::function<ConfigOutcome(std::uint8_t)> write;
+};
+
+ByteMemory ByteMemoryOf(Memory memory, ProgrammerLink& link, ConfigurationHost& host)
+{
+    if (memory == Memory::Lock) {
+        return {[&link, &host] { return LockReadValue(link, host); },
+                [&link, &host](std::uint8_t value) { return LockVerifyValue(link, value, host); },
+                [&link, &host](std::uint8_t value) { return LockWriteValue(link, value, host); }};
+    }
+    const FuseByte byte = FuseByteOf(memory);
+    return {[&link, &host, byte] { return FuseReadValue(link, byte, host); },
+            [&link, &host, byte](std::uint8_t value) { return FuseVerifyValue(link, byte, value, host); },
+            [&link, &host, byte](std::uint8_t value) { return FuseWriteValue(link, byte, value, host); }};
 }
 
 // The bytes a file or a list names: the ones a write sends and a verify compares.
@@ -481,10 +502,9 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
 void Session::RunByteUpdate(const Update& update, const Input& input, OperationResult& result)
 {
     const std::uint8_t value = input.values.empty() ? 0 : input.values.front();
-    const bool lock = update.memory == Memory::Lock;
-    const FuseByte byte = FuseByteOf(update.memory);
+    const ByteMemory memory = ByteMemoryOf(update.memory, link_, *this);
     if (update.op == MemoryOp::Read) {
-        const ConfigOutcome outcome = lock ? LockReadValue(link_, *this) : FuseReadValue(link_, byte, *this);
+        const ConfigOutcome outcome = memory.read();
         configOutcomes_.push_back(outcome);
         Judge(result, ByteText(outcome.chipValue));
         if (result.ok) {
@@ -498,8 +518,7 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     }
 
     if (update.op == MemoryOp::Verify) {
-        const ConfigOutcome outcome =
-            lock ? LockVerifyValue(link_, value, *this) : FuseVerifyValue(link_, byte, value, *this);
+        const ConfigOutcome outcome = memory.verify(value);
         configOutcomes_.push_back(outcome);
         Judge(result, CliText::tr("%1 verified").arg(ByteText(value)));
         if (outcome.status == ConfigOutcome::Status::Mismatch) {
@@ -521,10 +540,8 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
         result.text = CliText::tr("%1 checked; not written (-n)").arg(ByteText(written));
         return;
     }
-    configVerify_ = [this, lock, byte, value] {
-        return lock ? LockVerifyValue(link_, value, *this) : FuseVerifyValue(link_, byte, value, *this);
-    };
-    const ConfigOutcome outcome = lock ? LockWriteValue(link_, value, *this) : FuseWriteValue(link_, byte, value, *this);
+    configVerify_ = [verify = memory.verify, value] { return verify(value); };
+    const ConfigOutcome outcome = memory.write(value);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
     configurationWritten_.append(MemoryName(update.memory) + QLatin1Char('=') + ByteText(outcome.written));
     Judge(result, plan_.verify ? CliText::tr("%1 written and verified").arg(ByteText(outcome.written))

@@ -9,7 +9,7 @@
 
 namespace {
 
-using liron::testing::CliFixture;
+using liron::testing::CliHexFixture;
 using liron::testing::Finished;
 
 struct Example {
@@ -52,21 +52,14 @@ const Example kExamples[] = {
     {"liron-cli -c dryrun -p m16 -U main.hex", nullptr, "flash:w: 1000 bytes written and verified"},
 };
 
-class CliExamples : public CliFixture {
+class CliExamples : public CliHexFixture {
 protected:
-    void SetUp() override
+    void MakeFiles() override
     {
-        CliFixture::SetUp();
-#ifndef LIRON_SREC_CAT
-        GTEST_SKIP() << "srec_cat is needed to make the HEX files";
-#else
-        WriteFile(QStringLiteral("firmware.bin"), Random(2048, 3));
-        SrecCat({"firmware.bin", "-binary", "-o", "firmware.hex", "-intel"});
+        WriteHex(QStringLiteral("firmware.bin"), QStringLiteral("firmware.hex"), Random(2048, 3));
         QByteArray program = Random(1000, 4);
         program[999] = 0x42;
-        WriteFile(QStringLiteral("main.bin"), program);
-        SrecCat({"main.bin", "-binary", "-o", "main.hex", "-intel"});
-#endif
+        WriteHex(QStringLiteral("main.bin"), QStringLiteral("main.hex"), program);
         // liron-cli on the PATH of the examples: the program, with emulated programmers.
         ASSERT_TRUE(QDir(directory.path()).mkdir(QStringLiteral("bin")));
         WriteFile(QStringLiteral("bin/liron-cli"), "#!/bin/sh\nexec \"$LIRON_CLI\" --emulate \"$@\"\n");

@@ -92,19 +92,48 @@ protected:
     }
     QByteArray ReadFile(const QString& name) const { return ReadAll(Path(name)); }
 
-#ifdef LIRON_SREC_CAT
-    // srec_cat with its arguments, run in the folder.
-    void SrecCat(const QStringList& arguments) const
+    // A tool of the tool chain with its arguments, run in the folder; it must succeed.
+    void RunTool(const QString& program, const QStringList& arguments) const
     {
         QProcess process;
         process.setWorkingDirectory(directory.path());
-        process.start(QStringLiteral(LIRON_SREC_CAT), arguments);
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForFinished(30000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
+#ifdef LIRON_SREC_CAT
+    void SrecCat(const QStringList& arguments) const { RunTool(QStringLiteral(LIRON_SREC_CAT), arguments); }
 #endif
 
     QTemporaryDir directory;
+};
+
+// liron-cli run over HEX files that srec_cat makes: without srec_cat every test skips.
+class CliHexFixture : public CliFixture {
+protected:
+    void SetUp() final
+    {
+        CliFixture::SetUp();
+#ifndef LIRON_SREC_CAT
+        GTEST_SKIP() << "srec_cat is needed to make the HEX files";
+#else
+        if (!HasFatalFailure()) {
+            MakeFiles();
+        }
+#endif
+    }
+
+    // The files the fixture's tests share, made once the folder is there and srec_cat is known.
+    virtual void MakeFiles() = 0;
+
+    // The bytes in `binary`, and the Intel HEX srec_cat makes of them in `hex`.
+    void WriteHex(const QString& binary, [[maybe_unused]] const QString& hex, const QByteArray& bytes) const
+    {
+        WriteFile(binary, bytes);
+#ifdef LIRON_SREC_CAT
+        SrecCat({binary, QStringLiteral("-binary"), QStringLiteral("-o"), hex, QStringLiteral("-intel")});
+#endif
+    }
 };
 
 }  // namespace liron::testing

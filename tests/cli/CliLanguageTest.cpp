@@ -6,23 +6,18 @@
 
 namespace {
 
-using liron::testing::CliFixture;
+using liron::testing::CliHexFixture;
 using liron::testing::Finished;
 
-class CliLanguage : public CliFixture {
+class CliLanguage : public CliHexFixture {
 protected:
-    void SetUp() override
+    void MakeFiles() override
     {
-        CliFixture::SetUp();
-#ifndef LIRON_SREC_CAT
-        GTEST_SKIP() << "srec_cat is needed to make the HEX files";
-#else
         QByteArray program(32, '\0');
         for (int k = 0; k < program.size(); ++k) {
             program[k] = static_cast<char>(0x10 + k);
         }
-        WriteFile(QStringLiteral("app.bin"), program);
-        SrecCat({"app.bin", "-binary", "-o", "app.hex", "-intel"});
+        WriteHex(QStringLiteral("app.bin"), QStringLiteral("app.hex"), program);
         // The second record's checksum one too small.
         QByteArray damaged = ReadFile(QStringLiteral("app.hex"));
         const QList<QByteArray> lines = damaged.split('\n');
@@ -32,7 +27,6 @@ protected:
         record = record.left(record.size() - 2) + QByteArray::number((checksum + 0xFF) & 0xFF, 16).rightJustified(2, '0').toUpper();
         damaged.replace(lines[1].trimmed(), record);
         WriteFile(QStringLiteral("bad.hex"), damaged);
-#endif
     }
 
     // The run's standard error in the language of `lang`, each "(12.3 ms)" as "(T)".

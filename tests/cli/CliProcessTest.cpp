@@ -1,104 +1,45 @@
 // liron-cli run as a process against the emulated programmer, as scripts and users run it.
-#include <QDir>
-#include <QFile>
+#include "CliFixture.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
-struct Finished {
-    int exit = -1;
-    QString out;
-    QString err;
-};
+using liron::testing::CliHexFixture;
+using liron::testing::Finished;
+using liron::testing::Streams;
 
-class CliProcess : public ::testing::Test {
+// A run's streams as they are, with NAME=value added to its environment.
+Streams WithVariable(const QString& variable)
+{
+    Streams streams;
+    streams.environment = {variable};
+    return streams;
+}
+
+class CliProcess : public CliHexFixture {
 protected:
-    void SetUp() override
+    void MakeFiles() override
     {
-        ASSERT_TRUE(directory.isValid());
-#ifndef LIRON_SREC_CAT
-        GTEST_SKIP() << "srec_cat is needed to make the HEX files";
-#else
         application = Random(2048, 7);
         application[0] = 0x0C;
-        WriteFile(QStringLiteral("app.bin"), application);
-        MakeHex(QStringLiteral("app.bin"), QStringLiteral("app.hex"));
+        WriteHex(QStringLiteral("app.bin"), QStringLiteral("app.hex"), application);
         QByteArray damaged = ReadFile(QStringLiteral("app.hex"));
         damaged.insert(damaged.indexOf('\n') + 1, "this line is no record\n");
         WriteFile(QStringLiteral("bad.hex"), damaged);
         WriteFile(QStringLiteral("big.bin"), QByteArray(600, '\x11'));
         WriteFile(QStringLiteral("refusing.json"), R"({"signature": "1e9403", "refusesProgramming": true})");
-#endif
     }
 
-    QString Path(const QString& name) const { return directory.filePath(name); }
-
-    Finished Cli(const QStringList& arguments, const QMap<QString, QString>& environment = {}) const
+    // The emulated programmers record every packet they are sent into the file.
+    Streams Recording(const QString& name) const
     {
-        QProcess process;
-        process.setWorkingDirectory(directory.path());
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
-            variables.remove(QLatin1String(name));
-        }
-        variables.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-        for (auto it = environment.begin(); it != environment.end(); ++it) {
-            variables.insert(it.key(), it.value());
-        }
-        process.setProcessEnvironment(variables);
-        process.start(QStringLiteral(LIRON_CLI), arguments);
-        process.waitForFinished(60000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
-    Finished Cli(const char* line, const QMap<QString, QString>& environment = {}) const
-    {
-        return Cli(QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts), environment);
-    }
-
-    static QByteArray Random(int size, quint32 seed)
-    {
-        QRandomGenerator generator(seed);
-        QByteArray bytes(size, '\0');
-        for (char& byte : bytes) {
-            byte = static_cast<char>(generator.bounded(256));
-        }
-        return bytes;
-    }
-    void WriteFile(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray ReadFile(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    void MakeHex(const QString& binary, const QString& hex) const
-    {
-#ifdef LIRON_SREC_CAT
-        QProcess process;
-        process.setWorkingDirectory(directory.path());
-        process.start(QStringLiteral(LIRON_SREC_CAT), {binary, QStringLiteral("-binary"), QStringLiteral("-o"), hex,
-                                                       QStringLiteral("-intel")});
-        ASSERT_TRUE(process.waitForFinished(30000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-#endif
+        return WithVariable(QStringLiteral("LIRON_EMULATOR_RECORD=") + Path(name));
     }
     // The first two bytes of every packet the emulated programmers were sent ("ac 53").
     QStringList RecordedHeads(const QString& name) const
@@ -112,7 +53,6 @@ protected:
         return heads;
     }
 
-    QTemporaryDir directory;
     QByteArray application;
 };
 
@@ -180,8 +120,7 @@ TEST_F(CliProcess, ReadBackInAnotherProcessEqualsTheImageWritten)
 {
     QByteArray flash = Random(0x20000, 11);
     flash[0x1FFFF] = 0x42;  // a read saves up to the last byte that is not 0xFF
-    WriteFile(QStringLiteral("flash.bin"), flash);
-    MakeHex(QStringLiteral("flash.bin"), QStringLiteral("flash.hex"));
+    WriteHex(QStringLiteral("flash.bin"), QStringLiteral("flash.hex"), flash);
     const QByteArray eeprom = Random(300, 12);
     WriteFile(QStringLiteral("eeprom.bin"), eeprom);
 
@@ -192,12 +131,7 @@ TEST_F(CliProcess, ReadBackInAnotherProcessEqualsTheImageWritten)
     EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), flash);
 
     // The EEPROM read back as HEX: srec_cat turns it into the binary it holds.
-    QProcess convert;
-    convert.setWorkingDirectory(directory.path());
-    convert.start(QStringLiteral(LIRON_SREC_CAT), {QStringLiteral("back-eeprom.hex"), QStringLiteral("-intel"),
-                                                   QStringLiteral("-o"), QStringLiteral("back-eeprom.bin"),
-                                                   QStringLiteral("-binary")});
-    ASSERT_TRUE(convert.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(SrecCat({"back-eeprom.hex", "-intel", "-o", "back-eeprom.bin", "-binary"}));
     EXPECT_EQ(ReadFile(QStringLiteral("back-eeprom.bin")), eeprom + QByteArray(4096 - eeprom.size(), '\xFF'));
 }
 
@@ -217,11 +151,8 @@ TEST_F(CliProcess, AFlashReadIsSavedAsAvrdudeAndAvrObjcopyWouldSaveIt)
         QStringLiteral("flash:r: 69632 bytes read to back.hex; the 61440 after them, all 0xFF, left out")))
         << read.err.toStdString();
     EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), flash);
-    QProcess objcopy;
-    objcopy.setWorkingDirectory(directory.path());
-    objcopy.start(QStringLiteral(LIRON_AVR_OBJCOPY), {"-I", "binary", "-O", "ihex", "back.bin", "objcopy.hex"});
-    ASSERT_TRUE(objcopy.waitForFinished(30000));
-    ASSERT_EQ(objcopy.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(
+        RunTool(QStringLiteral(LIRON_AVR_OBJCOPY), {"-I", "binary", "-O", "ihex", "back.bin", "objcopy.hex"}));
     EXPECT_EQ(ReadFile(QStringLiteral("back.hex")), ReadFile(QStringLiteral("objcopy.hex")));
 }
 #endif
@@ -283,7 +214,7 @@ TEST_F(CliProcess, JsonEventsParseAndEveryProgressReachesItsTotal)
 TEST_F(CliProcess, SignatureMismatchStopsBeforeAnyWriteAndForceGoesOn)
 {
     ASSERT_EQ(Cli("-p m128 --emulate=chip.json").exit, 0);
-    const QMap<QString, QString> record{{QStringLiteral("LIRON_EMULATOR_RECORD"), Path(QStringLiteral("record.txt"))}};
+    const Streams record = Recording(QStringLiteral("record.txt"));
 
     const Finished stopped = Cli("-p m16 --emulate=chip.json -e -U flash:w:app.hex -U lfuse:w:0xE4:m", record);
     EXPECT_EQ(stopped.exit, 1);
@@ -303,9 +234,8 @@ TEST_F(CliProcess, SignatureMismatchStopsBeforeAnyWriteAndForceGoesOn)
 
 TEST_F(CliProcess, PortReachesTheChosenOneOfTwoProgrammers)
 {
-    const QMap<QString, QString> two{
-        {QStringLiteral("LIRON_EMULATED_PROGRAMMERS"),
-         QStringLiteral("001:002=%1;001:003=%2").arg(Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json")))}};
+    const Streams two = WithVariable(QStringLiteral("LIRON_EMULATED_PROGRAMMERS=001:002=%1;001:003=%2")
+                                         .arg(Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json"))));
     const Finished list = Cli("--list --emulate", two);
     EXPECT_EQ(list.exit, 0);
     EXPECT_EQ(list.out, QStringLiteral("usb:001:002\nusb:001:003\n"));
@@ -321,7 +251,7 @@ TEST_F(CliProcess, PortReachesTheChosenOneOfTwoProgrammers)
 
 TEST_F(CliProcess, NoWriteSendsNoWriteCommand)
 {
-    const QMap<QString, QString> record{{QStringLiteral("LIRON_EMULATOR_RECORD"), Path(QStringLiteral("record.txt"))}};
+    const Streams record = Recording(QStringLiteral("record.txt"));
     const Finished run = Cli("-p m128 --emulate=chip.json -n -e -U flash:w:app.hex -U eeprom:w:app.bin -U lfuse:w:0xE4:m "
                         "-U efuse:w:0xFF:m -U lock:w:0xC0:m -U flash:r:read.hex",
                         record);
@@ -348,11 +278,8 @@ TEST_F(CliProcess, AnUpdateChangesOnlyWhatItNamesAndReadsBeforeTheErase)
     // Two pieces with a hole between them and around them, as srec_cat writes them.
     WriteFile(QStringLiteral("a.bin"), QByteArray("\x01\x02\x03", 3));
     WriteFile(QStringLiteral("b.bin"), QByteArray("\xAA", 1));
-    QProcess join;
-    join.setWorkingDirectory(directory.path());
-    join.start(QStringLiteral(LIRON_SREC_CAT), {"a.bin", "-binary", "-offset", "0x10", "b.bin", "-binary", "-offset",
-                                                "0x40", "-o", "holes.hex", "-intel"});
-    ASSERT_TRUE(join.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(SrecCat(
+        {"a.bin", "-binary", "-offset", "0x10", "b.bin", "-binary", "-offset", "0x40", "-o", "holes.hex", "-intel"}));
     const QByteArray fives(512, '\x55');
     const QString chip = QStringLiteral(R"({"signature": "1e9403", "eeprom": "%1"})").arg(QString::fromLatin1(fives.toHex()));
 
@@ -402,10 +329,7 @@ TEST_F(CliProcess, WithoutAnEraseAWriteVerifiesWhatItNamesAsARealChipProgramsIt)
     EXPECT_EQ(afterPatch.mid(2, application.size() - 2), application.mid(2));
     EXPECT_EQ(static_cast<std::uint8_t>(afterPatch[0]), 0x12 & 0x0C);
 
-    QProcess move;
-    move.setWorkingDirectory(directory.path());
-    move.start(QStringLiteral(LIRON_SREC_CAT), {"patch.bin", "-binary", "-offset", "0x3000", "-o", "far.hex", "-intel"});
-    ASSERT_TRUE(move.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(SrecCat({"patch.bin", "-binary", "-offset", "0x3000", "-o", "far.hex", "-intel"}));
     // A patch into blank Flash beside the program: -D keeps the program, both verifies hold.
     ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex").exit, 0);
     const Finished far = Cli("-p m16 --emulate=chip.json -D -U flash:w:far.hex -U flash:v:app.hex:i");
@@ -419,7 +343,7 @@ TEST_F(CliProcess, AnEarlyBatchChipThatWasNotErasedIsNotProgrammed)
 {
     // Signature 1E 95 0F, clocked from an external source (CKSEL=15): its erase sends nothing.
     WriteFile(QStringLiteral("early.json"), R"({"signature": "1e950f", "fuseLow": "0x0f", "flash": "0102"})");
-    const QMap<QString, QString> record{{QStringLiteral("LIRON_EMULATOR_RECORD"), Path(QStringLiteral("record.txt"))}};
+    const Streams record = Recording(QStringLiteral("record.txt"));
     const Finished run = Cli("-p 1887ve4u --emulate=early.json -U flash:w:app.hex", record);
     EXPECT_EQ(run.exit, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral(
@@ -446,10 +370,7 @@ TEST_F(CliProcess, ElfAndSRecordFilesAsTheToolChainWroteThem)
     const Finished read = Cli("-p m16 --emulate=chip.json -U flash:r:back.s19:s -U eeprom:r:back.bin:r -U lfuse:r:-:h");
     ASSERT_EQ(read.exit, 0) << read.err.toStdString();
     EXPECT_EQ(read.out, "0xe4\n");
-    QProcess convert;
-    convert.setWorkingDirectory(directory.path());
-    convert.start(QStringLiteral(LIRON_SREC_CAT), {"back.s19", "-motorola", "-o", "flash.bin", "-binary"});
-    ASSERT_TRUE(convert.waitForFinished(60000));
+    ASSERT_NO_FATAL_FAILURE(SrecCat({"back.s19", "-motorola", "-o", "flash.bin", "-binary"}));
     QFile flash(formats + QStringLiteral("/atmega16.bin"));
     QFile eeprom(formats + QStringLiteral("/atmega16-eeprom.bin"));
     ASSERT_TRUE(flash.open(QIODevice::ReadOnly) && eeprom.open(QIODevice::ReadOnly));
@@ -460,10 +381,7 @@ TEST_F(CliProcess, ElfAndSRecordFilesAsTheToolChainWroteThem)
 
 #ifdef LIRON_AVR_OBJCOPY
     // An ELF with no .eeprom section holds nothing for the EEPROM: refused, the EEPROM kept.
-    QProcess strip;
-    strip.setWorkingDirectory(directory.path());
-    strip.start(QStringLiteral(LIRON_AVR_OBJCOPY), {"-R", ".eeprom", elf, "no-eeprom.elf"});
-    ASSERT_TRUE(strip.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(RunTool(QStringLiteral(LIRON_AVR_OBJCOPY), {"-R", ".eeprom", elf, "no-eeprom.elf"}));
     const QByteArray eepromBefore = ChipMemory(Path(QStringLiteral("chip.json")), "eeprom");
     const Finished noEeprom = Cli("-p m16 --emulate=chip.json -U eeprom:w:no-eeprom.elf");
     EXPECT_EQ(noEeprom.exit, 1);

@@ -210,6 +210,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m16 -U lfuse:w:E1:m", "-U lfuse:w:E1:m: 'E1' is no byte value"},
         {"-p m16 -U lfuse:w:0xE1,0xD9:m", "-U lfuse:w:0xE1,0xD9:m: lfuse takes 1 value(s)"},
         {"-p m16 -U signature:v:0x1e:m", "-U signature:v:0x1e:m: signature takes 3 value(s)"},
+        {"-p m16 -U eeprom:w:,:m", "-U eeprom:w:,:m: 0 values, the eeprom holds 512 bytes"},
+        {"-p m16 --serial eeprom:0:4 --serial-file s.txt --serial-start 12a", "--serial-start 12a: not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -247,6 +249,11 @@ TEST(CommandLine, PlanResolvesPartsClocksPlacesAndValues)
     EXPECT_EQ(cyrillic.plan.model, ChipModel::Ve4u1887);
     EXPECT_EQ(cyrillic.plan.ispClockCode, std::uint8_t{0xA5});
     EXPECT_FALSE(cyrillic.plan.place);
+
+    const PlannedRun serial =
+        MakePlan(ParseCommandLine(Arguments("-p m16 --serial eeprom:0:4 --serial-file s.txt --serial-start 0X1f")).line);
+    ASSERT_EQ(serial.error, QString());
+    EXPECT_EQ(serial.plan.serialStart, std::uint64_t{31});
 }
 
 }  // namespace
