@@ -7,6 +7,7 @@
 #include "image/SRecordFile.h"
 #include "link/StatusLog.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <fcntl.h>
@@ -91,12 +92,12 @@ struct KnownInput {
 
 // Reads the update's input once for a memory of `size` bytes and tells its kind; the reason
 // when it cannot be used.
-QString ReadKnownInput(const Update& update, int size, KnownInput& known)
+QString ReadKnownInput(const Update& update, int size, KnownInput& known, InputStore& inputs)
 {
     const QString name = InputName(update.file);
     const bool raw = update.format == Format::RawBinary;
     const qint64 limit = raw ? size : kTextBytesPerByte * size + kInputMargin;
-    FileBytes input = update.file == u"-" ? ReadDescriptorBytes(STDIN_FILENO, limit) : ReadFileBytes(update.file, limit);
+    FileBytes input = inputs.Read(update.file, limit);
     if (input.error != 0) {
         return !input.opened ? CliText::tr("cannot open \"%1\": %2").arg(update.file, SystemReason(input.error))
                    : CliText::tr("cannot read %1: %2").arg(name, SystemReason(input.error));
@@ -297,7 +298,27 @@ QByteArray ValuesText(Format format, const std::vector<std::uint8_t>& values)
 
 }  // namespace
 
-QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image)
+const FileBytes& InputStore::Read(const QString& file, qint64 limit)
+{
+    const auto key = std::make_pair(file, limit);
+    if (auto found = read_.find(key); found != read_.end()) {
+        return found->second;
+    }
+    FileBytes input = file == u"-" ? ReadDescriptorBytes(STDIN_FILENO, limit) : ReadFileBytes(file, limit);
+    return read_.emplace(key, std::move(input)).first->second;
+}
+
+QString InputStore::Sha256(const QString& file) const
+{
+    for (const auto& [key, input] : read_) {
+        if (key.first == file && input.error == 0 && !input.LongerThan(key.second)) {
+            return QString::fromLatin1(QCryptographicHash::hash(input.bytes, QCryptographicHash::Sha256).toHex());
+        }
+    }
+    return {};
+}
+
+QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image, InputStore& inputs)
 {
     image.SetRowCount(size / kBytesPerRow + 1);
     if (update.format == Format::Immediate) {
@@ -305,7 +326,7 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
         return {};
     }
     KnownInput input;
-    if (QString reason = ReadKnownInput(update, size, input); !reason.isEmpty()) {
+    if (QString reason = ReadKnownInput(update, size, input, inputs); !reason.isEmpty()) {
         return reason;
     }
     if (QString reason = PlaceInput(update, std::move(input), size, memory, image); !reason.isEmpty()) {
@@ -317,14 +338,14 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
     return {};
 }
 
-QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values)
+QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, InputStore& inputs)
 {
     if (update.format == Format::Immediate) {
         values = update.values;
         return {};
     }
     KnownInput input;
-    if (QString reason = ReadKnownInput(update, count, input); !reason.isEmpty()) {
+    if (QString reason = ReadKnownInput(update, count, input, inputs); !reason.isEmpty()) {
         return reason;
     }
     const QString name = InputName(update.file);

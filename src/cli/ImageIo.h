@@ -3,9 +3,13 @@
 #include "cli/Plan.h"
 #include "image/ImageFiles.h"
 
+#include "image/FileBytes.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace liron {
@@ -16,16 +20,30 @@ class HexArray;
 // -U ends here, on the core's readers and writer.
 namespace liron::cli {
 
+// The inputs a run has read, each once: every chip of a production loop is programmed from the
+// same bytes, standard input included, and its record names the digest of those bytes.
+class InputStore {
+public:
+    // The input's bytes, read at the first call for the file ("-": standard input) and this
+    // limit, kept for the later ones.
+    const FileBytes& Read(const QString& file, qint64 limit);
+    // The SHA-256 of the file's bytes as read, in hexadecimal; empty when it was not read whole.
+    QString Sha256(const QString& file) const;
+
+private:
+    std::map<std::pair<QString, qint64>, FileBytes> read_;
+};
+
 // Reads the update's input once ("-" is standard input; a pipe or a FIFO does as well as a
 // file), never more than a file for the memory can hold, and places exactly the bytes it
 // names into the image of `size` bytes: a cell the input does not name keeps an empty text.
 // Returns the reason when the input cannot be used (unreadable, damaged, of a format that
 // cannot be told, longer than the memory, or naming no byte of it); empty when it can.
-QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image);
+QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image, InputStore& inputs);
 
 // The `count` bytes a fuse, lock or signature update names, from the argument or its input,
 // read once as LoadImage reads.
-QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values);
+QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, InputStore& inputs);
 
 // True for an update that reads standard input ("-" for w or v): one per run.
 bool ReadsStandardInput(const Update& update);

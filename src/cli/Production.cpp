@@ -2,6 +2,7 @@
 
 #include "chips/ChipSelection.h"
 #include "cli/Hosts.h"
+#include "cli/ImageIo.h"
 #include "cli/Session.h"
 #include "cli/Texts.h"
 #include "link/DeviceCommands.h"
@@ -87,7 +88,7 @@ struct ChipRun {
     double seconds = 0;
 };
 
-ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output)
+ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output, InputStore& inputs)
 {
     ChipRun run;
     QElapsedTimer timer;
@@ -95,12 +96,6 @@ ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output)
     ChipRecordEntry entry;
     entry.time = QDateTime::currentDateTime();
     entry.chip = ChipLabel(plan.model);
-    for (const Update& update : plan.updates) {
-        if (update.op == MemoryOp::Write && update.format != Format::Immediate) {
-            entry.files.append(update.file);
-            entry.sha256.append(update.file == u"-" ? QString() : FileSha256(update.file));
-        }
-    }
 
     QByteArray serialBytes;
     if (plan.serial) {
@@ -119,6 +114,7 @@ ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output)
     if (run.failure.isEmpty()) {
         Session session(plan, backend, output);
         session.SetSerialBytes(serialBytes);
+        session.ShareInputs(inputs);
         run.ok = session.Run() == 0;
         entry.programmer = session.Port();
         entry.signature = session.SignatureRead();
@@ -131,6 +127,13 @@ ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output)
         }
     } else {
         output.Error(run.failure);
+    }
+    // The digest of the bytes the chip was programmed from, not of the file as it is now.
+    for (const Update& update : plan.updates) {
+        if (update.op == MemoryOp::Write && update.format != Format::Immediate) {
+            entry.files.append(update.file);
+            entry.sha256.append(inputs.Sha256(update.file));
+        }
     }
     run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     entry.ok = run.ok;
@@ -165,10 +168,12 @@ int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSoc
         sigaddset(&interrupt, SIGINT);
         sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
     }
+    // Every chip is programmed from the inputs as the first one read them.
+    InputStore inputs;
     int good = 0;
     int failed = 0;
     for (int number = 1;; ++number) {
-        const ChipRun chip = RunChip(plan, backend, output);
+        const ChipRun chip = RunChip(plan, backend, output, inputs);
         (chip.ok ? good : failed) += 1;
         const QString serial = chip.serialText.isEmpty() ? QString() : QLatin1Char(' ') + chip.serialText;
         const QString line = chip.ok ? CliText::tr("#%1 OK%2 %3").arg(number).arg(serial, DurationText(chip.seconds))

@@ -270,12 +270,12 @@ OperationResult Session::Prepare(const Update& update, Input& input)
         const bool flash = update.memory == Memory::Flash;
         input.images = std::make_unique<MemoryImages>();
         HexArray& image = flash ? input.images->flash : input.images->eeprom;
-        result.text = LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, image);
+        result.text = LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, image, *files_);
         (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
         break;
     }
     default: {
-        result.text = LoadValues(update, size, input.values);
+        result.text = LoadValues(update, size, input.values, *files_);
         if (!result.text.isEmpty() || update.op != MemoryOp::Write) {
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Hosts.h"
+#include "cli/ImageIo.h"
 #include "cli/Output.h"
 #include "cli/Plan.h"
 #include "config/ConfigurationHost.h"
@@ -33,6 +34,8 @@ public:
 
     // The serial number's bytes for this chip, placed into the plan's serial write.
     void SetSerialBytes(const QByteArray& bytes) { serialBytes_ = bytes; }
+    // Inputs read by an earlier chip of the batch, taken as they were read then.
+    void ShareInputs(InputStore& inputs) { files_ = &inputs; }
     // What the run did, for a production record.
     const std::vector<OperationResult>& Results() const { return results_; }
     const std::optional<OperationResult>& Failure() const { return failed_; }
@@ -107,6 +110,8 @@ private:
     std::optional<OperationResult> failed_;
     std::vector<OperationResult> results_;
     QByteArray serialBytes_;
+    InputStore ownFiles_;
+    InputStore* files_ = &ownFiles_;
     QString port_;
     QString signatureRead_;
     QStringList configurationWritten_;

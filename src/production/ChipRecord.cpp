@@ -3,8 +3,6 @@
 #include "production/FileLock.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,17 +126,6 @@ QString AppendChipRecord(const QString& fileName, const ChipRecordEntry& entry)
         return QCoreApplication::translate("LironCli", "cannot write the record %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     }
     return {};
-}
-
-QString FileSha256(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 }  // namespace liron

@@ -32,7 +32,4 @@ QString ChipRecordCsvHeader();
 QString ChipRecordCsvLine(const ChipRecordEntry& entry);
 QString ChipRecordJsonLine(const ChipRecordEntry& entry);
 
-// The SHA-256 of a file in hexadecimal; empty when it cannot be read.
-QString FileSha256(const QString& fileName);
-
 }  // namespace liron

@@ -103,6 +103,27 @@ TEST_F(CliProduction, AFailingChipKeepsItsNumberAndItsLineAndTheLoopGoesOn)
     EXPECT_EQ(Eeprom(QStringLiteral("chip.json")).left(2), QByteArray("\x0A\x00", 2));
 }
 
+// The input is read once for the batch: the later chips get the bytes the first one got, from
+// standard input too, and the record names their digest.
+TEST_F(CliProduction, EveryChipOfALoopIsProgrammedFromTheInputAsTheFirstReadIt)
+{
+    const QByteArray image(256, '\x5A');
+    Streams streams{image, {}, false, {QStringLiteral("LIRON_EMULATED_SOCKET=out=1")}};
+    const Finished run =
+        Cli({"-p", "m16", "--emulate=chip.json", "-U", "flash:w:-:r", "--record", "record.csv", "--loop=3"}, streams);
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("3 chip(s): 3 good, 0 failed"))) << run.err.toStdString();
+    const QList<QByteArray> record = RecordLines();
+    ASSERT_EQ(record.size(), 4);
+    for (const QByteArray& line : record.mid(1)) {
+        const QList<QByteArray> fields = line.split(',');
+        ASSERT_EQ(fields.size(), 11) << line.toStdString();
+        EXPECT_EQ(fields[4], "-");
+        EXPECT_EQ(fields[5], "8bfe96b7ab7217459a0d2f0b4b020a21e5976fec991eba4803711536093ca1b2");
+        EXPECT_EQ(fields[9], "OK");
+    }
+}
+
 TEST_F(CliProduction, ASerialFieldThatCannotBeWrittenIsRefusedBeforeTheProgrammerIsTouched)
 {
     WriteFile(QStringLiteral("serial.txt"), "next=300\nstep=1\n");
