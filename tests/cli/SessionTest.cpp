@@ -70,8 +70,8 @@ Events ReadEvents(const QByteArray& json)
             events.words.append(QStringLiteral("%1 %2 %3 %4")
                                     .arg(event.value(QLatin1String("operation")).toString(),
                                          phases.isEmpty() ? QStringLiteral("-") : phases.join(QLatin1Char(',')), ok,
-                                         skipped ? QStringLiteral("skipped")
-                                                 : QString::number(event.value(QLatin1String("bytes")).toInteger())));
+                                         QString::number(event.value(QLatin1String("bytes")).toInteger())
+                                             + (skipped ? QStringLiteral(" skipped") : QString())));
             operation.clear();
         } else if (kind == u"summary") {
             events.words.append(QStringLiteral("summary %1 %2").arg(ok).arg(event.value(QLatin1String("exit")).toInt()));
@@ -143,8 +143,8 @@ TEST(Session, AWholeRunShowsEachStepInOrderAndLeavesTheChipAsItSays)
         {"-n: everything is read and checked, nothing erased or written",
          "-p m16 --json -n -U flash:w:0x11:m -U lfuse:w:0xe4:m",
          OldContents,
-         {"note", "connect - ok 0", "signature-check - ok 3", "erase - ok skipped", "flash:w - ok skipped",
-          "lfuse:w - ok skipped", "summary ok 0"},
+         {"note", "connect - ok 0", "signature-check - ok 3", "erase - ok 0 skipped", "flash:w - ok 0 skipped",
+          "lfuse:w - ok 0 skipped", "summary ok 0"},
          0,
          {{0x0000, 0x5A}, {0x0001, 0xFF}, {0x0100, 0xA5}, {0x3FFF, 0x3C}}},
     };
