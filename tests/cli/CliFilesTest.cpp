@@ -19,7 +19,7 @@
 
 namespace {
 
-using liron::testing::CliFixture;
+using liron::testing::CliHexFixture;
 using liron::testing::Finished;
 using liron::testing::Streams;
 
@@ -107,24 +107,18 @@ private:
     std::thread thread_;
 };
 
-class CliFiles : public CliFixture {
+class CliFiles : public CliHexFixture {
 protected:
     // A reader that stops early must not end the test with a broken pipe.
     static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
 
-    void SetUp() override
+    void MakeFiles() override
     {
-        CliFixture::SetUp();
-#ifndef LIRON_SREC_CAT
-        GTEST_SKIP() << "srec_cat is needed to make the HEX and S-record files";
-#else
         application = Random(2048, 7);
         application[0] = 0x0C;
         application[2047] = 0x42;
-        WriteFile(QStringLiteral("app.bin"), application);
-        SrecCat({"app.bin", "-binary", "-o", "app.hex", "-intel"});
+        WriteHex(QStringLiteral("app.bin"), QStringLiteral("app.hex"), application);
         SrecCat({"app.bin", "-binary", "-o", "app.srec", "-motorola"});
-#endif
     }
 
     // A chip file of a chip whose EEPROM was written and Flash is blank.

@@ -101,9 +101,15 @@ protected:
         ASSERT_TRUE(process.waitForFinished(30000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
+    // Only reached where srec_cat was found: the fixtures that need it skip without it.
+    void SrecCat([[maybe_unused]] const QStringList& arguments) const
+    {
 #ifdef LIRON_SREC_CAT
-    void SrecCat(const QStringList& arguments) const { RunTool(QStringLiteral(LIRON_SREC_CAT), arguments); }
+        RunTool(QStringLiteral(LIRON_SREC_CAT), arguments);
+#else
+        FAIL() << "srec_cat is not installed";
 #endif
+    }
 
     QTemporaryDir directory;
 };
@@ -127,12 +133,10 @@ protected:
     virtual void MakeFiles() = 0;
 
     // The bytes in `binary`, and the Intel HEX srec_cat makes of them in `hex`.
-    void WriteHex(const QString& binary, [[maybe_unused]] const QString& hex, const QByteArray& bytes) const
+    void WriteHex(const QString& binary, const QString& hex, const QByteArray& bytes) const
     {
         WriteFile(binary, bytes);
-#ifdef LIRON_SREC_CAT
         SrecCat({binary, QStringLiteral("-binary"), QStringLiteral("-o"), hex, QStringLiteral("-intel")});
-#endif
     }
 };
 
