@@ -192,9 +192,10 @@ bool NamesAnyByte(const HexArray& image, int size)
     return false;
 }
 
-// The output format: auto is Intel HEX for a memory image unless the name ends in .bin, and
-// values (h) for a byte memory on standard output, raw bytes in a file.
-Format OutputFormat(const Update& update, MemoryKind memory)
+// The output format: auto is Intel HEX for a memory image unless its name tells raw binary or
+// S-records as an input's name does, and values (h) for a byte memory on standard output, raw
+// bytes in a file.
+Format OutputFormat(const Update& update)
 {
     if (update.format != Format::Auto) {
         return update.format;
@@ -202,7 +203,8 @@ Format OutputFormat(const Update& update, MemoryKind memory)
     if (IsByteMemory(update.memory)) {
         return update.file == u"-" ? Format::HexValues : Format::RawBinary;
     }
-    switch (FileKindForOpen(update.file, memory)) {
+    // Named as an input of that kind is guessed, so that what is read out reads back in.
+    switch (FileKindByName(update.file).value_or(ImageFileKind::IntelHex)) {
     case ImageFileKind::RawBinary:
         return Format::RawBinary;
     case ImageFileKind::SRecord:
@@ -386,9 +388,9 @@ bool ReadsStandardInput(const Update& update)
     return update.op != MemoryOp::Read && update.format != Format::Immediate && update.file == u"-";
 }
 
-QString SaveImage(const Update& update, MemoryKind memory, int size, const HexArray& image)
+QString SaveImage(const Update& update, int size, const HexArray& image)
 {
-    const Format format = OutputFormat(update, memory);
+    const Format format = OutputFormat(update);
     if (format == Format::IntelHex) {
         const HexImage hex = HexImageText(size, image, HexStyle::Objcopy);
         return hex.ok() ? WriteBytes(update.file, hex.text) : CoreLine(hex.errorLine);
@@ -406,7 +408,7 @@ QString SaveImage(const Update& update, MemoryKind memory, int size, const HexAr
 
 QString SaveValues(const Update& update, const std::vector<std::uint8_t>& values)
 {
-    const Format format = OutputFormat(update, MemoryKind::Flash);
+    const Format format = OutputFormat(update);
     if (format == Format::RawBinary) {
         return WriteBytes(update.file,
                           QByteArray(reinterpret_cast<const char*>(values.data()), static_cast<qsizetype>(values.size())));

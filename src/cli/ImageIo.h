@@ -53,7 +53,7 @@ bool ReadsStandardInput(const Update& update);
 // device, a FIFO or a socket is written in place; a regular file is replaced only when
 // written completely. Returns the reason when a write fails ("cannot write ...: No space
 // left on device"); empty when all of it was written.
-QString SaveImage(const Update& update, MemoryKind memory, int size, const HexArray& image);
+QString SaveImage(const Update& update, int size, const HexArray& image);
 QString SaveValues(const Update& update, const std::vector<std::uint8_t>& values);
 
 }  // namespace liron::cli

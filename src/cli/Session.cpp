@@ -472,7 +472,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
                                           .arg(update.file)
                                           .arg(size - saved));
         if (result.ok) {
-            const QString reason = SaveImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, saved, image);
+            const QString reason = SaveImage(update, saved, image);
             if (!reason.isEmpty()) {
                 result.ok = false;
                 result.text = reason;

@@ -81,11 +81,8 @@ QString OpenFilter(MemoryKind memory)
         + QStringLiteral("|Все файлы|*");
 }
 
-std::optional<ImageFileKind> GuessFileKind(const QString& fileName, QByteArrayView bytes)
+std::optional<ImageFileKind> FileKindByName(const QString& fileName)
 {
-    if (bytes.startsWith("\x7f" "ELF")) {
-        return ImageFileKind::Elf;
-    }
     if (NameEndsWith(fileName, {".hex", ".eep", ".ihx"})) {
         return ImageFileKind::IntelHex;
     }
@@ -97,6 +94,17 @@ std::optional<ImageFileKind> GuessFileKind(const QString& fileName, QByteArrayVi
     }
     if (NameEndsWith(fileName, {".bin", ".raw"})) {
         return ImageFileKind::RawBinary;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImageFileKind> GuessFileKind(const QString& fileName, QByteArrayView bytes)
+{
+    if (bytes.startsWith("\x7f" "ELF")) {
+        return ImageFileKind::Elf;
+    }
+    if (const std::optional<ImageFileKind> named = FileKindByName(fileName)) {
+        return named;
     }
     if (bytes.startsWith(kByteOrderMark)) {
         bytes = bytes.sliced(kByteOrderMark.size());

@@ -27,6 +27,10 @@ ImageFileKind FileKindForRefresh(const QString& fileName, MemoryKind memory);
 QString OpenFilter(MemoryKind memory);
 inline const QString kSaveFilter = QStringLiteral("HEX Files|*.hex");
 
+// The kind a name tells the command line, in any case: ".hex", ".eep", ".ihx" Intel HEX; the
+// S-record endings and ".s"; ".elf"; ".bin", ".raw" raw binary. Nothing for any other name.
+std::optional<ImageFileKind> FileKindByName(const QString& fileName);
+
 // The kind of an input whose format the user did not name: ELF by its magic, a text format by
 // the name (in any case) or by its first character, raw binary only by the name. Nothing
 // else is guessed, so text is never taken for raw bytes; nothing when it cannot be told.

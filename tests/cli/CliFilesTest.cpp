@@ -285,6 +285,34 @@ TEST_F(CliFiles, OutputsThatAreNoRegularFileAreWrittenInPlaceAndAppendsAppend)
     }
 }
 
+// A read with format a writes what the name tells an input with format a: read out, the file
+// reads back in as the same bytes.
+TEST_F(CliFiles, AReadOutFileReadsBackInByItsName)
+{
+    ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex").exit, 0);
+    struct Case {
+        const char* name;
+        const char* begins;  // the file's first bytes; nullptr: the application's raw bytes
+    };
+    const Case cases[] = {
+        {"out.hex", ":10000000"}, {"out.HEX", ":10000000"}, {"out.txt", ":10000000"}, {"out.bin", nullptr},
+        {"out.Bin", nullptr},     {"out.raw", nullptr},     {"out.s19", "S0"},        {"out.S", "S0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        ASSERT_EQ(Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", "flash:r:" + name}).exit, 0);
+        const QByteArray written = ReadFile(name);
+        if (c.begins == nullptr) {
+            EXPECT_EQ(written, Programmed());
+        } else {
+            EXPECT_TRUE(written.startsWith(c.begins)) << written.left(20).toStdString();
+        }
+        const Finished back = Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", "flash:v:" + name});
+        EXPECT_EQ(back.exit, 0) << back.err.toStdString();
+    }
+}
+
 TEST_F(CliFiles, AWriteThatFailsFailsTheRun)
 {
     if (!MakeDevice(QStringLiteral("full"), 7)) {
