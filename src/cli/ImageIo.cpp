@@ -383,6 +383,11 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
     return {};
 }
 
+QString FileName(const Update& update)
+{
+    return update.op == MemoryOp::Read ? OutputName(update.file) : InputName(update.file);
+}
+
 bool ReadsStandardInput(const Update& update)
 {
     return update.op != MemoryOp::Read && update.format != Format::Immediate && update.file == u"-";

@@ -45,6 +45,10 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
 // read once as LoadImage reads.
 QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, InputStore& inputs);
 
+// The update's file as its lines name it: "-" is standard input for w and v, standard output
+// for r.
+QString FileName(const Update& update);
+
 // True for an update that reads standard input ("-" for w or v): one per run.
 bool ReadsStandardInput(const Update& update);
 

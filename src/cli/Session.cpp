@@ -291,7 +291,7 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     }
     result.ok = result.text.isEmpty();
     if (result.ok) {
-        result.text = CliText::tr("%1 read").arg(update.format == Format::Immediate ? update.argument : update.file);
+        result.text = CliText::tr("%1 read").arg(update.format == Format::Immediate ? update.argument : FileName(update));
     }
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     return result;
@@ -466,10 +466,10 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
         const HexArray& image = flash ? images.flash : images.eeprom;
         const int saved = update.memory == Memory::Flash ? UsedLength(image, size) : size;
         result.bytes = saved;
-        Judge(result, saved == size ? CliText::tr("%1 bytes read to %2").arg(saved).arg(update.file)
+        Judge(result, saved == size ? CliText::tr("%1 bytes read to %2").arg(saved).arg(FileName(update))
                                     : CliText::tr("%1 bytes read to %2; the %3 after them, all 0xFF, left out")
                                           .arg(saved)
-                                          .arg(update.file)
+                                          .arg(FileName(update))
                                           .arg(size - saved));
         if (result.ok) {
             const QString reason = SaveImage(update, saved, image);
@@ -488,7 +488,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
     case MemoryOp::Write:
         if (plan_.noWrite) {
             result.skipped = true;
-            result.text = CliText::tr("%1 read; not written (-n)").arg(update.file);
+            result.text = CliText::tr("%1 read; not written (-n)").arg(FileName(update));
             break;
         }
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);

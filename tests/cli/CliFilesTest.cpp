@@ -185,10 +185,10 @@ TEST_F(CliFiles, EveryInputIsReadOnceAndTextIsNeverTakenForRawBytes)
         From from;
         QByteArray fed;  // through the pipe or the FIFO
         int exit;
-        const char* shown;  // on standard error; for exit 0 the Flash holds the application
+        const char* shown;  // on standard error; for exit 0 the Flash also holds the application
     };
     const Case cases[] = {
-        {"-U flash:w:-:r", From::Pipe, application, 0, ""},
+        {"-v -U flash:w:-:r", From::Pipe, application, 0, "liron-cli: standard input read\n"},
         {"-U flash:w:-", From::Pipe, hex, 0, ""},
         {"-U flash:w:/dev/stdin:i", From::Pipe, hex, 0, ""},
         {"-U flash:w:in.fifo", From::Fifo, hex, 0, ""},
@@ -226,10 +226,10 @@ TEST_F(CliFiles, EveryInputIsReadOnceAndTextIsNeverTakenForRawBytes)
                                  Streams{c.from == From::Pipe ? c.fed : QByteArray(), {}, false, {}});
         feeder.reset();
         EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.shown))) << run.err.toStdString();
         if (c.exit == 0) {
             EXPECT_EQ(Flash(), Programmed());
         } else {
-            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.shown))) << run.err.toStdString();
             // Refused before the programmer was touched: nothing erased, nothing written.
             EXPECT_EQ(ReadFile(QStringLiteral("chip.json")), chip);
         }
@@ -248,12 +248,15 @@ TEST_F(CliFiles, OutputsThatAreNoRegularFileAreWrittenInPlaceAndAppendsAppend)
         To to;
         const char* node;    // the node that must still be one after the run
         QByteArray written;  // what the FIFO's reader got, or the log after the run
+        const char* shown = "";  // on standard error
     };
     ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:r:back.hex:i").exit, 0);
     const Case cases[] = {
         {"flash:r:out.fifo:r", To::Fifo, "out.fifo", Programmed()},
         {"flash:r:null:i", To::Device, "null", {}},
         {"flash:r:/proc/self/fd/1:i", To::AppendedLog, nullptr, "before\n" + ReadFile(QStringLiteral("back.hex"))},
+        {"flash:r:-:i", To::AppendedLog, nullptr, "before\n" + ReadFile(QStringLiteral("back.hex")),
+         "flash:r: 2048 bytes read to standard output; the 14336 after them, all 0xFF, left out"},
         {"lfuse:r:-:h", To::AppendedLog, nullptr, "before\n0xe1\n"},
         {"lfuse:r:/dev/fd/1:h", To::AppendedLog, nullptr, "before\n0xe1\n"},
     };
@@ -273,6 +276,7 @@ TEST_F(CliFiles, OutputsThatAreNoRegularFileAreWrittenInPlaceAndAppendsAppend)
         }
         const Finished run = Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", c.update}, streams);
         EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.shown))) << run.err.toStdString();
         if (reader) {
             EXPECT_EQ(reader->Finish(), c.written);
         } else if (c.to == To::AppendedLog) {
