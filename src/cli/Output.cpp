@@ -246,8 +246,7 @@ void Output::Result(const OperationResult& result)
         QJsonObject event{{QLatin1String("event"), QStringLiteral("result")},
                           {QLatin1String("operation"), result.operation},
                           {QLatin1String("ok"), result.ok},
-                          // A step -n skipped moved no byte, whatever its memory's size.
-                          {QLatin1String("bytes"), result.skipped ? 0 : result.bytes},
+                          {QLatin1String("bytes"), result.bytes},
                           {QLatin1String("seconds"), result.seconds},
                           {QLatin1String("text"), result.text}};
         if (result.skipped) {

@@ -38,6 +38,14 @@ struct OperationResult {
     std::optional<Mismatch> mismatch;
     std::vector<std::uint8_t> values;  // bytes read from a fuse, the lock byte or the signature
     bool skipped = false;  // -n: checked, not written
+
+    // A step -n skips: it moves no byte, whatever its memory's size.
+    void Skip(QString why)
+    {
+        skipped = true;
+        bytes = 0;
+        text = std::move(why);
+    }
 };
 
 // Everything the program shows. On a terminal: the operation lines and a progress bar per

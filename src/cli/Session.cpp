@@ -392,8 +392,7 @@ EraseResult Session::Erase()
     configOutcomes_.clear();
     failuresAtStart_ = link_.FailedTransfers();
     if (plan_.noWrite) {
-        result.skipped = true;
-        result.text = CliText::tr("not erased (-n)");
+        result.Skip(CliText::tr("not erased (-n)"));
         Report(result);
         return EraseResult::NotSent;
     }
@@ -487,8 +486,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
         break;
     case MemoryOp::Write:
         if (plan_.noWrite) {
-            result.skipped = true;
-            result.text = CliText::tr("%1 read; not written (-n)").arg(FileName(update));
+            result.Skip(CliText::tr("%1 read; not written (-n)").arg(FileName(update)));
             break;
         }
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
@@ -536,8 +534,7 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
                          .arg(ByteText(value), ByteText(written)));
     }
     if (plan_.noWrite) {
-        result.skipped = true;
-        result.text = CliText::tr("%1 checked; not written (-n)").arg(ByteText(written));
+        result.Skip(CliText::tr("%1 checked; not written (-n)").arg(ByteText(written)));
         return;
     }
     configVerify_ = [verify = memory.verify, value] { return verify(value); };
