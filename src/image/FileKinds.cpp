@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
 
 namespace liron {
 
@@ -12,29 +11,33 @@ namespace {
 
 const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
-// The S-record and ELF kinds go by the extension, in lower or upper case.
+// Every name ending a kind is known by. The window's open and re-read tell HEX, EEP and BIN by
+// their last three letters and take the others marked `window` in lower or upper case; the
+// command line takes them all, in any case.
+struct Ending {
+    const char* text;
+    ImageFileKind kind;
+    bool window;
+};
+constexpr Ending kEndings[] = {
+    {".hex", ImageFileKind::IntelHex, false}, {".eep", ImageFileKind::IntelHex, false},
+    {".ihx", ImageFileKind::IntelHex, false}, {".srec", ImageFileKind::SRecord, true},
+    {".s19", ImageFileKind::SRecord, true},   {".s28", ImageFileKind::SRecord, true},
+    {".s37", ImageFileKind::SRecord, true},   {".mot", ImageFileKind::SRecord, true},
+    {".s", ImageFileKind::SRecord, false},    {".elf", ImageFileKind::Elf, true},
+    {".bin", ImageFileKind::RawBinary, false}, {".raw", ImageFileKind::RawBinary, false},
+};
+
+// The window's S-record and ELF kinds, by the extension in lower or upper case.
 ImageFileKind KindByExtension(const QString& fileName)
 {
-    static constexpr struct {
-        const char* extension;
-        ImageFileKind kind;
-    } kExtensions[] = {
-        {".srec", ImageFileKind::SRecord}, {".s19", ImageFileKind::SRecord}, {".s28", ImageFileKind::SRecord},
-        {".s37", ImageFileKind::SRecord},  {".mot", ImageFileKind::SRecord}, {".elf", ImageFileKind::Elf},
-    };
-    for (const auto& entry : kExtensions) {
-        const QString extension = QLatin1String(entry.extension);
-        if (fileName.endsWith(extension) || fileName.endsWith(extension.toUpper())) {
-            return entry.kind;
+    for (const Ending& ending : kEndings) {
+        const QString extension = QLatin1String(ending.text);
+        if (ending.window && (fileName.endsWith(extension) || fileName.endsWith(extension.toUpper()))) {
+            return ending.kind;
         }
     }
     return ImageFileKind::Unrecognised;
-}
-
-bool NameEndsWith(const QString& file, std::initializer_list<const char*> endings)
-{
-    return std::any_of(endings.begin(), endings.end(),
-                       [&file](const char* ending) { return file.endsWith(QLatin1String(ending), Qt::CaseInsensitive); });
 }
 
 }  // namespace
@@ -83,17 +86,10 @@ QString OpenFilter(MemoryKind memory)
 
 std::optional<ImageFileKind> FileKindByName(const QString& fileName)
 {
-    if (NameEndsWith(fileName, {".hex", ".eep", ".ihx"})) {
-        return ImageFileKind::IntelHex;
-    }
-    if (NameEndsWith(fileName, {".srec", ".s19", ".s28", ".s37", ".mot", ".s"})) {
-        return ImageFileKind::SRecord;
-    }
-    if (NameEndsWith(fileName, {".elf"})) {
-        return ImageFileKind::Elf;
-    }
-    if (NameEndsWith(fileName, {".bin", ".raw"})) {
-        return ImageFileKind::RawBinary;
+    for (const Ending& ending : kEndings) {
+        if (fileName.endsWith(QLatin1String(ending.text), Qt::CaseInsensitive)) {
+            return ending.kind;
+        }
     }
     return std::nullopt;
 }
