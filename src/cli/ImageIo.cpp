@@ -310,11 +310,15 @@ const FileBytes& InputStore::Read(const QString& file, qint64 limit)
     return read_.emplace(key, std::move(input)).first->second;
 }
 
-QString InputStore::Sha256(const QString& file) const
+QString InputStore::Sha256(const QString& file)
 {
+    if (auto known = digests_.find(file); known != digests_.end()) {
+        return known->second;
+    }
     for (const auto& [key, input] : read_) {
         if (key.first == file && input.error == 0 && !input.LongerThan(key.second)) {
-            return QString::fromLatin1(QCryptographicHash::hash(input.bytes, QCryptographicHash::Sha256).toHex());
+            return digests_[file] =
+                       QString::fromLatin1(QCryptographicHash::hash(input.bytes, QCryptographicHash::Sha256).toHex());
         }
     }
     return {};

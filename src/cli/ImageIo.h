@@ -1,9 +1,8 @@
 #pragma once
 
 #include "cli/Plan.h"
-#include "image/ImageFiles.h"
-
 #include "image/FileBytes.h"
+#include "image/ImageFiles.h"
 
 #include <QString>
 
@@ -27,11 +26,13 @@ public:
     // The input's bytes, read at the first call for the file ("-": standard input) and this
     // limit, kept for the later ones.
     const FileBytes& Read(const QString& file, qint64 limit);
-    // The SHA-256 of the file's bytes as read, in hexadecimal; empty when it was not read whole.
-    QString Sha256(const QString& file) const;
+    // The SHA-256 of the file's bytes as read, in hexadecimal, worked out once for the batch;
+    // empty when it was not read whole.
+    QString Sha256(const QString& file);
 
 private:
     std::map<std::pair<QString, qint64>, FileBytes> read_;
+    std::map<QString, QString> digests_;
 };
 
 // Reads the update's input once ("-" is standard input; a pipe or a FIFO does as well as a

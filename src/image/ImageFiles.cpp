@@ -113,6 +113,7 @@ ReadOutcome PlaceElfFile(QByteArray bytes, int imageSize, MemoryKind memory, Hex
     }
     return outcome;
 }
+
 ReadOutcome PlaceRawBytes(const QByteArray& bytes, int imageSize, HexArray& target, qint64 inputLength)
 {
     ReadOutcome outcome;
