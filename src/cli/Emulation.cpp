@@ -27,15 +27,19 @@ QString Emulation::Set(ChipModel model, const QString& chipFile)
     model_ = model;
     recordFile_ = qEnvironmentVariable("LIRON_EMULATOR_RECORD");
     for (const QString& setting : qEnvironmentVariable("LIRON_EMULATED_SOCKET").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (setting == u"fast") {
+            socketFast_ = true;
+            continue;
+        }
         const QStringList pair = setting.split(QLatin1Char('='));
         bool number = false;
         const int value = pair.size() == 2 ? pair[1].toInt(&number) : 0;
         if (!number || value < 1 || (pair[0] != u"out" && pair[0] != u"fail")) {
-            return CliText::tr("LIRON_EMULATED_SOCKET: '%1' is not out=N or fail=M (from 1)").arg(setting);
+            return CliText::tr("LIRON_EMULATED_SOCKET: '%1' is not out=N, fail=M (from 1) or fast").arg(setting);
         }
         (pair[0] == u"out" ? socketOut_ : socketFailEvery_) = value;
     }
-    if (socketFailEvery_ > 0 && socketOut_ < 0) {
+    if ((socketFailEvery_ > 0 || socketFast_) && socketOut_ < 0) {
         socketOut_ = 1;
     }
     const QString hook = qEnvironmentVariable("LIRON_EMULATED_PROGRAMMERS");
@@ -95,7 +99,7 @@ void Emulation::BeforePoll()
             ++chipNumber_;
             EmulatedChip chip = EmulatedChipFor(model_);
             if (socketFailEvery_ > 0 && chipNumber_ % socketFailEvery_ == 0) {
-                chip.stuckFlashByte = 0x100;
+                chip.stuckFirstProgrammedByte = true;
             }
             kept.programmer->chip() = chip;
         }

@@ -18,9 +18,10 @@ namespace liron::cli {
 // tried; LIRON_EMULATOR_RECORD=FILE writes every packet sent to the programmers opened, one
 // line of hexadecimal bytes per packet.
 //
-// LIRON_EMULATED_SOCKET="out=N,fail=M" lets --loop be tried: after each chip the socket is
-// empty for N looks, then a new blank chip sits in it; every M-th chip has a Flash byte at
-// 0x100 that does not program.
+// LIRON_EMULATED_SOCKET="out=N,fail=M,fast" lets --loop be tried: after each chip the socket
+// is empty for N looks (four a second, as at a real programmer; at once with `fast`), then a
+// new blank chip sits in it; every M-th chip is faulty: the first Flash byte a page write
+// would change keeps its blank value.
 class Emulation final : public ChipSocketHooks {
 public:
     // The reason when a chip file cannot be read or the hook is malformed; empty on success.
@@ -32,6 +33,7 @@ public:
     ChipSocketHooks* Socket() { return socketOut_ < 0 ? nullptr : this; }
     void ChipDone() override;
     void BeforePoll() override;
+    bool Fast() const override { return socketFast_; }
 
 private:
     struct KeptChip {
@@ -46,6 +48,7 @@ private:
     ChipModel model_ = ChipModel::Ve4u1887;
     int socketOut_ = -1;
     int socketFailEvery_ = 0;
+    bool socketFast_ = false;
     int polls_ = 0;
     int chipNumber_ = 1;
 };

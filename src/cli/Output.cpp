@@ -315,6 +315,18 @@ void Output::Chip(const QString& line, bool ok, QJsonObject details)
     PrintLine(line, !ok);
 }
 
+void Output::Batch(const QString& line, QJsonObject details)
+{
+    if (settings_.json) {
+        KeepLine(QStringLiteral("liron-cli: ") + line);
+        details.insert(QLatin1String("event"), QStringLiteral("batch"));
+        details.insert(QLatin1String("text"), line);
+        Emit(details);
+        return;
+    }
+    Note(line);
+}
+
 void Output::Programmer(const QString& port)
 {
     if (settings_.json) {

@@ -81,6 +81,9 @@ public:
     // A production line: one chip's result ("#17 OK 0x000003F9 2.3 s"), shown at every
     // verbosity; with --json a "chip" event with the details.
     void Chip(const QString& line, bool ok, QJsonObject details);
+    // The end of a batch: its counts and exit status, after every chip's line; with --json a
+    // "batch" event.
+    void Batch(const QString& line, QJsonObject details);
 
     // Holds the summary back until FlushSummary: what runs after the operations (saving the
     // emulated chip) can still make it false, and the summary stays the last word.

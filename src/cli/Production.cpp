@@ -66,16 +66,20 @@ bool ChipAnswers(const Plan& plan, UsbBackend& backend, Output& output)
 bool WaitForSocket(bool chipWanted, const Plan& plan, UsbBackend& backend, Output& output, ChipSocketHooks* socket)
 {
     output.Note(chipWanted ? CliText::tr("waiting for the next chip") : CliText::tr("waiting for the chip to be taken out"));
-    // A real socket is looked at four times a second; an emulated one as fast as it answers.
-    const unsigned long pause = socket != nullptr ? 0 : 250;
+    // A socket is looked at four times a second; an emulated one asked to be fast, at once.
+    const unsigned long pause = socket != nullptr && socket->Fast() ? 0 : 250;
     while (stopAsked == 0) {
+        // No hand takes a chip out or puts one in faster than the next look.
+        QThread::msleep(pause);
+        if (stopAsked != 0) {
+            break;
+        }
         if (socket != nullptr) {
             socket->BeforePoll();
         }
         if (ChipAnswers(plan, backend, output) == chipWanted) {
             return true;
         }
-        QThread::msleep(pause);
     }
     return false;
 }
@@ -99,7 +103,7 @@ ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output, InputStor
 
     QByteArray serialBytes;
     if (plan.serial) {
-        const SerialTake take = TakeSerialNumber(plan.serialFile, plan.serialStart);
+        const SerialTake take = TakeSerialNumber(plan.serialFile, plan.serialStart, plan.serial);
         if (!take.number) {
             run.failure = take.error;
             run.batchEnds = true;
@@ -195,11 +199,16 @@ int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSoc
             break;
         }
     }
+    const int exit = failed == 0 ? 0 : 1;
     if (plan.loop) {
         sigaction(SIGINT, &previous, nullptr);
-        output.Note(CliText::tr("%1 chip(s): %2 good, %3 failed").arg(good + failed).arg(good).arg(failed));
+        output.Batch(CliText::tr("%1 chip(s): %2 good, %3 failed").arg(good + failed).arg(good).arg(failed),
+                     {{QStringLiteral("chips"), good + failed},
+                      {QStringLiteral("good"), good},
+                      {QStringLiteral("failed"), failed},
+                      {QStringLiteral("exit"), exit}});
     }
-    return failed == 0 ? 0 : 1;
+    return exit;
 }
 
 }  // namespace liron::cli

@@ -14,6 +14,8 @@ public:
     virtual void ChipDone() = 0;
     // Before each look at the socket.
     virtual void BeforePoll() = 0;
+    // Looks follow each other at once, not four a second as at a real programmer.
+    virtual bool Fast() const = 0;
 };
 
 // A batch from one command line: every chip gets the next serial number (taken before it is

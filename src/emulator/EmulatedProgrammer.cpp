@@ -482,11 +482,14 @@ void EmulatedProgrammer::Execute(const CommandPacket& packet)
             const auto size = static_cast<std::uint32_t>(PageSizeOf(pageKind_));
             const bool erasedIsHigh = chip_.blankValue == 0xFF;
             for (std::uint32_t i = 0; i < size; ++i) {
-                if (chip_.stuckFlashByte == base + i) {
-                    continue;
-                }
                 std::uint8_t& cell = chip_.flash[(base + i) % chip_.flash.size()];
-                cell = erasedIsHigh ? (cell & pageBuffer_[i]) : (cell | pageBuffer_[i]);
+                const std::uint8_t programmed = erasedIsHigh ? (cell & pageBuffer_[i]) : (cell | pageBuffer_[i]);
+                if (chip_.stuckFirstProgrammedByte && !chip_.stuckFlashByte && programmed != cell) {
+                    chip_.stuckFlashByte = base + i;
+                }
+                if (chip_.stuckFlashByte != base + i) {
+                    cell = programmed;
+                }
             }
         }
         break;

@@ -27,8 +27,10 @@ struct EmulatedChip {
     // leaves old AND new, over 0x00 old OR new, until the next erase.
     std::uint8_t blankValue = 0xFF;
     bool refusesProgramming = false;  // ProgrammingEnable answers without 0x53
-    // A Flash byte that no page write changes: a faulty chip.
+    // A Flash byte that no page write changes: a faulty chip. With `stuckFirstProgrammedByte`,
+    // the first byte a page write would change becomes that byte, wherever an image puts it.
     std::optional<std::uint32_t> stuckFlashByte;
+    bool stuckFirstProgrammedByte = false;
 };
 
 // A new chip of the model: erased (Flash at the model's blank value), and the model's

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <map>
+
 namespace liron {
 
 namespace {
@@ -35,6 +37,10 @@ SerialTake TakeFromCounter(const QString& fileName, const QStringList& lines)
         const QString entry = line.trimmed();
         if (entry.startsWith(QLatin1String("next="))) {
             next = NumberValue(entry.mid(5));
+            if (!next) {
+                return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is not a number")
+                                  .arg(fileName, entry.mid(5)));
+            }
         } else if (entry.startsWith(QLatin1String("step="))) {
             const std::optional<std::uint64_t> value = NumberValue(entry.mid(5));
             if (!value || *value == 0) {
@@ -60,19 +66,54 @@ SerialTake TakeFromCounter(const QString& fileName, const QStringList& lines)
     return take;
 }
 
-// A list: the first number is taken and the rest written back.
-SerialTake TakeFromList(const QString& fileName, QStringList lines)
+bool Skipped(const QString& line)
 {
-    while (!lines.isEmpty() && (lines.front().trimmed().isEmpty() || lines.front().trimmed().startsWith(QLatin1Char('#')))) {
+    const QString entry = line.trimmed();
+    return entry.isEmpty() || entry.startsWith(QLatin1Char('#'));
+}
+
+// A list is checked whole before a number of it is used: each line a number that fits the
+// field, none twice. The first fault, with its line in the file as it is now.
+QString CheckList(const QString& fileName, const QStringList& lines, const std::optional<SerialField>& field)
+{
+    std::map<QByteArray, qsizetype> seen;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        if (Skipped(lines[index])) {
+            continue;
+        }
+        const QString entry = lines[index].trimmed();
+        const QString where = QCoreApplication::translate("LironCli", "the serial file %1, line %2: ")
+                                  .arg(fileName)
+                                  .arg(index + 1);
+        const std::optional<SerialNumber> number = SerialNumber::Parse(entry);
+        if (!number) {
+            return where + QCoreApplication::translate("LironCli", "\"%1\" is not a number").arg(entry);
+        }
+        if (const auto [earlier, first] = seen.emplace(number->magnitude, index + 1); !first) {
+            return where + QCoreApplication::translate("LironCli", "%1 is on line %2 too").arg(entry).arg(earlier->second);
+        }
+        if (field) {
+            if (const SerialBytes encoded = EncodeSerial(*field, *number); !encoded.error.isEmpty()) {
+                return where + encoded.error;
+            }
+        }
+    }
+    return {};
+}
+
+// A list: the first number is taken and the rest written back.
+SerialTake TakeFromList(const QString& fileName, QStringList lines, const std::optional<SerialField>& field)
+{
+    if (QString fault = CheckList(fileName, lines, field); !fault.isEmpty()) {
+        return Failed(fault);
+    }
+    while (!lines.isEmpty() && Skipped(lines.front())) {
         lines.removeFirst();
     }
     if (lines.isEmpty()) {
         return Failed(QCoreApplication::translate("LironCli", "the serial file %1 has no number left").arg(fileName));
     }
     const std::optional<SerialNumber> number = SerialNumber::Parse(lines.front());
-    if (!number) {
-        return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is no number").arg(fileName, lines.front().trimmed()));
-    }
     lines.removeFirst();
     QByteArray rest = lines.join(QLatin1Char('\n')).toLatin1();
     if (!rest.isEmpty() && !rest.endsWith('\n')) {
@@ -88,7 +129,8 @@ SerialTake TakeFromList(const QString& fileName, QStringList lines)
 
 }  // namespace
 
-SerialTake TakeSerialNumber(const QString& fileName, std::optional<std::uint64_t> start)
+SerialTake TakeSerialNumber(const QString& fileName, std::optional<std::uint64_t> start,
+                            const std::optional<SerialField>& field)
 {
     // The file itself is replaced by each take; the lock lives beside it and stays.
     const FileLock lock(fileName + QStringLiteral(".lock"));
@@ -111,7 +153,7 @@ SerialTake TakeSerialNumber(const QString& fileName, std::optional<std::uint64_t
     if (text.contains(QLatin1String("next="))) {
         return TakeFromCounter(fileName, lines);
     }
-    return TakeFromList(fileName, lines);
+    return TakeFromList(fileName, lines, field);
 }
 
 }  // namespace liron

@@ -20,6 +20,9 @@ struct SerialTake {
 };
 
 // `start`: the first number of a counter file that does not exist yet (--serial-start).
-SerialTake TakeSerialNumber(const QString& fileName, std::optional<std::uint64_t> start);
+// A list is checked whole under the lock before its first number is taken: a line that is no
+// number, a number twice or one too big for `field` refuses the take, naming its line.
+SerialTake TakeSerialNumber(const QString& fileName, std::optional<std::uint64_t> start,
+                            const std::optional<SerialField>& field = std::nullopt);
 
 }  // namespace liron

@@ -2,6 +2,7 @@
 // record line per chip, and the loop over chips taken out and put in.
 #include "CliFixture.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -41,7 +42,7 @@ protected:
 
 TEST_F(CliProduction, TwoProgrammersSideBySideNeverShareANumberAndRecordEveryChip)
 {
-    const QStringList socket{QStringLiteral("LIRON_EMULATED_SOCKET=out=1")};
+    const QStringList socket{QStringLiteral("LIRON_EMULATED_SOCKET=out=1,fast")};
     std::array<QProcess, 2> lines;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         QProcess& process = lines[index];
@@ -83,13 +84,14 @@ TEST_F(CliProduction, TwoProgrammersSideBySideNeverShareANumberAndRecordEveryChi
 TEST_F(CliProduction, AFailingChipKeepsItsNumberAndItsLineAndTheLoopGoesOn)
 {
     Streams streams;
-    streams.environment = QStringList{QStringLiteral("LIRON_EMULATED_SOCKET=out=2,fail=3")};
+    streams.environment = QStringList{QStringLiteral("LIRON_EMULATED_SOCKET=out=2,fail=3,fast")};
     const Finished run = Cli({"-p", "m16", "--emulate=chip.json", "-U", "flash:w:fw.bin:r", "--serial", "eeprom:0:2",
                               "--serial-file", "serial.txt", "--serial-start", "7", "--record", "record.csv", "--loop=4"},
                              streams);
     EXPECT_EQ(run.exit, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("#2 OK 0x0008 "))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("#3 FAILED 0x0009: flash:w: verify mismatch at 0x0100: the chip holds "
+    // The faulty chip's first byte the write changes stays blank.
+    EXPECT_TRUE(run.err.contains(QStringLiteral("#3 FAILED 0x0009: flash:w: verify mismatch at 0x0000: the chip holds "
                                                 "0xff, expected ")))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("(good 3, failed 1)")));
@@ -97,10 +99,34 @@ TEST_F(CliProduction, AFailingChipKeepsItsNumberAndItsLineAndTheLoopGoesOn)
     const QList<QByteArray> record = RecordLines();
     ASSERT_EQ(record.size(), 5);
     EXPECT_TRUE(record[3].contains(",0x0009,")) << record[3].toStdString();
-    EXPECT_TRUE(record[3].contains("\"FAILED: flash:w: verify mismatch at 0x0100")) << record[3].toStdString();
+    EXPECT_TRUE(record[3].contains("\"FAILED: flash:w: verify mismatch at 0x0000")) << record[3].toStdString();
     EXPECT_TRUE(record[4].contains(",0x000A,")) << record[4].toStdString();
     EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=11\nstep=1\n");
     EXPECT_EQ(Eeprom(QStringLiteral("chip.json")).left(2), QByteArray("\x0A\x00", 2));
+}
+
+// With --json, a batch ends with an event of its own after the chips' events; between chips
+// the emulated socket is looked at four times a second, as a real one is.
+TEST_F(CliProduction, AJsonBatchEndsWithItsCountsAndExitStatus)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const Finished run = Cli({"--json", "-p", "m16", "--emulate=chip.json", "-U", "flash:w:fw.bin:r", "--loop=2"},
+                             {{}, {}, false, {QStringLiteral("LIRON_EMULATED_SOCKET=out=1,fail=2")}});
+    // One look finds the socket empty, one finds the next chip: two pauses of a quarter second.
+    EXPECT_GE(timer.elapsed(), 500);
+    EXPECT_EQ(run.exit, 1);
+    QStringList chips;
+    QJsonObject last;
+    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        last = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (last.value(QStringLiteral("event")) == QStringLiteral("chip")) {
+            chips << (last.value(QStringLiteral("ok")).toBool() ? QStringLiteral("ok") : QStringLiteral("failed"));
+        }
+    }
+    EXPECT_EQ(chips, (QStringList{"ok", "failed"}));
+    EXPECT_EQ(QJsonDocument(last).toJson(QJsonDocument::Compact),
+              R"({"chips":2,"event":"batch","exit":1,"failed":1,"good":1,"text":"2 chip(s): 1 good, 1 failed"})");
 }
 
 // The input is read once for the batch: the later chips get the bytes the first one got, from
@@ -108,7 +134,7 @@ TEST_F(CliProduction, AFailingChipKeepsItsNumberAndItsLineAndTheLoopGoesOn)
 TEST_F(CliProduction, EveryChipOfALoopIsProgrammedFromTheInputAsTheFirstReadIt)
 {
     const QByteArray image(256, '\x5A');
-    Streams streams{image, {}, false, {QStringLiteral("LIRON_EMULATED_SOCKET=out=1")}};
+    Streams streams{image, {}, false, {QStringLiteral("LIRON_EMULATED_SOCKET=out=1,fast")}};
     const Finished run =
         Cli({"-p", "m16", "--emulate=chip.json", "-U", "flash:w:-:r", "--record", "record.csv", "--loop=3"}, streams);
     EXPECT_EQ(run.exit, 0) << run.err.toStdString();

@@ -81,9 +81,10 @@ protected:
         QFile file(Path());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    QString Take(std::optional<std::uint64_t> start = std::nullopt) const
+    QString Take(std::optional<std::uint64_t> start = std::nullopt,
+                 const std::optional<SerialField>& field = std::nullopt) const
     {
-        const SerialTake take = TakeSerialNumber(Path(), start);
+        const SerialTake take = TakeSerialNumber(Path(), start, field);
         return take.number ? take.number->DecimalText() : take.error;
     }
 
@@ -108,9 +109,30 @@ TEST_F(SerialFile, AListIsUsedFromTheTopUntilItIsEmpty)
     EXPECT_EQ(Take(), QStringLiteral("956397711104"));
     EXPECT_EQ(Take(), QStringLiteral("77"));
     EXPECT_EQ(Take(), QStringLiteral("the serial file %1 has no number left").arg(Path()));
-    Write("12\nkey\n");
-    EXPECT_EQ(Take(), QStringLiteral("12"));
-    EXPECT_EQ(Take(), QStringLiteral("the serial file %1: \"key\" is no number").arg(Path()));
+}
+
+// A list is checked whole before its first number is used; the file stays as it was.
+TEST_F(SerialFile, AListWithAFaultAnywhereGivesNoNumber)
+{
+    const SerialField twoBytes{SerialField::Memory::Eeprom, 0, 2, false, SerialField::Encoding::Binary};
+    const struct {
+        const char* list;
+        std::optional<SerialField> field;
+        const char* refusal;  // after "the serial file FILE, "
+    } cases[] = {
+        {"12\nkey\n", std::nullopt, "line 2: \"key\" is not a number"},
+        {"# made today\n7\n\n0x10\n16\n", std::nullopt, "line 5: 16 is on line 4 too"},
+        {"1\n2\n70000\n", twoBytes, "line 3: the serial number 70000 does not fit in 2 byte(s)"},
+        {"1,000\n", std::nullopt, "line 1: \"1,000\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        Write(c.list);
+        EXPECT_EQ(Take(std::nullopt, c.field), QStringLiteral("the serial file %1, %2").arg(Path(), QString::fromUtf8(c.refusal)));
+        EXPECT_EQ(Read(), c.list);
+    }
+    Write("next=1,000\nstep=1\n");
+    EXPECT_EQ(Take(), QStringLiteral("the serial file %1: \"1,000\" is not a number").arg(Path()));
 }
 
 TEST_F(SerialFile, TakersSideBySideNeverGetTheSameNumber)
