@@ -28,6 +28,10 @@ public:
         if ((line == Message::slowDown || line == Message::slowDownSpi) && !clockLikely_()) {
             return;
         }
+        // The window's line names its check box; the result line names -e.
+        if (line == Message::notErasedWrite) {
+            return;
+        }
         output_.Log(line, colour_);
     }
     void SetColour(LogColour colour) override { colour_ = colour; }

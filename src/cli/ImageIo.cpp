@@ -88,7 +88,40 @@ struct KnownInput {
     QByteArray bytes;
     ImageFileKind kind = ImageFileKind::Unrecognised;
     qint64 length = -1;  // the whole input's, when known
+    QString kindNote;    // how a kind the user did not name was told
 };
+
+QString KindName(ImageFileKind kind)
+{
+    switch (kind) {
+    case ImageFileKind::IntelHex:
+        return CliText::tr("Intel HEX");
+    case ImageFileKind::SRecord:
+        return CliText::tr("S-records");
+    case ImageFileKind::Elf:
+        return CliText::tr("ELF");
+    case ImageFileKind::RawBinary:
+        return CliText::tr("raw binary");
+    case ImageFileKind::Unrecognised:
+        break;
+    }
+    return {};
+}
+
+QString KindNote(const QString& name, const GuessedKind& guess)
+{
+    switch (guess.evidence) {
+    case KindEvidence::ElfMagic:
+        return CliText::tr("%1 is read as ELF: it begins with the ELF magic number").arg(name);
+    case KindEvidence::FirstRecord:
+        return guess.kind == ImageFileKind::IntelHex
+                   ? CliText::tr("%1 is read as Intel HEX: its first record begins with ':'").arg(name)
+                   : CliText::tr("%1 is read as S-records: its first record begins with S and a digit").arg(name);
+    case KindEvidence::Name:
+        break;
+    }
+    return CliText::tr("%1 is read as %2, as its name says").arg(name, KindName(guess.kind));
+}
 
 // Reads the update's input once for a memory of `size` bytes and tells its kind; the reason
 // when it cannot be used.
@@ -102,8 +135,14 @@ QString ReadKnownInput(const Update& update, int size, KnownInput& known, InputS
         return !input.opened ? CliText::tr("cannot open \"%1\": %2").arg(update.file, SystemReason(input.error))
                    : CliText::tr("cannot read %1: %2").arg(name, SystemReason(input.error));
     }
-    const std::optional<ImageFileKind> kind =
-        update.format == Format::Auto ? GuessFileKind(update.file, input.bytes) : NamedKind(update.format);
+    std::optional<ImageFileKind> kind = NamedKind(update.format);
+    QString kindNote;
+    if (update.format == Format::Auto) {
+        if (const std::optional<GuessedKind> guess = GuessFileKind(update.file, input.bytes)) {
+            kind = guess->kind;
+            kindNote = KindNote(name, *guess);
+        }
+    }
     if (input.LongerThan(limit) && kind != ImageFileKind::RawBinary) {
         return CliText::tr("%1 holds more than %2 bytes: no file for the %3 is that long")
             .arg(name)
@@ -118,7 +157,7 @@ QString ReadKnownInput(const Update& update, int size, KnownInput& known, InputS
     if (*kind == ImageFileKind::IntelHex || *kind == ImageFileKind::SRecord) {
         TrimTextPadding(input.bytes);
     }
-    known = {std::move(input.bytes), *kind, input.length};
+    known = {std::move(input.bytes), *kind, input.length, kindNote};
     return {};
 }
 
@@ -289,6 +328,28 @@ QString WriteBytes(const QString& file, const QByteArray& bytes)
     return {};
 }
 
+// WriteBytes's rule, asked before the bytes exist: what it would open, opened and let go.
+QString CheckWritable(const QString& file)
+{
+    if (const std::optional<int> descriptor = OwnDescriptor(file)) {
+        const int flags = ::fcntl(*descriptor, F_GETFL);
+        if (flags < 0) {
+            return WriteFailure(file, SystemReason(errno));
+        }
+        return (flags & O_ACCMODE) == O_RDONLY ? WriteFailure(file, SystemReason(EBADF)) : QString();
+    }
+    const QByteArray path = QFile::encodeName(file);
+    struct stat status {};
+    if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        // Opened, a FIFO would wait for its reader: the permission tells.
+        return ::access(path.constData(), W_OK) == 0 ? QString() : WriteFailure(file, SystemReason(errno));
+    }
+    if (QString reason = CheckReplaceable(file); !reason.isEmpty()) {
+        return WriteFailure(file, reason);
+    }
+    return {};
+}
+
 QByteArray ValuesText(Format format, const std::vector<std::uint8_t>& values)
 {
     QStringList texts;
@@ -324,7 +385,8 @@ QString InputStore::Sha256(const QString& file)
     return {};
 }
 
-QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image, InputStore& inputs)
+QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image, InputStore& inputs,
+                  QString* kindNote)
 {
     image.SetRowCount(size / kBytesPerRow + 1);
     if (update.format == Format::Immediate) {
@@ -335,6 +397,9 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
     if (QString reason = ReadKnownInput(update, size, input, inputs); !reason.isEmpty()) {
         return reason;
     }
+    if (kindNote != nullptr) {
+        *kindNote = input.kindNote;
+    }
     if (QString reason = PlaceInput(update, std::move(input), size, memory, image); !reason.isEmpty()) {
         return reason;
     }
@@ -344,7 +409,8 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
     return {};
 }
 
-QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, InputStore& inputs)
+QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, InputStore& inputs,
+                   QString* kindNote)
 {
     if (update.format == Format::Immediate) {
         values = update.values;
@@ -353,6 +419,9 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
     KnownInput input;
     if (QString reason = ReadKnownInput(update, count, input, inputs); !reason.isEmpty()) {
         return reason;
+    }
+    if (kindNote != nullptr) {
+        *kindNote = input.kindNote;
     }
     const QString name = InputName(update.file);
     HexArray image;
@@ -423,6 +492,11 @@ QString SaveValues(const Update& update, const std::vector<std::uint8_t>& values
                           QByteArray(reinterpret_cast<const char*>(values.data()), static_cast<qsizetype>(values.size())));
     }
     return WriteBytes(update.file, ValuesText(format, values));
+}
+
+QString CheckOutput(const Update& update)
+{
+    return CheckWritable(update.file);
 }
 
 }  // namespace liron::cli

@@ -40,11 +40,14 @@ private:
 // names into the image of `size` bytes: a cell the input does not name keeps an empty text.
 // Returns the reason when the input cannot be used (unreadable, damaged, of a format that
 // cannot be told, longer than the memory, or naming no byte of it); empty when it can.
-QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image, InputStore& inputs);
+// `kindNote`, when given, gets how a format the user did not name was told.
+QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& image, InputStore& inputs,
+                  QString* kindNote = nullptr);
 
 // The `count` bytes a fuse, lock or signature update names, from the argument or its input,
 // read once as LoadImage reads.
-QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, InputStore& inputs);
+QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& values, InputStore& inputs,
+                   QString* kindNote = nullptr);
 
 // The update's file as its lines name it: "-" is standard input for w and v, standard output
 // for r.
@@ -59,6 +62,9 @@ bool ReadsStandardInput(const Update& update);
 // written completely. Returns the reason when a write fails ("cannot write ...: No space
 // left on device"); empty when all of it was written.
 QString SaveImage(const Update& update, int size, const HexArray& image);
+// Whether a read's output can be written as SaveImage and SaveValues will write it, asked
+// before the chip is read: the reason when it cannot; nothing is left behind either way.
+QString CheckOutput(const Update& update);
 QString SaveValues(const Update& update, const std::vector<std::uint8_t>& values);
 
 }  // namespace liron::cli

@@ -51,6 +51,11 @@ QString OutcomeText(OperationOutcome::Status status)
         return CliText::tr("stopped before any exchange (see the lines above)");
     case OperationOutcome::Status::Refused:
         return CliText::tr("the chip refused programming (see the lines above)");
+    case OperationOutcome::Status::NotErased:
+        return CliText::tr("the chip is not erased: it holds bits there that programming cannot turn back, so "
+                           "nothing was written; erase it with -e");
+    case OperationOutcome::Status::ContentsUnread:
+        return CliText::tr("the chip could not be read to see whether it takes the image; nothing was written");
     case OperationOutcome::Status::Mismatch:
     case OperationOutcome::Status::Done:
         break;
@@ -185,10 +190,14 @@ int Session::Run()
                                    : CliText::tr("stopped at %1; %2").arg(where, count));
         return 1;
     }
-    output_.Summary(true, 0, seconds,
-                    total == 0 ? CliText::tr("nothing to do: no -U given; the programmer and the chip answered (%1)")
-                                     .arg(DurationText(seconds))
-                               : CliText::tr("done: %1 (%2)").arg(count, DurationText(seconds)));
+    QString done = CliText::tr("done: %1 (%2)").arg(count, DurationText(seconds));
+    if (total == 0) {
+        // -e alone is an erase, as in avrdude.
+        done = plan_.erase ? CliText::tr("done: the chip is erased (%1)").arg(DurationText(seconds))
+                           : CliText::tr("nothing to do: no -U given; the programmer and the chip answered (%1)")
+                                 .arg(DurationText(seconds));
+    }
+    output_.Summary(true, 0, seconds, done);
     return 0;
 }
 
@@ -206,7 +215,11 @@ bool Session::PrepareStep(std::size_t step)
 {
     const Update& update = plan_.updates[step];
     if (update.op == MemoryOp::Read) {
-        return true;
+        // An output that cannot be written is refused before the chip is read for it.
+        OperationResult output(MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op));
+        output.text = CheckOutput(update);
+        output.ok = output.text.isEmpty();
+        return output.ok || Report(output);
     }
     OperationResult prepared = Prepare(update, inputs_[step]);
     if (prepared.ok && plan_.serial && step == plan_.serialUpdate) {
@@ -263,6 +276,7 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     timer.start();
     const int size = MemorySize(plan_.model, update.memory);
     result.bytes = size;
+    QString kindNote;
     switch (update.memory) {
     case Memory::Flash:
     case Memory::Eeprom:
@@ -270,12 +284,12 @@ OperationResult Session::Prepare(const Update& update, Input& input)
         const bool flash = update.memory == Memory::Flash;
         input.images = std::make_unique<MemoryImages>();
         HexArray& image = flash ? input.images->flash : input.images->eeprom;
-        result.text = LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, image, *files_);
+        result.text = LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, image, *files_, &kindNote);
         (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
         break;
     }
     default: {
-        result.text = LoadValues(update, size, input.values, *files_);
+        result.text = LoadValues(update, size, input.values, *files_, &kindNote);
         if (!result.text.isEmpty() || update.op != MemoryOp::Write) {
             break;
         }
@@ -290,6 +304,9 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     }
     }
     result.ok = result.text.isEmpty();
+    if (!kindNote.isEmpty()) {
+        output_.Note(kindNote, 1);
+    }
     if (result.ok) {
         result.text = CliText::tr("%1 read").arg(update.format == Format::Immediate ? update.argument : FileName(update));
     }
@@ -404,6 +421,7 @@ EraseResult Session::Erase()
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     Judge(result, CliText::tr("erased"));
     const EraseResult erase = operations.LastErase();
+    flashErased_ = erase == EraseResult::Erased;
     if (erase == EraseResult::NotErased) {
         result.ok = false;
         result.text = CliText::tr("the chip was not erased (see the lines above); nothing is written over it");
@@ -491,6 +509,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
         }
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
         RunPhase(memory, QStringLiteral("write"), [&] { flash ? operations.FlashWrite() : operations.EepromWrite(); });
+        flashErased_ = flashErased_ && !flash;
         Judge(result, plan_.verify ? CliText::tr("%1 bytes written and verified").arg(result.bytes)
                                    : CliText::tr("%1 bytes written").arg(result.bytes));
         break;

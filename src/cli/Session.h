@@ -52,6 +52,7 @@ private:
     bool UserArraySelected() const override { return userArray_; }
     // Bytes the file or the list does not name are kept as the chip holds them.
     ImageCoverage Coverage() const override { return ImageCoverage::NamedBytes; }
+    bool FlashErasedSinceLastWrite() const override { return flashErased_; }
     ProgressIndicator& FlashProgress() override { return progress_; }
     ProgressIndicator& EepromProgress() override { return progress_; }
     void RunChipErase() override;
@@ -100,6 +101,7 @@ private:
     // The operations of the update running now, on its images.
     MemoryOperations* operations_ = nullptr;
     bool userArray_ = false;
+    bool flashErased_ = false;
     QString phaseMemory_;
     // What the operations of the current -U reported.
     std::vector<OperationOutcome> outcomes_;

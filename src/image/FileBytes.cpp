@@ -83,4 +83,15 @@ QString ReplaceFile(const QString& fileName, const QByteArray& bytes)
     return {};
 }
 
+QString CheckReplaceable(const QString& fileName)
+{
+    // The same opening as ReplaceFile's; its temporary file goes away uncommitted.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    file.cancelWriting();
+    return {};
+}
+
 }  // namespace liron

@@ -34,5 +34,8 @@ FileBytes ReadDescriptorBytes(int descriptor, qint64 limit);
 // Replaces the file with `bytes` only once all of them are written, so the old file stays
 // whole when the new one cannot be; the system's reason when it could not be, empty when done.
 QString ReplaceFile(const QString& fileName, const QByteArray& bytes);
+// Whether ReplaceFile could replace the file, asked before the work that makes its bytes: the
+// system's reason when it could not be, empty when it could. Leaves nothing behind.
+QString CheckReplaceable(const QString& fileName);
 
 }  // namespace liron

@@ -94,25 +94,27 @@ std::optional<ImageFileKind> FileKindByName(const QString& fileName)
     return std::nullopt;
 }
 
-std::optional<ImageFileKind> GuessFileKind(const QString& fileName, QByteArrayView bytes)
+std::optional<GuessedKind> GuessFileKind(const QString& fileName, QByteArrayView bytes)
 {
     if (bytes.startsWith("\x7f" "ELF")) {
-        return ImageFileKind::Elf;
+        return GuessedKind{ImageFileKind::Elf, KindEvidence::ElfMagic};
+    }
+    // A name says what a file should hold; its records say what it does hold.
+    QByteArrayView text = bytes;
+    if (text.startsWith(kByteOrderMark)) {
+        text = text.sliced(kByteOrderMark.size());
+    }
+    const auto first = std::find_if_not(text.begin(), text.end(),
+                                        [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    if (first != text.end() && *first == ':') {
+        return GuessedKind{ImageFileKind::IntelHex, KindEvidence::FirstRecord};
+    }
+    if (first != text.end() && *first == 'S' && first + 1 != text.end()
+        && std::isdigit(static_cast<unsigned char>(first[1])) != 0) {
+        return GuessedKind{ImageFileKind::SRecord, KindEvidence::FirstRecord};
     }
     if (const std::optional<ImageFileKind> named = FileKindByName(fileName)) {
-        return named;
-    }
-    if (bytes.startsWith(kByteOrderMark)) {
-        bytes = bytes.sliced(kByteOrderMark.size());
-    }
-    const auto first = std::find_if_not(bytes.begin(), bytes.end(),
-                                        [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
-    if (first != bytes.end() && *first == ':') {
-        return ImageFileKind::IntelHex;
-    }
-    if (first != bytes.end() && *first == 'S' && first + 1 != bytes.end()
-        && std::isdigit(static_cast<unsigned char>(first[1])) != 0) {
-        return ImageFileKind::SRecord;
+        return GuessedKind{*named, KindEvidence::Name};
     }
     return std::nullopt;
 }

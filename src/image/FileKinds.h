@@ -31,10 +31,18 @@ inline const QString kSaveFilter = QStringLiteral("HEX Files|*.hex");
 // S-record endings and ".s"; ".elf"; ".bin", ".raw" raw binary. Nothing for any other name.
 std::optional<ImageFileKind> FileKindByName(const QString& fileName);
 
-// The kind of an input whose format the user did not name: ELF by its magic, a text format by
-// the name (in any case) or by its first character, raw binary only by the name. Nothing
-// else is guessed, so text is never taken for raw bytes; nothing when it cannot be told.
-std::optional<ImageFileKind> GuessFileKind(const QString& fileName, QByteArrayView bytes);
+// What told an input's kind.
+enum class KindEvidence { ElfMagic, FirstRecord, Name };
+struct GuessedKind {
+    ImageFileKind kind;
+    KindEvidence evidence;
+};
+
+// The kind of an input whose format the user did not name: ELF by its magic; then a text
+// whose first record begins with ':' (Intel HEX) or with S and a digit (S-records), whatever
+// the name says; only then the name (in any case), the one way to raw binary. Text is never
+// taken for raw bytes; nothing when the kind cannot be told.
+std::optional<GuessedKind> GuessFileKind(const QString& fileName, QByteArrayView bytes);
 
 // Removes what text tools leave around the records: a UTF-8 byte order mark before the first,
 // an end-of-file character (0x1A) and NUL padding after the last.

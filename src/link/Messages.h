@@ -45,6 +45,15 @@ inline const QString erasingDone = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "С
 inline const QString signatureHeading = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Сигнатура микросхемы:"));
 inline const QString arrayEmpty = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "HEX-массив пуст"));
 inline const QString noFileNamed = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "HEX-файл не выбран"));
+// A Flash write refused before any page is sent: after an erase that did not erase; over
+// contents that hold bits programming cannot take back (the erase was not asked for); or when
+// those contents could not be read.
+inline const QString notErasedCancel =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программирование отменено: микросхема не стерта"));
+inline const QString notErasedWrite = QStringLiteral(
+    QT_TRANSLATE_NOOP("Liron", "Программирование отменено: микросхема не стерта. Включите «Стирание перед записью»"));
+inline const QString contentsUnread =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программирование отменено: содержимое микросхемы не прочитано"));
 
 // Compares.
 inline const QString match = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Совпадение"));

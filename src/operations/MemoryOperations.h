@@ -6,8 +6,10 @@
 
 namespace liron {
 
+class OutcomeReport;
 class ProgrammerLink;
 class StatusLog;
+class TransferFailureWatch;
 struct FlashPass;
 struct FlashPagePlan;
 struct MemoryTarget;
@@ -41,7 +43,11 @@ private:
     void Read(const MemoryTarget& target);
     // False when the write must stop before anything is sent (the reason is in the log).
     bool TakeWriteImage(const MemoryTarget& target);
-    void WriteContents(const MemoryTarget& target);
+    // False when the write was refused before any page was sent (the reason is in the log).
+    bool WriteContents(const MemoryTarget& target, OutcomeReport& outcome, const TransferFailureWatch& failures);
+    // Reads the chip where the Flash pages go: Done when it can take every byte of them.
+    OperationOutcome::Status CheckChipTakesPages(const FlashPagePlan& plan, bool namedBytesOnly,
+                                                 const TransferFailureWatch& failures);
     void WritePass(const FlashPass& pass, const FlashPagePlan& plan, bool namedBytesOnly);
 
     ProgrammerLink& link_;

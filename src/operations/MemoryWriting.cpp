@@ -6,8 +6,7 @@
 
 #include "image/HexArray.h"
 #include "link/Messages.h"
-
-#include <QCoreApplication>
+#include "link/TransferFailureWatch.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +39,46 @@ bool ChunkNamed(const HexArray& image, std::uint32_t first, bool namedBytesOnly)
 {
     return !namedBytesOnly || image.AnyCellSet(first, first + kWriteChunk);
 }
+
+// Composes the page at `first` into `page`; false when the write skips it. A page a partial
+// image does not touch is not sent; its other bytes go as the blank value, which programming
+// leaves as the chip holds them.
+bool ComposePage(const HexArray& image, std::uint32_t first, const FlashPagePlan& plan, bool namedBytesOnly,
+                 std::span<std::uint8_t> page)
+{
+    const auto size = static_cast<std::uint32_t>(page.size());
+    if (namedBytesOnly && !image.AnyCellSet(first, first + size)) {
+        return false;
+    }
+    std::uint32_t address = first;
+    for (std::uint8_t& byte : page) {
+        byte = ByteToSend(image, address++, namedBytesOnly, plan.blankValue);
+    }
+    return !plan.skipBlankPages
+        || !std::all_of(page.begin(), page.end(), [&](std::uint8_t byte) { return byte == plan.blankValue; });
+}
+
+// Programming moves a bit away from the blank value only; moving one back takes an erase.
+bool Programmable(std::uint8_t held, std::uint8_t wanted, std::uint8_t blankValue)
+{
+    return blankValue == 0xFF ? (held & wanted) == wanted : (held | wanted) == wanted;
+}
+
+// Calls `page(first, bytes)` for every page the write sends, in the order it sends them.
+template <typename PageVisit>
+void ForEachSentPage(const HexArray& image, const FlashPagePlan& plan, bool namedBytesOnly, PageVisit&& page)
+{
+    std::array<std::uint8_t, kApplicationPageSize> buffer{};
+    for (const FlashPass& pass : plan.Passes()) {
+        const std::span<std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(pass.pageSize));
+        for (int number = 0; number < pass.pageCount; ++number) {
+            const auto first = pass.startAddress + static_cast<std::uint32_t>(number * pass.pageSize);
+            if (ComposePage(image, first, plan, namedBytesOnly, bytes)) {
+                page(first, std::span<const std::uint8_t>(bytes));
+            }
+        }
+    }
+}
 }  // namespace
 
 void MemoryOperations::Write(const MemoryTarget& target)
@@ -57,7 +96,7 @@ void MemoryOperations::Write(const MemoryTarget& target)
                 if (failures.Failures() > 0) {
                     log_.Clear();
                 }
-                log_.Append(QCoreApplication::translate("Liron", "Программирование отменено: микросхема не стерта"));
+                log_.Append(Message::notErasedCancel);
                 failures.WarnIfFailed(log_);
                 return;
             }
@@ -65,7 +104,9 @@ void MemoryOperations::Write(const MemoryTarget& target)
         if (!EnterProgramming(commands_, outcome, RefusalOrder::LeaveThenReport)) {
             return;
         }
-        WriteContents(target);
+        if (!WriteContents(target, outcome, failures)) {
+            return;
+        }
         if (!target.leaveAfterWriteResult) {
             commands_.LeaveProgrammingMode();
         }
@@ -122,7 +163,8 @@ bool MemoryOperations::TakeWriteImage(const MemoryTarget& target)
     return true;
 }
 
-void MemoryOperations::WriteContents(const MemoryTarget& target)
+bool MemoryOperations::WriteContents(const MemoryTarget& target, OutcomeReport& outcome,
+                                     const TransferFailureWatch& failures)
 {
     ProgressIndicator& progress = target.progress;
     const HexArray& image = target.image;
@@ -142,6 +184,24 @@ void MemoryOperations::WriteContents(const MemoryTarget& target)
         const ChipModel model = host_.SelectedModel();
         const std::uint8_t highFuse = PlanNeedsHighFuse(model) ? commands_.ReadFuseHigh() : 0;
         const FlashPagePlan plan = FlashPagePlanFor(model, highFuse);
+        // A chip that was not erased for this write ANDs (ORs, over a blank 0x00) the image
+        // into what it holds, and a verify would blame the clock: the pages go only when every
+        // byte of them can be programmed. The 1882 series programs bytes over its contents.
+        if (!Is1882(model) && !target.eraseFirst && !host_.FlashErasedSinceLastWrite()) {
+            const OperationOutcome::Status check = CheckChipTakesPages(plan, namedOnly, failures);
+            if (check != OperationOutcome::Status::Done) {
+                commands_.LeaveProgrammingMode();
+                if (check == OperationOutcome::Status::ContentsUnread) {
+                    log_.Clear();
+                    log_.Append(Message::contentsUnread);
+                    failures.WarnIfFailed(log_);
+                } else {
+                    log_.Append(Message::notErasedWrite);
+                }
+                outcome.Set(check);
+                return false;
+            }
+        }
         for (const FlashPass& pass : plan.Passes()) {
             WritePass(pass, plan, namedOnly);
         }
@@ -189,6 +249,44 @@ void MemoryOperations::WriteContents(const MemoryTarget& target)
         progress.SetPosition(1);
         break;
     }
+    return true;
+}
+
+OperationOutcome::Status MemoryOperations::CheckChipTakesPages(const FlashPagePlan& plan, bool namedBytesOnly,
+                                                               const TransferFailureWatch& failures)
+{
+    const HexArray& image = images_.flash;
+    const BlockReadPlan readPlan = FlashReadPlan(host_.SelectedModel());
+    const auto blockBytes = static_cast<std::uint32_t>(readPlan.blockBytes);
+    // The blocks that hold a page the write sends, each read once, in address order.
+    std::vector<bool> needed(static_cast<std::size_t>(readPlan.blockCount), false);
+    ForEachSentPage(image, plan, namedBytesOnly, [&](std::uint32_t first, std::span<const std::uint8_t> page) {
+        const auto last = first + static_cast<std::uint32_t>(page.size()) - 1;
+        std::fill(needed.begin() + first / blockBytes, needed.begin() + last / blockBytes + 1, true);
+    });
+    std::vector<std::uint8_t> chip(needed.size() * blockBytes);
+    const long long failuresBefore = failures.Failures();
+    BlockBuffer buffer{};
+    for (std::size_t index = 0; index < needed.size(); ++index) {
+        if (needed[index]) {
+            const auto bytes = ReadBlock(commands_, readPlan, static_cast<int>(index), buffer);
+            std::copy(bytes.begin(), bytes.end(), chip.begin() + static_cast<std::ptrdiff_t>(index * blockBytes));
+        }
+    }
+    // A failed read says nothing of the chip: the write neither goes on nor blames the erase.
+    if (failures.Failures() > failuresBefore) {
+        return OperationOutcome::Status::ContentsUnread;
+    }
+    // A byte a partial image does not name goes as the blank value and stays as the chip holds it.
+    bool takes = true;
+    ForEachSentPage(image, plan, namedBytesOnly, [&](std::uint32_t first, std::span<const std::uint8_t> page) {
+        for (std::uint32_t offset = 0; takes && offset < page.size(); ++offset) {
+            const std::uint32_t address = first + offset;
+            takes = (namedBytesOnly && !image.IsCellSet(address))
+                || Programmable(chip[address], page[offset], plan.blankValue);
+        }
+    });
+    return takes ? OperationOutcome::Status::Done : OperationOutcome::Status::NotErased;
 }
 
 void MemoryOperations::WritePass(const FlashPass& pass, const FlashPagePlan& plan, bool namedBytesOnly)
@@ -199,22 +297,12 @@ void MemoryOperations::WritePass(const FlashPass& pass, const FlashPagePlan& pla
     progress.SetPosition(0);
 
     const HexArray& image = images_.flash;
-    const std::uint8_t blankValue = plan.blankValue;
     const auto pageSize = static_cast<std::uint32_t>(pass.pageSize);
     std::array<std::uint8_t, kApplicationPageSize> page{};
     const std::span<std::uint8_t> pageBytes(page.data(), pageSize);
     std::uint32_t address = pass.startAddress;
-    for (int number = 0; number < pass.pageCount; ++number) {
-        // A page a partial image does not touch is not sent; its other bytes go as the blank
-        // value, which programming leaves as the chip holds them.
-        const bool untouched = namedBytesOnly && !image.AnyCellSet(address, address + pageSize);
-        for (std::uint8_t& byte : pageBytes) {
-            byte = ByteToSend(image, address++, namedBytesOnly, blankValue);
-        }
-        const bool blank = untouched
-            || (plan.skipBlankPages
-                && std::all_of(pageBytes.begin(), pageBytes.end(), [=](std::uint8_t byte) { return byte == blankValue; }));
-        if (!blank) {
+    for (int number = 0; number < pass.pageCount; ++number, address += pageSize) {
+        if (ComposePage(image, address, plan, namedBytesOnly, pageBytes)) {
             commands_.LoadFlashPage(pass.pageKind, pageBytes);
             commands_.WriteFlashPage(static_cast<std::uint16_t>(number));
         }

@@ -57,6 +57,10 @@ struct OperationOutcome {
         Stopped,   // before any exchange: no file, an unreadable file or cell, an empty image
         Refused,   // ProgrammingEnable was refused
         Mismatch,  // a compare found a difference
+        // A Flash write without an erase refused before any page: the chip holds bits that
+        // programming cannot take back where the image goes, or its contents could not be read.
+        NotErased,
+        ContentsUnread,
     };
     Status status = Status::Stopped;
     // For a mismatch: the first address that differs, and the chip's and the image's byte there.
@@ -80,6 +84,10 @@ public:
     virtual bool VerifyAfterWrite() const = 0;   // "Автоматический контроль после программирования"
     virtual bool UserArraySelected() const = 0;  // "Массив пользователя"
     virtual ImageCoverage Coverage() const { return ImageCoverage::WholeMemory; }
+    // Whether an erase of this run erased the chip and no Flash write came after it (a command
+    // line erases as a step of its own): a Flash write then needs no check that the chip can
+    // take its bytes.
+    virtual bool FlashErasedSinceLastWrite() const { return false; }
     virtual ProgressIndicator& FlashProgress() = 0;
     virtual ProgressIndicator& EepromProgress() = 0;
     // Nested operations run exactly as if their button had been pressed.

@@ -50,6 +50,16 @@ const Example kExamples[] = {
      "'",
      nullptr, "flash:w write 100 %\nflash:w verify 0 %\nflash:w verify 1 %\nflash:w verify 100 %\nexit status 0\n"},
     {"liron-cli -c dryrun -p m16 -U main.hex", nullptr, "flash:w: 1000 bytes written and verified"},
+    {"liron-cli --json --loop=3 -p m16 -U flash:w:firmware.hex | python3 -c '\n"
+     "import json, sys\n"
+     "for line in sys.stdin:\n"
+     "    event = json.loads(line)\n"
+     "    if event[\"event\"] == \"chip\":\n"
+     "        print(event[\"text\"])\n"
+     "    elif event[\"event\"] == \"batch\":\n"
+     "        sys.exit(event[\"exit\"])\n"
+     "'",
+     nullptr, "(good 3, failed 0)\n"},
 };
 
 class CliExamples : public CliHexFixture {
@@ -76,6 +86,8 @@ protected:
                            Path(QStringLiteral("bin")) + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         environment.insert(QStringLiteral("LIRON_EMULATED_PROGRAMMERS"),
                            QStringLiteral("001:001=one.json;001:004=four.json;001:005=five.json;001:007=seven.json"));
+        // The chips of a batch come and go at once.
+        environment.insert(QStringLiteral("LIRON_EMULATED_SOCKET"), QStringLiteral("out=1,fast"));
         QString script = line;
         // A job sent to the background is waited for: its exit status is the example's.
         if (line.endsWith(QLatin1Char('&'))) {

@@ -321,13 +321,16 @@ TEST_F(CliProcess, AnUpdateChangesOnlyWhatItNamesAndReadsBeforeTheErase)
 TEST_F(CliProcess, WithoutAnEraseAWriteVerifiesWhatItNamesAsARealChipProgramsIt)
 {
     ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex").exit, 0);
-    // Programmed bits are only cleared until an erase: a patch over the program is old AND new.
+    // Programmed bits are only cleared by an erase: a patch over the program would be old AND
+    // new, so it is refused before any page is sent.
     WriteFile(QStringLiteral("patch.bin"), QByteArray("\x12\x34", 2));
     const Finished patched = Cli("-p m16 --emulate=chip.json -D -U flash:w:patch.bin:r -U flash:v:app.hex");
     EXPECT_EQ(patched.exit, 1);
-    const QByteArray afterPatch = ChipMemory(Path(QStringLiteral("chip.json")), "flash");
-    EXPECT_EQ(afterPatch.mid(2, application.size() - 2), application.mid(2));
-    EXPECT_EQ(static_cast<std::uint8_t>(afterPatch[0]), 0x12 & 0x0C);
+    EXPECT_TRUE(patched.err.contains(QStringLiteral(
+        "flash:w: the chip is not erased: it holds bits there that programming cannot turn back, so nothing was "
+        "written; erase it with -e")))
+        << patched.err.toStdString();
+    EXPECT_EQ(ChipMemory(Path(QStringLiteral("chip.json")), "flash").left(application.size()), application);
 
     ASSERT_NO_FATAL_FAILURE(SrecCat({"patch.bin", "-binary", "-offset", "0x3000", "-o", "far.hex", "-intel"}));
     // A patch into blank Flash beside the program: -D keeps the program, both verifies hold.
@@ -337,6 +340,51 @@ TEST_F(CliProcess, WithoutAnEraseAWriteVerifiesWhatItNamesAsARealChipProgramsIt)
     EXPECT_TRUE(far.err.contains(QStringLiteral("flash:w: 2 bytes written and verified"))) << far.err.toStdString();
     const QByteArray flash = ChipMemory(Path(QStringLiteral("chip.json")), "flash");
     EXPECT_EQ(flash.mid(0x3000, 3), QByteArray("\x12\x34\xFF", 3));
+}
+
+// A Flash write with no erase since the last Flash write reads the chip where its pages go and
+// is refused before any page when the chip cannot take every byte; the refusal names -e.
+TEST_F(CliProcess, AFlashWriteWithoutAnEraseGoesOnlyWhereTheChipCanTakeIt)
+{
+    WriteFile(QStringLiteral("other.bin"), Random(512, 8));
+    ASSERT_NO_FATAL_FAILURE(SrecCat({"app.bin", "-binary", "-offset", "0x3800", "-o", "boot.hex", "-intel"}));
+    const QString refusal = QStringLiteral(
+        "flash:w: the chip is not erased: it holds bits there that programming cannot turn back, so nothing was "
+        "written; erase it with -e");
+    const struct {
+        const char* line;
+        int exit;
+        bool refused;
+    } cases[] = {
+        {"-D -U flash:w:other.bin:r", 1, true},
+        {"-U flash:w:app.hex -U flash:w:other.bin:r", 1, true},
+        {"-e -U flash:w:app.hex -U flash:w:other.bin:r", 1, true},
+        {"--serial flash:0x10:2 --serial-file serial.txt --serial-start 7", 1, true},
+        {"-D -U flash:w:app.hex", 0, false},
+        {"-D -U flash:w:boot.hex", 0, false},
+        {"-U flash:w:other.bin:r", 0, false},
+        {"-e -D -U flash:w:other.bin:r", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        QFile::remove(Path(QStringLiteral("chip.json")));
+        ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex").exit, 0);
+        const Finished run = Cli(QStringLiteral("-p m16 --emulate=chip.json %1").arg(QLatin1String(c.line)).split(QLatin1Char(' ')),
+                                 Recording(QStringLiteral("record.txt")));
+        EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains(refusal), c.refused) << run.err.toStdString();
+        // The window's line, which names its check box, is not the command line's.
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Erase before writing"))) << run.err.toStdString();
+        if (c.refused) {
+            const QStringList heads = RecordedHeads(QStringLiteral("record.txt"));
+            // The run's last packets: the check's reads, then leaving programming mode, no page.
+            const qsizetype check = heads.lastIndexOf(QStringLiteral("ac 53"));
+            EXPECT_EQ(heads.mid(check + 1, 2), (QStringList{"20 00", "28 00"}));
+            EXPECT_EQ(heads.back(), QStringLiteral("aa aa"));
+            EXPECT_TRUE(std::none_of(heads.begin() + check, heads.end(), IsWriteCommand)) << heads.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(ChipMemory(Path(QStringLiteral("chip.json")), "flash").left(application.size()), application);
+        }
+    }
 }
 
 TEST_F(CliProcess, AnEarlyBatchChipThatWasNotErasedIsNotProgrammed)

@@ -97,6 +97,7 @@ TEST_F(OperationsTest, BootSplitModelWritesApplicationThenBootPagesNumberedFromZ
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.highFuse);
         Select(ChipModel::Ve7t1887);
+        programmer.chip() = EmulatedChipFor(ChipModel::Ve7t1887);  // erased: 00
         programmer.chip().fuseHigh = c.highFuse;
         PrepareFlash(pattern);
         host.flashBar = FakeProgress{};
@@ -187,6 +188,122 @@ TEST_F(OperationsTest, UnpluggingDuringAWriteStopsItAfterThreeFailedTransfersInA
                                       "Внимание: ошибок обмена с программатором - 3. Результат не подтвержден, "
                                       "повторите операцию"}));
     EXPECT_EQ(host.buttonChanges.back(), std::make_pair(OperationKind::FlashWrite, true));
+}
+
+// What the chip holds before a write, the image written, and what the write must do with the
+// erase off and on: programming moves bits away from the blank value only, so a write without
+// the erase goes ahead only where the chip can take every byte it sends.
+struct OverContentsCase {
+    const char* name;
+    ChipModel model;
+    std::function<std::uint8_t(std::uint32_t)> chipHolds;
+    std::function<std::uint8_t(std::uint32_t)> image;
+    bool refusedWithoutErase;
+};
+
+TEST_F(OperationsTest, AWriteWithoutTheEraseGoesOnlyWhereTheChipCanTakeEveryByte)
+{
+    const auto blankFF = [](std::uint32_t) -> std::uint8_t { return 0xFF; };
+    const auto blank00 = [](std::uint32_t) -> std::uint8_t { return 0x00; };
+    const auto program = [](std::uint32_t a) -> std::uint8_t { return a < 300 ? static_cast<std::uint8_t>(a * 7 + 1) : 0xFF; };
+    const OverContentsCase cases[] = {
+        {"another program over a programmed chip", ChipModel::Atmega16, program,
+         [](std::uint32_t a) -> std::uint8_t { return a < 300 ? static_cast<std::uint8_t>(a * 5 + 2) : 0xFF; }, true},
+        {"a blank chip", ChipModel::Atmega16, blankFF, program, false},
+        {"the same bytes again", ChipModel::Atmega16, program, program, false},
+        {"only bits moving away from FF", ChipModel::Atmega8535,
+         [](std::uint32_t a) -> std::uint8_t { return a < 64 ? 0xF3 : 0xFF; },
+         [](std::uint32_t a) -> std::uint8_t { return a < 64 ? 0x31 : 0xFF; }, false},
+        {"a boot loader into the empty end of a programmed chip", ChipModel::Atmega128,
+         [](std::uint32_t a) -> std::uint8_t { return a < 0x1E000 ? static_cast<std::uint8_t>(a) : 0xFF; },
+         [](std::uint32_t a) -> std::uint8_t { return a >= 0x1F000 && a < 0x1F100 ? 0x0C : 0xFF; }, false},
+        {"a 00-blank chip: a bit set cannot be cleared", ChipModel::Ve4u1887,
+         [](std::uint32_t a) -> std::uint8_t { return a / 64 == 3 ? 0xF0 : 0x00; },
+         [](std::uint32_t a) -> std::uint8_t { return a / 64 == 3 ? 0x0F : 0x00; }, true},
+        {"a 00-blank chip: only bits moving away from 00", ChipModel::Ve4u1887,
+         [](std::uint32_t a) -> std::uint8_t { return a / 64 == 3 ? 0x0F : 0x00; },
+         [](std::uint32_t a) -> std::uint8_t { return a / 64 == 3 ? 0xFF : 0x00; }, false},
+        {"a 00-blank chip that is blank", ChipModel::Ve4u1887, blank00, program, false},
+        {"the boot section of a 1887ВЕ7Т, programmed", ChipModel::Ve7t1887,
+         [](std::uint32_t a) -> std::uint8_t { return a >= 0x1E000 ? 0x40 : 0x00; },
+         [](std::uint32_t a) -> std::uint8_t { return a >= 0x1FF00 ? 0x21 : 0x00; }, true},
+        {"the empty boot section of a programmed 1887ВЕ7Т", ChipModel::Ve7t1887,
+         [](std::uint32_t a) -> std::uint8_t { return a < 0x1E000 ? 0x40 : 0x00; },
+         [](std::uint32_t a) -> std::uint8_t { return a >= 0x1FF00 ? 0x21 : 0x00; }, false},
+    };
+    for (const OverContentsCase& c : cases) {
+        for (const bool erase : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (erase ? ", with the erase" : ", without the erase"));
+            Select(c.model);
+            programmer.chip() = EmulatedChipFor(c.model);
+            std::vector<std::uint8_t>& flash = programmer.chip().flash;
+            for (std::uint32_t a = 0; a < flash.size(); ++a) {
+                flash[a] = c.chipHolds(a);
+            }
+            PrepareFlash(c.image);
+            host.eraseBeforeWrite = erase;
+            host.verifyAfterWrite = c.refusedWithoutErase;
+            host.outcomes.clear();
+
+            operations.FlashWrite();
+
+            if (c.refusedWithoutErase && !erase) {
+                EXPECT_EQ(log.lines, (QStringList{"Программирование...",
+                                                  "Программирование отменено: микросхема не стерта. Включите "
+                                                  "«Стирание перед записью»"}));
+                EXPECT_TRUE(WrittenPages(Sent()).empty());
+                EXPECT_EQ(CommandHeads(Sent()).back(), "AAAA");
+                for (std::uint32_t a = 0; a < flash.size(); a += 31) {
+                    ASSERT_EQ(flash[a], c.chipHolds(a)) << a;
+                }
+                // No verify ran after the refusal.
+                ASSERT_EQ(host.outcomes.size(), 1u);
+                EXPECT_EQ(host.outcomes.back().second.status, OperationOutcome::Status::NotErased);
+                continue;
+            }
+            if (c.refusedWithoutErase) {
+                EXPECT_EQ(log.lines, QStringList{"Совпадение"});  // the verify after the erase and the write
+                continue;
+            }
+            // Every byte the image does not leave blank is the image's; blank pages were skipped.
+            EXPECT_EQ(log.lines, QStringList{"Программирование выполнено"});
+            const std::uint8_t blank = Chip(c.model).blankValue;
+            for (std::uint32_t a = 0; a < static_cast<std::uint32_t>(Chip(c.model).flashSize); a += 7) {
+                ASSERT_EQ(flash[a], c.image(a) != blank || erase ? c.image(a) : c.chipHolds(a)) << a;
+            }
+        }
+    }
+}
+
+// Without the erase, the write first reads exactly the blocks of the pages it sends, after
+// programming is enabled (and the boot split read), and nothing else of the chip.
+TEST_F(OperationsTest, TheCheckReadsThePagesTheWriteSendsAfterProgrammingIsEnabled)
+{
+    Select(ChipModel::Atmega16);
+    PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 130 ? 0x11 : 0xFF; });
+
+    operations.FlashWrite();
+
+    EXPECT_EQ(CommandHeads(Sent(), 4), (QStringList{"AC530000", "20000000", "28000000", "20004000", "28004000",
+                                                    "48400100", "4C400000", "48400100", "4C400001", "AAAA0000"}));
+    EXPECT_EQ(log.lines, QStringList{"Программирование выполнено"});
+}
+
+TEST_F(OperationsTest, AFailedReadDuringTheCheckRefusesTheWriteAsAFailureNotAsAChipNotErased)
+{
+    Select(ChipModel::Atmega16);
+    PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 256 ? 0x11 : 0xFF; });
+    host.verifyAfterWrite = true;
+    programmer.FailOpcode(0x28);
+
+    operations.FlashWrite();
+
+    EXPECT_TRUE(WrittenPages(Sent()).empty());
+    EXPECT_EQ(log.lines, (QStringList{"Программирование отменено: содержимое микросхемы не прочитано",
+                                      "Внимание: ошибок обмена с программатором - 2. Результат не подтвержден, "
+                                      "повторите операцию"}));
+    ASSERT_EQ(host.outcomes.size(), 1u);
+    EXPECT_EQ(host.outcomes.back().second.status, OperationOutcome::Status::ContentsUnread);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ protected:
     void Prepare(MemoryKind memory)
     {
         Select(ChipModel::Atmega16);
+        // A new chip each time: one an earlier case programmed takes no other image unerased.
+        programmer.chip() = EmulatedChipFor(ChipModel::Atmega16);
         PrepareFlash([](std::uint32_t) -> std::uint8_t { return 0x5A; });
         PrepareEeprom(Chip(ChipModel::Atmega16).eepromSize, [](std::uint32_t) -> std::uint8_t { return 0x5A; });
         window_ = memory == MemoryKind::Flash ? &host.flashWindow : &host.eepromWindow;
@@ -217,7 +219,10 @@ TEST_F(WritePreparationTest, RefreshPreparesTheImageForTheChipNowChosen)
             EXPECT_EQ(image_->CellText(0x1FFFF), "FF");
             EXPECT_EQ(image_->RowLabel(8192), "0x1fff0");
             // One page holds the file's byte; every other page is blank and skipped.
-            EXPECT_EQ(CommandHeads(Sent()), (QStringList{"AC53", "4840", "4C40", "AAAA"}));
+            // Without the erase, the chip is read where that page goes before it is sent.
+            EXPECT_EQ(CommandHeads(Sent(), 4),
+                      (QStringList{"AC530000", "20000000", "28000000", "20004000", "28004000", "48400300", "4C400000",
+                                   "AAAA0000"}));
         } else {
             EXPECT_EQ(image_->CellText(0xFFF), "FF");
             EXPECT_EQ(programmer.chip().eeprom[0], 0x12);

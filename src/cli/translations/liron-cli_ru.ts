@@ -760,10 +760,6 @@ Examples:
 </translation>
     </message>
     <message>
-        <source>LIRON_EMULATED_SOCKET: &apos;%1&apos; is not out=N or fail=M (from 1)</source>
-        <translation>LIRON_EMULATED_SOCKET: «%1» — не out=N и не fail=M (от 1)</translation>
-    </message>
-    <message>
         <source>--serial-file and --serial-start go with --serial</source>
         <translation>--serial-file и --serial-start задаются вместе с --serial</translation>
     </message>
@@ -872,10 +868,6 @@ Examples:
         <translation>в файле номеров %1 не осталось номеров</translation>
     </message>
     <message>
-        <source>the serial file %1: &quot;%2&quot; is no number</source>
-        <translation>файл номеров %1: «%2» — не номер</translation>
-    </message>
-    <message>
         <source>cannot lock the serial file %1: %2</source>
         <translation>невозможно заблокировать файл номеров %1: %2</translation>
     </message>
@@ -886,6 +878,62 @@ Examples:
     <message>
         <source>cannot read the serial file %1: %2</source>
         <translation>невозможно прочитать файл номеров %1: %2</translation>
+    </message>
+    <message>
+        <source>LIRON_EMULATED_SOCKET: &apos;%1&apos; is not out=N, fail=M (from 1) or fast</source>
+        <translation>LIRON_EMULATED_SOCKET: &apos;%1&apos; не out=N, fail=M (от 1) и не fast</translation>
+    </message>
+    <message>
+        <source>S-records</source>
+        <translation>S-записи</translation>
+    </message>
+    <message>
+        <source>ELF</source>
+        <translation>ELF</translation>
+    </message>
+    <message>
+        <source>%1 is read as ELF: it begins with the ELF magic number</source>
+        <translation>%1 читается как ELF: он начинается с сигнатуры ELF</translation>
+    </message>
+    <message>
+        <source>%1 is read as Intel HEX: its first record begins with &apos;:&apos;</source>
+        <translation>%1 читается как Intel HEX: его первая запись начинается с &apos;:&apos;</translation>
+    </message>
+    <message>
+        <source>%1 is read as S-records: its first record begins with S and a digit</source>
+        <translation>%1 читается как S-записи: его первая запись начинается с S и цифры</translation>
+    </message>
+    <message>
+        <source>%1 is read as %2, as its name says</source>
+        <translation>%1 читается как %2, по его имени</translation>
+    </message>
+    <message>
+        <source>the chip is not erased: it holds bits there that programming cannot turn back, so nothing was written; erase it with -e</source>
+        <translation>микросхема не стерта: в ней там есть биты, которые программирование не может вернуть, поэтому ничего не записано; сотрите ее с -e</translation>
+    </message>
+    <message>
+        <source>the chip could not be read to see whether it takes the image; nothing was written</source>
+        <translation>не удалось прочитать микросхему, чтобы проверить, примет ли она образ; ничего не записано</translation>
+    </message>
+    <message>
+        <source>done: the chip is erased (%1)</source>
+        <translation>готово: микросхема стерта (%1)</translation>
+    </message>
+    <message>
+        <source>the serial file %1: &quot;%2&quot; is not a number</source>
+        <translation>файл номеров %1: &quot;%2&quot; не число</translation>
+    </message>
+    <message>
+        <source>the serial file %1, line %2: </source>
+        <translation>файл номеров %1, строка %2: </translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>&quot;%1&quot; не число</translation>
+    </message>
+    <message>
+        <source>%1 is on line %2 too</source>
+        <translation>%1 есть и в строке %2</translation>
     </message>
 </context>
 </TS>

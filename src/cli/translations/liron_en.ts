@@ -273,5 +273,13 @@
         <source>Значение %1 не задается настройками микросхемы (было бы записано %2): запись отменена</source>
         <translation>No setting of the chip gives the value %1 (%2 would be written): write cancelled</translation>
     </message>
+    <message>
+        <source>Программирование отменено: микросхема не стерта. Включите «Стирание перед записью»</source>
+        <translation>Programming cancelled: the chip is not erased. Turn on “Erase before writing”</translation>
+    </message>
+    <message>
+        <source>Программирование отменено: содержимое микросхемы не прочитано</source>
+        <translation>Programming cancelled: the chip&apos;s contents could not be read</translation>
+    </message>
 </context>
 </TS>
