@@ -2,6 +2,7 @@
 // devices and appends as the shell hands them over, and text files as tools leave them.
 #include "CliFixture.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -315,6 +316,64 @@ TEST_F(CliFiles, AReadOutFileReadsBackInByItsName)
         const Finished back = Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", "flash:v:" + name});
         EXPECT_EQ(back.exit, 0) << back.err.toStdString();
     }
+}
+
+// An output that cannot be written is refused before the programmer is asked for anything, by
+// the rule the final save follows, and leaves no file behind.
+TEST_F(CliFiles, AnOutputThatCannotBeWrittenIsRefusedBeforeTheChipIsRead)
+{
+    ASSERT_TRUE(QDir(directory.path()).mkdir(QStringLiteral("ro")));
+    WriteFile(QStringLiteral("locked.hex"), "kept");
+    ASSERT_TRUE(QFile::setPermissions(Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(Path(QStringLiteral("locked.hex")), QFile::ReadOwner));
+    // Permissions bind everybody but root.
+    const bool permissionsBind = ::geteuid() != 0;
+    struct Case {
+        const char* update;
+        const char* shown;
+        bool needsPermissions;
+    };
+    const Case cases[] = {
+        {"flash:r:missing/out.hex", "flash:r: cannot write missing/out.hex: ", false},
+        {"eeprom:r:app.hex/out.bin:r", "eeprom:r: cannot write app.hex/out.bin: ", false},
+        {"lfuse:r:missing/fuse.bin:r", "lfuse:r: cannot write missing/fuse.bin: ", false},
+        {"flash:r:ro/out.hex", "flash:r: cannot write ro/out.hex: ", true},
+        {"flash:r:locked.hex", "flash:r: cannot write locked.hex: ", true},
+    };
+    const QStringList before = QDir(directory.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.update);
+        if (c.needsPermissions && !permissionsBind) {
+            continue;
+        }
+        const QString record = Path(QStringLiteral("record.txt"));
+        const Finished run = Cli(QStringList{"-p", "m16", "--emulate", "-U", "flash:r:first.hex", "-U", c.update},
+                                 Streams{{}, {}, false, {QStringLiteral("LIRON_EMULATOR_RECORD=") + record}});
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.shown))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("connect"))) << run.err.toStdString();
+        // No packet went out, and the reads before it did not run either.
+        EXPECT_FALSE(QFile::exists(record) && !ReadFile(QStringLiteral("record.txt")).isEmpty());
+        QFile::remove(record);
+        EXPECT_EQ(QDir(directory.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(QDir(Path(QStringLiteral("ro"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+    EXPECT_EQ(ReadFile(QStringLiteral("locked.hex")), "kept");
+    ASSERT_TRUE(QFile::setPermissions(Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// -e alone is an erase, and the run says so.
+TEST_F(CliFiles, EraseAloneIsAnErase)
+{
+    ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex").exit, 0);
+    const Finished run = Cli("-p m16 --emulate=chip.json -e");
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: erase: erased"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: done: the chip is erased ("))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("nothing to do"))) << run.err.toStdString();
+    const Finished read = Cli("-p m16 --emulate=chip.json -U flash:r:-:r");
+    EXPECT_EQ(read.out, QByteArray());  // a blank Flash saves nothing, as avrdude saves it
 }
 
 TEST_F(CliFiles, AWriteThatFailsFailsTheRun)

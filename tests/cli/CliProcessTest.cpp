@@ -438,6 +438,54 @@ TEST_F(CliProcess, ElfAndSRecordFilesAsTheToolChainWroteThem)
     EXPECT_EQ(ChipMemory(Path(QStringLiteral("chip.json")), "eeprom"), eepromBefore);
 #endif
 
+    // Records before names: a HEX, an S-record or an ELF file named as raw bytes is read for what
+    // it holds; only :r writes a file's own bytes, as the user named them.
+    const QByteArray hexText = liron::testing::ReadAll(formats + QStringLiteral("/atmega16.hex"));
+    const struct {
+        const char* source;
+        const char* name;
+        const char* format;
+        int exit;
+        QByteArray flashBegins;
+        const char* shown;
+    } named[] = {
+        {"atmega16.hex", "fw.bin", "", 0, program.left(64), "fw.bin is read as Intel HEX: its first record begins with ':'"},
+        {"atmega16.hex", "fw.raw", ":a", 0, program.left(64), nullptr},
+        {"atmega16.s19", "fw.bin", "", 0, program.left(64),
+         "fw.bin is read as S-records: its first record begins with S and a digit"},
+        {"atmega16.s19", "fw.raw", "", 0, program.left(64), nullptr},
+        {"atmega16.elf", "fw.bin", "", 0, program.left(64), "fw.bin is read as ELF: it begins with the ELF magic number"},
+        {"atmega16.elf", "fw.raw", "", 0, program.left(64), nullptr},
+        {"atmega16.s19", "fw.raw", ":r", 0, QByteArray("S0"), nullptr},
+        {"atmega16.elf", "fw.bin", ":r", 0, QByteArray("\x7f" "ELF"), nullptr},
+        {"atmega16.hex", "fw.bin", ":r", 1, {}, "flash:w: fw.bin holds 17952 bytes, the flash only 16384"},
+        {"damaged", "fw.bin", "", 1, {}, "flash:w: fw.bin: line 2: checksum 0x"},
+    };
+    for (const auto& c : named) {
+        SCOPED_TRACE(std::string(c.source) + " as " + c.name + c.format);
+        QByteArray bytes = hexText;
+        if (QByteArray(c.source) == "damaged") {
+            const qsizetype second = bytes.indexOf('\n') + 1;
+            bytes[second + 12] = bytes[second + 12] == '0' ? '1' : '0';  // a data digit: the checksum no longer holds
+        } else {
+            bytes = liron::testing::ReadAll(formats + QLatin1Char('/') + QLatin1String(c.source));
+        }
+        WriteFile(QLatin1String(c.name), bytes);
+        QFile::remove(Path(QStringLiteral("named.json")));
+        const Finished run = Cli(QStringList{"-v", "-p", "m16", "--emulate=named.json", "-U",
+                                             QStringLiteral("flash:w:%1%2").arg(QLatin1String(c.name), QLatin1String(c.format))});
+        EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.shown))) << run.err.toStdString();
+        }
+        const QByteArray flash = ChipMemory(Path(QStringLiteral("named.json")), "flash");
+        if (c.exit == 0) {
+            EXPECT_EQ(flash.left(c.flashBegins.size()).toHex(' '), c.flashBegins.toHex(' '));
+        } else {
+            EXPECT_TRUE(flash.isEmpty() || flash.count('\xFF') == flash.size()) << "the chip was written";
+        }
+    }
+
     // Told apart by their content; an ELF is never written.
     EXPECT_EQ(Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", "flash:v:" + formats + "/atmega16.s19"}).exit, 0);
     const Finished refused = Cli("-p m16 --emulate=chip.json -U flash:r:x.elf:e");
