@@ -142,16 +142,21 @@ void CliWriteVerifyPackets(benchmark::State& state)
         return;
     }
     long long packets = 0;
+    long long withoutErase = 0;
     long long connection = 0;
     for (auto _ : state) {
         packets = PacketsSent({"-qq", "-p", "m128", "--emulate", "-U", "flash:w:" + file.toStdString() + ":i"},
                               directory, state);
+        // -D: no erase, so the chip is first read where the pages go.
+        withoutErase = PacketsSent({"-qq", "-p", "m128", "--emulate", "-D", "-U", "flash:w:" + file.toStdString() + ":i"},
+                                   directory, state);
         connection = PacketsSent({"-qq", "-p", "m128", "--emulate"}, directory, state);
     }
     const long long pages = (size + 255) / 256;
     const long long blocks = (size + 127) / 128;
     state.counters["packets"] = benchmark::Counter(static_cast<double>(packets));
     state.counters["minimum"] = benchmark::Counter(static_cast<double>(connection + 3 + pages * 6 + blocks * 2 + 4));
+    state.counters["packets_D"] = benchmark::Counter(static_cast<double>(withoutErase));
 }
 
 BENCHMARK(CliWriteVerifyPackets)->Arg(0x1000)->Arg(0x20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

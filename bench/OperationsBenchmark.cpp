@@ -115,11 +115,13 @@ void Atmega128WriteAndVerify(benchmark::State& state)
     MemoryOperations operations(link, images, host);
     host.operations = &operations;
 
-    // Write: header, four data packets and WriteFlashPage per page; verify: a low and a high
-    // request with their replies per 64-word block; each operation opens and closes programming.
+    // Write: without an erase, the chip read where the pages go (two 128-byte blocks a page, a
+    // low and a high request each), then header, four data packets and WriteFlashPage per page;
+    // verify: a low and a high request with their replies per 64-word block; each operation
+    // opens and closes programming.
     const long long writtenPages = Chip(kModel).pageCount - blankPages;
     const long long blocks = size / 128;
-    const long long minimumExchanges = 2 + writtenPages * 6 + 2 + blocks * 2;
+    const long long minimumExchanges = 2 + writtenPages * 4 + writtenPages * 6 + 2 + blocks * 2;
 
     long long exchanges = 0;
     for (auto _ : state) {
