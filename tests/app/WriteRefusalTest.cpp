@@ -143,6 +143,32 @@ TEST_F(WriteRefusalTest, AWriteWhoseEraseLostAReplySendsNoPage)
     }
 }
 
+// Open one file, write it, open another and write again: without "Стирание перед записью" the
+// second write would AND its bytes into the first program, so it is refused before any page.
+TEST_F(WriteRefusalTest, ASecondProgramIsNotWrittenOverTheFirstWithoutTheErase)
+{
+    StartAtmega16();
+    ClickLabel("Label8");  // "Автоматический контроль после программирования"
+    Open(FormatFile("atmega16.hex"));
+    Click("Button3");
+    ASSERT_EQ(LogLines(), QStringList{"Совпадение"});
+    const std::vector<std::uint8_t> first = programmer.chip().flash;
+
+    Open(FormatFile("atmega16-eeprom.hex"));  // other bytes at the start of the Flash
+    programmer.ClearRecord();
+    Click("Button3");
+
+    EXPECT_EQ(LogLines(), (QStringList{"Программирование...",
+                                       "Программирование отменено: микросхема не стерта. Включите «Стирание перед записью»"}));
+    EXPECT_EQ(CountSent(programmer, 0x4C, 0x40), 0);
+    EXPECT_EQ(programmer.chip().flash, first);
+    EXPECT_TRUE(Find<QPushButton>("Button3")->isEnabled());
+
+    ClickLabel("Label12");  // "Стирание перед записью"
+    Click("Button3");
+    EXPECT_EQ(LogLines(), QStringList{"Совпадение"});
+}
+
 TEST_F(WriteRefusalTest, TheWritesFailedTransfersStayInViewAfterTheVerify)
 {
     StartAtmega16();
