@@ -58,6 +58,7 @@ public:
         int quiet = 0;
         int verbose = 0;
         bool errorIsTerminal = false;  // standard error is a terminal: bars and colours
+        int columns = 80;              // the terminal's width: a bar line never reaches it
     };
     explicit Output(const Settings& settings, std::FILE* out = stdout, std::FILE* err = stderr);
 

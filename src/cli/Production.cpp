@@ -197,7 +197,7 @@ int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSoc
     }
     if (plan.loop) {
         sigaction(SIGINT, &previous, nullptr);
-        output.Note(CliText::tr("%1 chip(s): %2 good, %3 failed").arg(good + failed).arg(good).arg(failed));
+        output.Note(CliText::tr("%n chip(s): %1 good, %2 failed", nullptr, good + failed).arg(good).arg(failed));
     }
     return failed == 0 ? 0 : 1;
 }

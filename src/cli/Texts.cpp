@@ -17,11 +17,15 @@ Language UserLanguage()
 
 bool InstallTranslations(Language language)
 {
-    // Lives as long as the program: the application keeps only a pointer to it.
-    static QTranslator translator;
-    const QString file = language == Language::Russian ? QStringLiteral(":/translations/liron-cli_ru.qm")
-                                                       : QStringLiteral(":/translations/liron_en.qm");
-    return translator.load(file) && QCoreApplication::installTranslator(&translator);
+    // They live as long as the program: the application keeps only pointers to them.
+    static QTranslator texts;
+    static QTranslator counts;
+    if (language == Language::Russian) {
+        return texts.load(QStringLiteral(":/translations/liron-cli_ru.qm")) && QCoreApplication::installTranslator(&texts);
+    }
+    // English: the core's lines, and the command line's counts in their singular and plural.
+    return texts.load(QStringLiteral(":/translations/liron_en.qm")) && QCoreApplication::installTranslator(&texts)
+           && counts.load(QStringLiteral(":/translations/liron-cli_en.qm")) && QCoreApplication::installTranslator(&counts);
 }
 
 QString CoreLine(const QString& line)

@@ -38,7 +38,7 @@ SerialTake TakeFromCounter(const QString& fileName, const QStringList& lines)
         } else if (entry.startsWith(QLatin1String("step="))) {
             const std::optional<std::uint64_t> value = NumberValue(entry.mid(5));
             if (!value || *value == 0) {
-                return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is no step").arg(fileName, entry));
+                return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is not a step").arg(fileName, entry));
             }
             step = *value;
         } else if (!entry.isEmpty() && !entry.startsWith(QLatin1Char('#'))) {
@@ -46,7 +46,7 @@ SerialTake TakeFromCounter(const QString& fileName, const QStringList& lines)
         }
     }
     if (!next) {
-        return Failed(QCoreApplication::translate("LironCli", "the serial file %1 holds no next= number").arg(fileName));
+        return Failed(QCoreApplication::translate("LironCli", "the serial file %1 has no next= line").arg(fileName));
     }
     if (*next > UINT64_MAX - step) {
         return Failed(QCoreApplication::translate("LironCli", "the serial file %1: the numbers are used up").arg(fileName));
@@ -71,7 +71,7 @@ SerialTake TakeFromList(const QString& fileName, QStringList lines)
     }
     const std::optional<SerialNumber> number = SerialNumber::Parse(lines.front());
     if (!number) {
-        return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is no number").arg(fileName, lines.front().trimmed()));
+        return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is not a number").arg(fileName, lines.front().trimmed()));
     }
     lines.removeFirst();
     QByteArray rest = lines.join(QLatin1Char('\n')).toLatin1();

@@ -50,10 +50,10 @@ TEST(SerialNumber, FieldsAndNumbersThatAreNotTakenSayWhy)
 {
     const std::pair<const char*, const char*> fields[] = {
         {"eeprom:0", "--serial eeprom:0: expected MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]"},
-        {"lock:0:1", "--serial lock:0:1: 'lock' is no memory for a serial number (flash or eeprom)"},
-        {"eeprom:x:1", "--serial eeprom:x:1: 'x' is no address"},
-        {"eeprom:0:17", "--serial eeprom:0:17: the size is 1 to 16 bytes"},
-        {"eeprom:0:0", "--serial eeprom:0:0: the size is 1 to 16 bytes"},
+        {"lock:0:1", "--serial lock:0:1: 'lock' is not a memory for a serial number (flash or eeprom)"},
+        {"eeprom:x:1", "--serial eeprom:x:1: 'x' is not an address"},
+        {"eeprom:0:17", "--serial eeprom:0:17: the size must be 1 to 16 bytes"},
+        {"eeprom:0:0", "--serial eeprom:0:0: the size must be 1 to 16 bytes"},
         {"eeprom:0:4:middle", "--serial eeprom:0:4:middle: 'middle' is neither a byte order (le, be) nor a format "
                               "(bin, dec, hex)"},
     };
@@ -110,7 +110,7 @@ TEST_F(SerialFile, AListIsUsedFromTheTopUntilItIsEmpty)
     EXPECT_EQ(Take(), QStringLiteral("the serial file %1 has no number left").arg(Path()));
     Write("12\nkey\n");
     EXPECT_EQ(Take(), QStringLiteral("12"));
-    EXPECT_EQ(Take(), QStringLiteral("the serial file %1: \"key\" is no number").arg(Path()));
+    EXPECT_EQ(Take(), QStringLiteral("the serial file %1: \"key\" is not a number").arg(Path()));
 }
 
 TEST_F(SerialFile, TakersSideBySideNeverGetTheSameNumber)
