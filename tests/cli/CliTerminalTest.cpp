@@ -5,22 +5,12 @@
 
 #include <QRegularExpression>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
 
 using liron::testing::CliFixture;
 using liron::testing::EnglishEnvironment;
 using liron::testing::Finished;
-
-struct TerminalRun {
-    int exit = -1;
-    QString screen;  // what the program wrote to the terminal, as written
-};
+using liron::testing::TerminalRun;
 
 QProcessEnvironment Language(const char* lang)
 {
@@ -42,53 +32,6 @@ qsizetype LongestLine(const QString& text)
 
 class CliTerminal : public CliFixture {
 protected:
-    // Runs liron-cli with its standard error on a terminal `columns` wide.
-    TerminalRun OnTerminal(const QStringList& arguments, const QProcessEnvironment& environment,
-                           unsigned short columns) const
-    {
-        int master = -1;
-        int slave = -1;
-        winsize size{};
-        size.ws_col = columns;
-        size.ws_row = 24;
-        termios modes{};
-        cfmakeraw(&modes);  // the bytes as the program writes them, line ends untranslated
-        if (openpty(&master, &slave, nullptr, &modes, &size) != 0) {
-            ADD_FAILURE() << "no pseudo-terminal";
-            return {};
-        }
-        fcntl(master, F_SETFD, FD_CLOEXEC);
-        fcntl(slave, F_SETFD, FD_CLOEXEC);
-        QProcess process;
-        process.setWorkingDirectory(directory.path());
-        process.setProcessEnvironment(environment);
-        process.setChildProcessModifier([slave] { dup2(slave, STDERR_FILENO); });
-        process.start(QStringLiteral(LIRON_CLI), arguments);
-        process.waitForStarted(30000);
-        process.closeWriteChannel();
-        close(slave);
-        // Read while it runs: a terminal holds only a few kilobytes before the writer waits.
-        QByteArray screen;
-        pollfd reading{master, POLLIN, 0};
-        for (;;) {
-            if (poll(&reading, 1, 20) > 0) {
-                char buffer[4096];
-                const ssize_t count = read(master, buffer, sizeof buffer);
-                if (count <= 0) {
-                    break;  // every writer has closed the terminal
-                }
-                screen.append(buffer, count);
-            } else if (process.state() == QProcess::NotRunning || process.waitForFinished(0)) {
-                if (poll(&reading, 1, 0) <= 0) {
-                    break;
-                }
-            }
-        }
-        close(master);
-        process.waitForFinished(60000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(screen)};
-    }
-
     void SetUp() override
     {
         CliFixture::SetUp();
