@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -60,8 +61,8 @@ QString BarLine(const QString& memory, const QString& phase, long long done, lon
         WidestShown({QStringLiteral("erase"), QStringLiteral("write"), QStringLiteral("verify"), QStringLiteral("read")});
     const QString labels = QStringLiteral("%1 %2").arg(ShownName(memory), -memoryWidth).arg(ShownName(phase), -phaseWidth);
     const QString percent = QStringLiteral("%1%").arg(done * 100 / total, 3);
-    const QString time = CliText::tr("%1 s").arg(seconds, 0, 'f', 2);
-    const auto timeRoom = CliText::tr("%1 s").arg(QStringLiteral("999.99")).size();
+    const QString time = CliText::tr("%1 s").arg(QLocale().toString(seconds, 'f', 2));
+    const auto timeRoom = CliText::tr("%1 s").arg(QLocale().toString(999.99, 'f', 2)).size();
     const auto barWidth = columns - 1 - labels.size() - percent.size() - timeRoom - 7;
     if (barWidth < kShortestBar) {
         return QStringLiteral("%1 %2 %3").arg(labels, percent, time);
@@ -74,8 +75,8 @@ QString BarLine(const QString& memory, const QString& phase, long long done, lon
 
 QString DurationText(double seconds)
 {
-    return seconds < 1 ? CliText::tr("%1 ms").arg(seconds * 1e3, 0, 'f', 1)
-                       : CliText::tr("%1 s").arg(seconds, 0, 'f', 2);
+    return seconds < 1 ? CliText::tr("%1 ms").arg(QLocale().toString(seconds * 1e3, 'f', 1))
+                       : CliText::tr("%1 s").arg(QLocale().toString(seconds, 'f', 2));
 }
 
 Output::Output(const Settings& settings, std::FILE* out, std::FILE* err) : settings_(settings), out_(out), err_(err) {}

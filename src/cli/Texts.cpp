@@ -17,6 +17,10 @@ Language UserLanguage()
 
 bool InstallTranslations(Language language)
 {
+    // Numbers as the language writes them: "0,52 с", "0.52 s"; never grouped.
+    QLocale numbers = language == Language::Russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c();
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(numbers);
     // They live as long as the program: the application keeps only pointers to them.
     static QTranslator texts;
     static QTranslator counts;

@@ -19,7 +19,7 @@ Language UserLanguage();
 
 // Loads the translations of the language into the application: the command line's texts in
 // Russian, or the core's Russian lines and the singular and plural of the command line's counts
-// in English. False when they cannot be loaded.
+// in English; QLocale() writes the language's decimal sign. False when they cannot be loaded.
 bool InstallTranslations(Language language);
 
 // A line of the core, written in the window's Russian, in the language of the run. Lines built

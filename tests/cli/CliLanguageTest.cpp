@@ -35,7 +35,7 @@ protected:
         QProcessEnvironment environment = liron::testing::EnglishEnvironment();
         environment.insert(QStringLiteral("LANG"), QLatin1String(lang));
         const Finished run = Cli(QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts), {}, environment);
-        static const QRegularExpression duration(QStringLiteral(" \\([0-9.]+ (ms|s|мс|с)\\)"));
+        static const QRegularExpression duration(QStringLiteral(" \\([0-9]+[.,][0-9]+ (ms|s|мс|с)\\)"));
         return QString(run.err).replace(duration, QStringLiteral(" (T)")) + QStringLiteral("exit %1\n").arg(run.exit);
     }
 };
@@ -102,6 +102,12 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "Ошибка сравнения по адресу: 0h\n"
          "liron-cli: flash:v: Ошибка сравнения по адресу: 0x0000: в микросхеме 0xff, ожидалось 0x10\n"
          "liron-cli: остановлено: flash:v; выполнено операций: 0 из 1\n"
+         "exit 1\n"},
+        // -qq: errors and the summary only.
+        {"C", "-p m16 --emulate=chip.json -qq -U flash:w:app.hex", "liron-cli: done: 1 of 1 operation held (T)\nexit 0\n"},
+        {"C", "-p m16 --emulate=blank.json -qq -U flash:v:app.hex",
+         "liron-cli: flash:v: verify mismatch at 0x0000: the chip holds 0xff, expected 0x10\n"
+         "liron-cli: stopped at flash:v; 0 of 1 operation held\n"
          "exit 1\n"},
         // Files that cannot be used say why, before the programmer is touched.
         {"C", "-p m16 --emulate=chip.json -U flash:w:bad.hex -U eeprom:w:missing.hex",

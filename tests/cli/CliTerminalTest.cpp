@@ -48,10 +48,11 @@ TEST_F(CliTerminal, BarsFitTheTerminalAndStayOnTheirLines)
         const char* lang;
         const char* columns;  // COLUMNS, or nullptr: the terminal's own 80
         int width;
+        const char* time;   // how a bar's time ends its line
         const char* shown;  // the screen once every bar is drawn, times as T
     };
     const Case cases[] = {
-        {"C", nullptr, 80,
+        {"C", nullptr, 80, "[0-9]\\.[0-9]{2} s$",
          "USB programmer connected\n"
          "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
          "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
@@ -67,7 +68,7 @@ TEST_F(CliTerminal, BarsFitTheTerminalAndStayOnTheirLines)
          "Match\n"
          "liron-cli: flash:w: 16384 bytes written and verified (T)\n"
          "liron-cli: done: 1 of 1 operation held (T)\n"},
-        {"ru_RU.UTF-8", nullptr, 80,
+        {"ru_RU.UTF-8", nullptr, 80, "[0-9],[0-9]{2} с$",
          "USB программатор подключен\n"
          "liron-cli: подключение: ATmega16, usb:001:001 (T)\n"
          "liron-cli: проверка сигнатуры: 1e 94 03, ATmega16 (T)\n"
@@ -84,7 +85,7 @@ TEST_F(CliTerminal, BarsFitTheTerminalAndStayOnTheirLines)
          "liron-cli: flash:w: 16384 байта записаны и совпадают (T)\n"
          "liron-cli: готово: выполнено операций: 1 из 1 (T)\n"},
         // COLUMNS is the user's own width, over the terminal's.
-        {"C", "70", 70,
+        {"C", "70", 70, "[0-9]\\.[0-9]{2} s$",
          "USB programmer connected\n"
          "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
          "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
@@ -101,7 +102,7 @@ TEST_F(CliTerminal, BarsFitTheTerminalAndStayOnTheirLines)
          "liron-cli: flash:w: 16384 bytes written and verified (T)\n"
          "liron-cli: done: 1 of 1 operation held (T)\n"},
     };
-    static const QRegularExpression durations(QStringLiteral("[0-9]+\\.[0-9]+ (ms|s|мс|с)"));
+    static const QRegularExpression durations(QStringLiteral("[0-9]+[.,][0-9]+ (ms|s|мс|с)"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.width));
         QFile::remove(Path(QStringLiteral("chip.json")));
@@ -127,6 +128,7 @@ TEST_F(CliTerminal, BarsFitTheTerminalAndStayOnTheirLines)
                 EXPECT_LT(draw.size(), c.width) << draw.toStdString();
             }
             line = draws.last();
+            EXPECT_TRUE(line.contains(QRegularExpression(QString::fromUtf8(c.time)))) << line.toStdString();
         }
         EXPECT_EQ(bars, 3);
         EXPECT_GE(redrawn, 2);  // the erase may jump to its end at once
@@ -203,7 +205,7 @@ TEST_F(CliTerminal, CountsTakeThePluralFormsOfTheirLanguage)
         {"ru_RU.UTF-8", 11, "liron-cli: eeprom:w: 11 байт записаны и совпадают"},
         {"ru_RU.UTF-8", 21, "liron-cli: eeprom:w: 21 байт записан и совпадает"},
     };
-    static const QRegularExpression duration(QStringLiteral(" \\([0-9.]+ (ms|s|мс|с)\\)$"));
+    static const QRegularExpression duration(QStringLiteral(" \\([0-9]+[.,][0-9]+ (ms|s|мс|с)\\)$"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.count));
         QStringList values;

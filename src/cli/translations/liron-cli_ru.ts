@@ -469,7 +469,7 @@
     </message>
     <message>
         <source>update</source>
-        <translation>операции</translation>
+        <translation>выполнение</translation>
     </message>
     <message>
         <source>%1 needs a value</source>

@@ -143,7 +143,7 @@
     </message>
     <message>
         <source>Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор</source>
-        <translation>No permission to open the USB programmer: install the udev rule of the README and replug the programmer</translation>
+        <translation>No permission to open the USB programmer: install the udev rule from the README and replug the programmer</translation>
     </message>
     <message>
         <source>Внимание: ошибок обмена с программатором - %1. Результат не подтвержден, повторите операцию</source>
