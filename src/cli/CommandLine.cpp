@@ -86,8 +86,8 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         if (value.compare(QLatin1String(kDryRunId), Qt::CaseInsensitive) == 0) {
             line.emulate = true;
         } else if (value.compare(QLatin1String(kProgrammerId), Qt::CaseInsensitive) != 0) {
-            return CliText::tr("-c %1: liron-cli drives the Liron programmer alone (USB vendor 0x03EB, product "
-                               "0x2050): give -c %2, or -c %3 for an emulated one")
+            return CliText::tr("-c %1: liron-cli drives only the Liron programmer (USB vendor 0x03EB, product "
+                               "0x2050): use -c %2, or -c %3 for an emulated one")
                 .arg(value, QLatin1String(kProgrammerId), QLatin1String(kDryRunId));
         }
         break;
@@ -104,11 +104,11 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         line.ignored.append(CliText::tr("-i %1: ignored: the ISP clock is set with -B").arg(value));
         break;
     case 'E':
-        return CliText::tr("-E %1: the programmer cannot hold its pins in a state on exit; leave -E out").arg(value);
+        return CliText::tr("-E %1: the programmer cannot set its pins on exit; leave out -E").arg(value);
     default:
         // -x target_clock=VALUE: avrdude's way of passing a setting of the programmer.
         if (!value.startsWith(QLatin1String("target_clock="))) {
-            return CliText::tr("-x %1: unknown setting (the one setting is -x target_clock=VALUE)").arg(value);
+            return CliText::tr("-x %1: unknown setting (the only setting is -x target_clock=VALUE)").arg(value);
         }
         line.targetClock = value.mid(13);
         break;
@@ -176,7 +176,7 @@ QString TakeLong(const QString& argument, const QStringList& arguments, qsizetyp
             bool number = false;
             line.loopCount = value.toInt(&number);
             if (!number || line.loopCount < 1) {
-                return CliText::tr("--loop=%1: the count of chips is a number from 1").arg(value);
+                return CliText::tr("--loop=%1: the number of chips must be 1 or more").arg(value);
             }
         }
         return {};
@@ -245,6 +245,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 
 namespace {
 
+constexpr int kHelpColumns = 80;
+
 // The rows of a table in the help: each name padded to `width`, its text after it, the rows
 // after the first indented by `indent`.
 QString HelpRows(const QList<QPair<QString, QString>>& rows, int indent, int width)
@@ -256,11 +258,51 @@ QString HelpRows(const QList<QPair<QString, QString>>& rows, int indent, int wid
     return lines.join(QLatin1Char('\n') + QString(indent, QLatin1Char(' ')));
 }
 
+qsizetype Indentation(const QString& line)
+{
+    qsizetype column = 0;
+    while (column < line.size() && line[column] == QLatin1Char(' ')) {
+        ++column;
+    }
+    return column;
+}
+
 }  // namespace
+
+QString FitToWidth(const QString& text, int width)
+{
+    QStringList fitted;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (line.size() > width) {
+            const qsizetype indent = Indentation(line);
+            const qsizetype space = line.lastIndexOf(QLatin1Char(' '), width);
+            if (space <= indent) {
+                break;  // a word longer than the line is left whole
+            }
+            // The rest goes under the text the line began, after its last gap of two spaces or
+            // more (an option's text, a row's text), or under the line's own indentation.
+            qsizetype hang = indent;
+            const qsizetype gap = line.lastIndexOf(QLatin1String("  "), space - 2);
+            if (gap >= indent) {
+                hang = gap + 2;
+            }
+            fitted << line.left(space).trimmed().prepend(QString(indent, QLatin1Char(' ')));
+            line = QString(hang, QLatin1Char(' ')) + line.mid(space + 1).trimmed();
+        }
+        fitted << line;
+    }
+    return fitted.join(QLatin1Char('\n'));
+}
+
+QString ShortUsageText()
+{
+    return CliText::tr("usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...\n"
+                       "       liron-cli --list | --help | --version\n"
+                       "liron-cli --help lists the options, liron-cli -p ? the parts.\n");
+}
 
 QString UsageText()
 {
-    constexpr int kIndent = 23;       // where an option's text begins
     constexpr int kFieldIndent = 33;  // where a -U field's rows begin
     QList<QPair<QString, QString>> memories;
     for (const MemoryEntry& entry : MemoryTable()) {
@@ -272,61 +314,57 @@ QString UsageText()
     for (const FormatEntry& entry : FormatTable()) {
         formats.append({QString(QLatin1Char(entry.letter)), CliText::tr(entry.description)});
     }
-    return CliText::tr(
-               "usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...\n"
-               "\n"
-               "Programs the chips of the Liron programmer from the command line, in avrdude's habits.\n"
-               "\n"
-               "Options:\n"
-               "  -p PART              the chip: %1,\n"
-               "                       or the name the window shows; case does not matter. -p ? lists them\n"
-               "  -c PROGRAMMER        %2 (the programmer, USB 03eb:2050) or %3 (an emulated one, as --emulate)\n"
-               "  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE\n"
-               "  -U memory:op:file[:format]\n"
-               "                       an operation; repeat -U for more, they run in the order given;\n"
-               "                       -U FILE alone is flash:w:FILE:a\n"
-               "                         memory  %4\n"
-               "                         op      w write, r read, v verify\n"
-               "                         file    a file name; - is stdin for w and v, stdout for r\n"
-               "                         format  %5\n"
-               "  -e                   erase the chip first\n"
-               "  -D                   no automatic erase before a flash write\n"
-               "  -V                   no verify after writes\n"
-               "  -n                   go through everything but write nothing to the chip\n"
-               "  -F                   go on despite a signature mismatch\n"
-               "  -B CLOCK             ISP clock (AVR): %6;\n"
-               "                       or avrdude's bit-clock period in microseconds (-B 8 is 125kHz), or\n"
-               "                       any frequency: the fastest of these that is not faster is taken\n"
-               "  --target-clock CLOCK target clock (AVR): %7;\n"
-               "                       also -x target_clock=CLOCK\n"
-               "  -l FILE              the lines of the run go to FILE as well\n"
-               "  -q                   no progress bars; -qq also no operation lines\n"
-               "  -v                   more detail; -vv more still; -vvv every USB packet too\n"
-               "  --json               one JSON event per line on standard output\n"
-               "  --list               list the attached programmers as usb:BUS:DEVICE\n"
-               "  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs\n"
-               "  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]\n"
-               "                       each chip's own number in flash or eeprom, taken from\n"
-               "                       --serial-file FILE (next=N and step=S, or a list of numbers);\n"
-               "                       --serial-start N creates the file\n"
-               "  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl\n"
-               "  --loop[=COUNT]       after each chip, wait for the next one and program it the same way;\n"
-               "                       Ctrl-C ends the loop between chips\n"
-               "  --version            the version\n"
-               "  -h, -?, --help       this text\n"
-               "  -C, -b, -i, -s, -u   avrdude's options that mean nothing here: named and ignored\n"
-               "\n"
-               "Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.\n"
-               "\n"
-               "Examples:\n"
-               "  liron-cli -p m128 -U flash:w:firmware.hex:i            write and verify a HEX file\n"
-               "  liron-cli -p m128 -U flash:r:backup.hex:i              read the Flash to a file\n"
-               "  liron-cli -p m16 -U lfuse:w:0xE4:m                     set the low fuse byte\n"
-               "  liron-cli -p m16 -U hfuse:r:-:h                        print the high fuse byte\n"
-               "  liron-cli -c dryrun -p m16 -U main.hex                 program an emulated chip\n")
-        .arg(WrappedList(PartIds(), kIndent), QLatin1String(kProgrammerId), QLatin1String(kDryRunId),
-             HelpRows(memories, kFieldIndent, 11), HelpRows(formats, kFieldIndent, 3),
-             WrappedList(IspClockNames(), kIndent), WrappedList(TargetClockNames(), kIndent));
+    const QString list = QStringLiteral(", ");
+    const QString text =
+        CliText::tr(
+            "usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...\n"
+            "\n"
+            "Programs chips through the Liron programmer, with avrdude's options.\n"
+            "\n"
+            "Options:\n"
+            "  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them\n"
+            "  -c PROGRAMMER        %2 (the programmer, USB 03eb:2050) or %3 (an emulated one, as --emulate)\n"
+            "  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE\n"
+            "  -U memory:op:file[:format]\n"
+            "                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a\n"
+            "                         memory  %4\n"
+            "                         op      w write, r read, v verify\n"
+            "                         file    a file name; - is standard input for w and v, standard output for r\n"
+            "                         format  %5\n"
+            "  -e                   erase the chip first\n"
+            "  -D                   no automatic erase before a Flash write\n"
+            "  -V                   no verify after writes\n"
+            "  -n                   go through everything but write nothing to the chip\n"
+            "  -F                   go on despite a signature mismatch\n"
+            "  -B CLOCK             the ISP clock (AVR): %6; or avrdude's bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken\n"
+            "  --target-clock CLOCK\n"
+            "                       the target clock (AVR): %7; also -x target_clock=CLOCK\n"
+            "  -l FILE              write the lines of the run to FILE as well\n"
+            "  -q                   no progress bars; -qq only errors and the summary\n"
+            "  -v                   more detail; -vv more still; -vvv every USB packet too\n"
+            "  --json               one JSON event per line on standard output\n"
+            "  --list               list the attached programmers as usb:BUS:DEVICE\n"
+            "  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs\n"
+            "  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]\n"
+            "                       each chip's own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file\n"
+            "  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl\n"
+            "  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips\n"
+            "  --version            print the version\n"
+            "  -h, -?, --help       print this text\n"
+            "  -C, -b, -i, -s, -u   avrdude's options that mean nothing here: named and ignored\n"
+            "\n"
+            "Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.\n"
+            "\n"
+            "Examples:\n"
+            "  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file\n"
+            "  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file\n"
+            "  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte\n"
+            "  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte\n"
+            "  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip\n")
+            .arg(PartIds().join(list), QLatin1String(kProgrammerId), QLatin1String(kDryRunId),
+                 HelpRows(memories, kFieldIndent, 11), HelpRows(formats, kFieldIndent, 3), IspClockNames().join(list),
+                 TargetClockNames().join(list));
+    return FitToWidth(text, kHelpColumns);
 }
 
 }  // namespace liron::cli

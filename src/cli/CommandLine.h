@@ -50,7 +50,14 @@ struct ParsedCommandLine {
 // `arguments` without the program name.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 
-// The text of --help.
+// The text of --help, in 80 columns: each option's text is written on one line and broken
+// here, the lists of the tables in it.
 QString UsageText();
+// What liron-cli alone prints: how it is called, and where to read on.
+QString ShortUsageText();
+
+// Breaks each line longer than `width` at a space; the rest of it goes on below under the
+// line's text.
+QString FitToWidth(const QString& text, int width);
 
 }  // namespace liron::cli

@@ -35,7 +35,8 @@ QString Emulation::Set(ChipModel model, const QString& chipFile)
         bool number = false;
         const int value = pair.size() == 2 ? pair[1].toInt(&number) : 0;
         if (!number || value < 1 || (pair[0] != u"out" && pair[0] != u"fail")) {
-            return CliText::tr("LIRON_EMULATED_SOCKET: '%1' is not out=N, fail=M (from 1) or fast").arg(setting);
+            return CliText::tr("LIRON_EMULATED_SOCKET: '%1' is neither out=N, fail=M (N and M from 1) nor fast")
+                .arg(setting);
         }
         (pair[0] == u"out" ? socketOut_ : socketFailEvery_) = value;
     }

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace liron::cli {
@@ -144,10 +145,9 @@ QString ReadKnownInput(const Update& update, int size, KnownInput& known, InputS
         }
     }
     if (input.LongerThan(limit) && kind != ImageFileKind::RawBinary) {
-        return CliText::tr("%1 holds more than %2 bytes: no file for the %3 is that long")
-            .arg(name)
-            .arg(limit)
-            .arg(MemoryName(update.memory));
+        return CliText::tr("%1 holds more than %n byte(s): no file for the %2 is that long", nullptr,
+                           static_cast<int>(limit))
+            .arg(name, MemoryName(update.memory));
     }
     if (!kind) {
         return update.format == Format::Auto
@@ -172,20 +172,22 @@ QString RecordFaultText(ImageFileKind kind, const RecordFault& fault)
 {
     switch (fault.kind) {
     case RecordFault::Kind::NotARecord:
-        return kind == ImageFileKind::IntelHex ? CliText::tr("no record: a record begins with ':'")
-                                               : CliText::tr("no record: a record begins with S and a digit");
+        return kind == ImageFileKind::IntelHex ? CliText::tr("not a record: a record begins with ':'")
+                                               : CliText::tr("not a record: a record begins with S and a digit");
     case RecordFault::Kind::BadDigit:
-        return CliText::tr("'%1' is no hexadecimal digit").arg(fault.text);
+        return CliText::tr("'%1' is not a hexadecimal digit").arg(fault.text);
     case RecordFault::Kind::BadLength:
-        return CliText::tr("%1 characters where the record's byte count calls for %2").arg(fault.found).arg(fault.expected);
+        return CliText::tr("%n character(s) where the record's byte count calls for %1", nullptr, static_cast<int>(fault.found))
+            .arg(fault.expected);
     case RecordFault::Kind::BadChecksum:
-        return CliText::tr("checksum %1 read, %2 computed").arg(RecordByteText(fault.found), RecordByteText(fault.expected));
+        return CliText::tr("checksum %1 in the file, %2 computed").arg(RecordByteText(fault.found), RecordByteText(fault.expected));
     case RecordFault::Kind::BadCount:
         return CliText::tr("a byte count of %1 is wrong for a record of type %2").arg(RecordByteText(fault.found), fault.text);
     case RecordFault::Kind::UnknownType:
-        return CliText::tr("'%1' is no record type").arg(fault.text);
+        return CliText::tr("'%1' is not a record type").arg(fault.text);
     case RecordFault::Kind::BadRecordCount:
-        return CliText::tr("the count record says %1 data records, %2 came before it").arg(fault.found).arg(fault.expected);
+        return CliText::tr("the count record says %n data record(s), and %1 came before it", nullptr, static_cast<int>(fault.found))
+            .arg(fault.expected);
     case RecordFault::Kind::BeyondAddresses:
         return CliText::tr("the data runs past address 0xFFFFFFFF");
     case RecordFault::Kind::AfterEnd:
@@ -211,8 +213,12 @@ QString PlaceInput(const Update& update, KnownInput input, int size, MemoryKind 
     }
     // Raw bytes beyond the memory: the input is no image of it.
     if (kind == ImageFileKind::RawBinary && outcome.bytesOutside > 0) {
-        const QString whole = length >= 0 ? QString::number(length) : CliText::tr("more than %1").arg(size);
-        return CliText::tr("%1 holds %2 bytes, the %3 only %4").arg(name, whole, MemoryName(update.memory)).arg(size);
+        const bool counted = length >= 0 && length <= std::numeric_limits<int>::max();
+        return counted ? CliText::tr("%1 holds %n byte(s), and the %2 only %3", nullptr, static_cast<int>(length))
+                             .arg(name, MemoryName(update.memory))
+                             .arg(size)
+                       : CliText::tr("%1 holds more than the %n byte(s) of the %2", nullptr, size)
+                             .arg(name, MemoryName(update.memory));
     }
     // Nothing but the whole input goes to the chip.
     if (!outcome.Whole()) {
@@ -404,7 +410,7 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
         return reason;
     }
     if (!NamesAnyByte(image, size)) {
-        return CliText::tr("%1 holds no %2 data").arg(InputName(update.file), MemoryName(update.memory));
+        return CliText::tr("%1 has no %2 data").arg(InputName(update.file), MemoryName(update.memory));
     }
     return {};
 }
@@ -434,7 +440,7 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         const std::optional<std::uint8_t> byte =
             update.memory == Memory::Lock ? read.lock : read.fuses[static_cast<std::size_t>(FuseByteOf(update.memory))];
         if (!byte) {
-            return CliText::tr("%1 holds no %2 byte").arg(name, MemoryName(update.memory));
+            return CliText::tr("%1 has no %2 byte").arg(name, MemoryName(update.memory));
         }
         values.assign(1, *byte);
         return {};
@@ -445,7 +451,7 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
     values.clear();
     for (std::uint32_t address = 0; address < static_cast<std::uint32_t>(count); ++address) {
         if (image.CellText(address).isEmpty()) {
-            return CliText::tr("%1 holds no byte at %2; the %3 needs %4")
+            return CliText::tr("%1 has no byte at %2; the %3 needs %4")
                 .arg(name)
                 .arg(address)
                 .arg(MemoryName(update.memory))

@@ -111,25 +111,6 @@ QString MemoryParts(Memory memory)
     return with.join(QStringLiteral(", "));
 }
 
-QString WrappedList(const QStringList& items, int indent, int width)
-{
-    QString text;
-    qsizetype column = indent;
-    for (qsizetype k = 0; k < items.size(); ++k) {
-        const QString item = items[k] + (k + 1 < items.size() ? QStringLiteral(",") : QString());
-        if (k > 0 && column + 1 + item.size() > width) {
-            text += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
-            column = indent;
-        } else if (k > 0) {
-            text += QLatin1Char(' ');
-            ++column;
-        }
-        text += item;
-        column += item.size();
-    }
-    return text;
-}
-
 QString ManualPartRows()
 {
     QString rows;

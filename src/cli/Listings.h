@@ -21,9 +21,6 @@ QStringList TargetClockNames();  // "4MHz", ..., "32kHz"
 // "1882 series" or the part ids.
 QString MemoryParts(Memory memory);
 
-// "a, b, c" broken before `width` columns, every line after the first indented by `indent`.
-QString WrappedList(const QStringList& items, int indent, int width = 100);
-
 // The manual page's pieces, in troff: the rows of the parts table (tbl), the memories and
 // the formats as tagged paragraphs, and a list of clocks in bold.
 QString ManualPartRows();

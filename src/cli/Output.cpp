@@ -1,17 +1,21 @@
 #include "cli/Output.h"
 
+#include "cli/Listings.h"
 #include "cli/Texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 namespace liron::cli {
 
 namespace {
-constexpr int kBarWidth = 50;
+// A bar shorter than this says nothing: the line keeps its percentage and time alone.
+constexpr int kShortestBar = 10;
 const char* const kRed = "\033[31m";
 const char* const kPlain = "\033[0m";
 
@@ -35,10 +39,44 @@ QString ShownName(const QString& name)
     return name;
 }
 
+namespace {
+// The widest of the names as shown: the bars' label fields line up in every language.
+int WidestShown(const QStringList& names)
+{
+    qsizetype widest = 0;
+    for (const QString& name : names) {
+        widest = std::max(widest, ShownName(name).size());
+    }
+    return static_cast<int>(widest);
+}
+
+// "flash     write  | ####      |  40% 0.52 s": the labels, the bar and the time in `columns`
+// less one (a terminal that wraps at its last column would put the next redraw on a new line).
+// The time keeps room for "999.99 s", so that the line never grows past the width.
+QString BarLine(const QString& memory, const QString& phase, long long done, long long total, double seconds,
+                int columns)
+{
+    const int memoryWidth = WidestShown(MemoryNames() << QStringLiteral("chip"));
+    const int phaseWidth =
+        WidestShown({QStringLiteral("erase"), QStringLiteral("write"), QStringLiteral("verify"), QStringLiteral("read")});
+    const QString labels = QStringLiteral("%1 %2").arg(ShownName(memory), -memoryWidth).arg(ShownName(phase), -phaseWidth);
+    const QString percent = QStringLiteral("%1%").arg(done * 100 / total, 3);
+    const QString time = CliText::tr("%1 s").arg(QLocale().toString(seconds, 'f', 2));
+    const auto timeRoom = CliText::tr("%1 s").arg(QLocale().toString(999.99, 'f', 2)).size();
+    const auto barWidth = columns - 1 - labels.size() - percent.size() - timeRoom - 7;
+    if (barWidth < kShortestBar) {
+        return QStringLiteral("%1 %2 %3").arg(labels, percent, time);
+    }
+    const auto filled = static_cast<qsizetype>(done * barWidth / total);
+    return QStringLiteral("%1 | %2%3 | %4 %5")
+        .arg(labels, QString(filled, QLatin1Char('#')), QString(barWidth - filled, QLatin1Char(' ')), percent, time);
+}
+}  // namespace
+
 QString DurationText(double seconds)
 {
-    return seconds < 1 ? CliText::tr("%1 ms").arg(seconds * 1e3, 0, 'f', 1)
-                       : CliText::tr("%1 s").arg(seconds, 0, 'f', 2);
+    return seconds < 1 ? CliText::tr("%1 ms").arg(QLocale().toString(seconds * 1e3, 'f', 1))
+                       : CliText::tr("%1 s").arg(QLocale().toString(seconds, 'f', 2));
 }
 
 Output::Output(const Settings& settings, std::FILE* out, std::FILE* err) : settings_(settings), out_(out), err_(err) {}
@@ -182,15 +220,8 @@ void Output::DrawBar()
         return;
     }
     drawnPercent_ = percent;
-    const int filled = static_cast<int>(done_ * kBarWidth / total_);
-    const QByteArray bar = QByteArray(filled, '#') + QByteArray(kBarWidth - filled, ' ');
-    Put(err_, QStringLiteral("\r%1 %2 | %3 | %4% %5s")
-                  .arg(ShownName(phaseMemory_), -9)
-                  .arg(ShownName(phase_), -6)
-                  .arg(QLatin1String(bar))
-                  .arg(percent, 3)
-                  .arg(static_cast<double>(phaseTimer_.nsecsElapsed()) / 1e9, 0, 'f', 2)
-                  .toUtf8());
+    const double seconds = static_cast<double>(phaseTimer_.nsecsElapsed()) / 1e9;
+    Put(err_, (QLatin1Char('\r') + BarLine(phaseMemory_, phase_, done_, total_, seconds, settings_.columns)).toUtf8());
     Flush(err_);
     barShown_ = true;
 }
@@ -298,9 +329,8 @@ void Output::Summary(bool ok, int exitCode, double seconds, const QString& text)
               {QLatin1String("text"), text}});
         return;
     }
-    if (!ok || settings_.quiet < 2) {
-        PrintLine(QStringLiteral("liron-cli: ") + text, !ok);
-    }
+    // The last word, at every -q: -qq leaves errors and the summary.
+    PrintLine(QStringLiteral("liron-cli: ") + text, !ok);
 }
 
 void Output::Chip(const QString& line, bool ok, QJsonObject details)

@@ -23,7 +23,7 @@ struct Mismatch {
 // An operation or phase as the lines show it ("connect", "erase"), in the run's language.
 QString ShownName(const QString& name);
 
-// "12.3 ms" below a second, "1.25 s" above.
+// "12.3 ms" below a second, "1.25 s" above, with the decimal sign of the run's language.
 QString DurationText(double seconds);
 
 // How one operation of the command line ended.
@@ -58,6 +58,7 @@ public:
         int quiet = 0;
         int verbose = 0;
         bool errorIsTerminal = false;  // standard error is a terminal: bars and colours
+        int columns = 80;              // the terminal's width: a bar line never reaches it
     };
     explicit Output(const Settings& settings, std::FILE* out = stdout, std::FILE* err = stderr);
 

@@ -30,9 +30,9 @@ constexpr std::array<FormatEntry, 8> kFormats = {{
     {'r', Format::RawBinary, QT_TRANSLATE_NOOP("LironCli", "raw binary")},
     {'e', Format::Elf, QT_TRANSLATE_NOOP("LironCli", "ELF, as avr-gcc links it; input only")},
     {'m', Format::Immediate,
-     QT_TRANSLATE_NOOP("LironCli", "immediate: the bytes in place of the file name, as 0xE1,0xD9; input only")},
-    {'h', Format::HexValues, QT_TRANSLATE_NOOP("LironCli", "hexadecimal bytes, as 0x1e,0x94,0x03; output only")},
-    {'d', Format::DecimalValues, QT_TRANSLATE_NOOP("LironCli", "decimal bytes, as 30,148,3; output only")},
+     QT_TRANSLATE_NOOP("LironCli", "immediate: the bytes in place of the file name, such as 0xE1,0xD9; input only")},
+    {'h', Format::HexValues, QT_TRANSLATE_NOOP("LironCli", "hexadecimal bytes such as 0x1e,0x94,0x03; output only")},
+    {'d', Format::DecimalValues, QT_TRANSLATE_NOOP("LironCli", "decimal bytes such as 30,148,3; output only")},
 }};
 
 bool IsMemoryName(const QString& name)
@@ -207,7 +207,7 @@ QString ReadMemory(const QString& name, ChipModel model, Update& update)
         return name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0;
     });
     if (memory == kMemories.end()) {
-        return CliText::tr("'%1' is no memory (%2)")
+        return CliText::tr("'%1' is not a memory (%2)")
             .arg(name, Names(kMemories, [](const MemoryEntry& entry) { return QLatin1String(entry.name); }));
     }
     update.memory = memory->memory;
@@ -226,7 +226,7 @@ QString ReadOp(const QString& op, Update& update)
     } else if (op == u"v") {
         update.op = MemoryOp::Verify;
     } else {
-        return CliText::tr("'%1' is no operation (r, w or v)").arg(op);
+        return CliText::tr("'%1' is not an operation (r, w or v)").arg(op);
     }
     if (update.memory == Memory::Signature && update.op == MemoryOp::Write) {
         return CliText::tr("the signature is read only");
@@ -244,7 +244,7 @@ QString ReadFileAndFormat(QString rest, Update& update)
             return letter == QLatin1Char(entry.letter);
         });
         if (format == kFormats.end()) {
-            return CliText::tr("'%1' is no format (%2)")
+            return CliText::tr("'%1' is not a format (%2)")
                 .arg(letter)
                 .arg(Names(kFormats, [](const FormatEntry& entry) { return QChar::fromLatin1(entry.letter); }));
         }
@@ -270,7 +270,7 @@ QString CheckFormatUse(const Update& update, bool json)
         break;
     case Format::Elf:
         if (reading) {
-            return CliText::tr("ELF files (e) are read, not written: read to i, s or r");
+            return CliText::tr("ELF (e) is an input format only: read into i, s or r");
         }
         break;
     case Format::Immediate:
@@ -307,15 +307,20 @@ QString ReadImmediateValues(ChipModel model, Update& update)
     for (const QString& token : tokens) {
         const std::optional<std::uint8_t> value = ByteValue(token);
         if (!value) {
-            return CliText::tr("'%1' is no byte value").arg(token);
+            return CliText::tr("'%1' is not a byte value").arg(token);
         }
         update.values.push_back(*value);
     }
     const auto count = static_cast<int>(update.values.size());
-    if (count == 0 || count > size || (IsByteMemory(update.memory) && count != size)) {
+    if (count == 0 && !IsByteMemory(update.memory)) {
+        return CliText::tr("no byte value given");
+    }
+    if (count > size || (IsByteMemory(update.memory) && count != size)) {
         const QString name = MemoryName(update.memory);
-        return IsByteMemory(update.memory) ? CliText::tr("%1 takes %2 value(s)").arg(name).arg(size)
-                                           : CliText::tr("%1 values, the %2 holds %3 bytes").arg(count).arg(name).arg(size);
+        return IsByteMemory(update.memory) ? CliText::tr("%1 takes %n value(s)", nullptr, size).arg(name)
+                                           : CliText::tr("%1 values, and the %2 holds only %n byte(s)", nullptr, size)
+                                                 .arg(count)
+                                                 .arg(name);
     }
     return {};
 }
@@ -371,10 +376,8 @@ QString PlanProduction(const CommandLine& line, Plan& plan)
     const Memory memory = field.memory == SerialField::Memory::Flash ? Memory::Flash : Memory::Eeprom;
     const int size = MemorySize(plan.model, memory);
     if (std::uint64_t{field.address} + static_cast<std::uint64_t>(field.size) > static_cast<std::uint64_t>(size)) {
-        return CliText::tr("--serial %1: the field ends beyond the %2 bytes of the %3's %4")
-            .arg(line.serial)
-            .arg(size)
-            .arg(ChipLabel(plan.model), MemoryName(memory));
+        return CliText::tr("--serial %1: the field ends beyond the %n byte(s) of the %2's %3", nullptr, size)
+            .arg(line.serial, ChipLabel(plan.model), MemoryName(memory));
     }
     if (!line.serialStart.isEmpty()) {
         plan.serialStart = NumberValue(line.serialStart);
@@ -506,7 +509,7 @@ PlannedRun MakePlan(const CommandLine& line)
     }
     plan.model = *model;
     if (!ParsePort(line.port, plan.place)) {
-        run.error = CliText::tr("-P %1: expected usb or usb:BUS:DEVICE (--list shows them)").arg(line.port);
+        run.error = CliText::tr("-P %1: expected usb or usb:BUS:DEVICE (--list shows the programmers)").arg(line.port);
         return run;
     }
     const bool series1882 = Is1882(plan.model);

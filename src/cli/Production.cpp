@@ -202,7 +202,7 @@ int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSoc
     const int exit = failed == 0 ? 0 : 1;
     if (plan.loop) {
         sigaction(SIGINT, &previous, nullptr);
-        output.Batch(CliText::tr("%1 chip(s): %2 good, %3 failed").arg(good + failed).arg(good).arg(failed),
+        output.Batch(CliText::tr("%n chip(s): %1 good, %2 failed", nullptr, good + failed).arg(good).arg(failed),
                      {{QStringLiteral("chips"), good + failed},
                       {QStringLiteral("good"), good},
                       {QStringLiteral("failed"), failed},

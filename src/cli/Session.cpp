@@ -38,7 +38,7 @@ QString RefusalText(std::uint8_t value, const ValueToWrite& check)
                            "the chip again")
             .arg(ByteText(value));
     }
-    return CliText::tr("%1 refused: no setting of the chip stands for it (it would be written as %2)")
+    return CliText::tr("%1 refused: no setting of the chip gives this value (it would be written as %2)")
         .arg(ByteText(value), ByteText(check.written));
 }
 
@@ -48,7 +48,7 @@ QString OutcomeText(OperationOutcome::Status status)
     case OperationOutcome::Status::NotConnected:
         return CliText::tr("the programmer is not connected");
     case OperationOutcome::Status::Stopped:
-        return CliText::tr("stopped before any exchange (see the lines above)");
+        return CliText::tr("stopped before talking to the programmer (see the lines above)");
     case OperationOutcome::Status::Refused:
         return CliText::tr("the chip refused programming (see the lines above)");
     case OperationOutcome::Status::NotErased:
@@ -73,7 +73,7 @@ QString ConfigOutcomeText(ConfigOutcome::Status status)
     case ConfigOutcome::Status::WriteDenied:
         return CliText::tr("this chip takes a lock write only while clocked from its internal RC oscillator");
     case ConfigOutcome::Status::TransfersFailed:
-        return CliText::tr("reading the fuse bytes to keep failed; nothing was written");
+        return CliText::tr("could not read the fuse bytes to be kept; nothing was written");
     case ConfigOutcome::Status::ValueRefused:
     case ConfigOutcome::Status::Mismatch:
     case ConfigOutcome::Status::Done:
@@ -150,9 +150,8 @@ int Session::Run()
     if (plan_.noWrite) {
         output_.Note(CliText::tr("-n: nothing is written to the chip"));
     }
-    output_.Note(CliText::tr("part %1 (%2), port %3, %4 operation(s)")
-                     .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place))
-                     .arg(plan_.updates.size()),
+    output_.Note(CliText::tr("part %1 (%2), port %3, %n operation(s)", nullptr, static_cast<int>(plan_.updates.size()))
+                     .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place)),
                  1);
     if (!plan_.clockNote.isEmpty()) {
         output_.Note(plan_.clockNote, 1);
@@ -180,9 +179,7 @@ int Session::Run()
 
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const auto total = static_cast<int>(plan_.updates.size());
-    const QString count = (total == 1 ? CliText::tr("%1 of %2 operation held") : CliText::tr("%1 of %2 operations held"))
-                              .arg(end.stepsHeld)
-                              .arg(total);
+    const QString count = CliText::tr("%1 of %n operation(s) held", nullptr, total).arg(end.stepsHeld);
     if (!end.ok) {
         const QString where = ShownName(failed_ ? failed_->operation : QStringLiteral("update"));
         output_.Summary(false, 1, seconds,
@@ -328,7 +325,7 @@ OperationResult Session::ConnectResult()
     if (link_.State() != LinkState::Connected) {
         result.ok = false;
         result.text = link_.connected() ? CliText::tr("the programmer at %1 cannot be used").arg(PortText(plan_.place))
-                      : plan_.place    ? CliText::tr("no programmer at %1 (--list shows them)").arg(PortText(plan_.place))
+                      : plan_.place    ? CliText::tr("no programmer at %1 (--list shows the programmers)").arg(PortText(plan_.place))
                                        : CliText::tr("no programmer found");
         return result;
     }
@@ -343,7 +340,8 @@ OperationResult Session::ConnectResult()
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     if (const long long failed = link_.FailedTransfers() - failures; failed > 0) {
         result.ok = false;
-        result.text = CliText::tr("%1 transfer(s) with the programmer failed while choosing the chip").arg(failed);
+        result.text = CliText::tr("%n transfer(s) with the programmer failed while choosing the chip", nullptr,
+                                  static_cast<int>(failed));
         return result;
     }
     std::optional<UsbPlace> place = plan_.place;
@@ -379,7 +377,7 @@ OperationResult Session::SignatureResult()
         result.text = OutcomeText(OperationOutcome::Status::Refused);
         return result;
     case SignatureCheck::Status::Mismatch:
-        result.text = CliText::tr("the chip answers %1, the %2 has %3: the chip is not the part named by -p")
+        result.text = CliText::tr("the chip's signature is %1, the %2's is %3: the chip is not the part given with -p")
                           .arg(SignatureText(check.read), ChipLabel(plan_.model), SignatureText(check.expected));
         if (link_.FailedTransfers() > failures) {
             result.text += CliText::tr(" (transfers failed)");
@@ -483,9 +481,9 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
         const HexArray& image = flash ? images.flash : images.eeprom;
         const int saved = update.memory == Memory::Flash ? UsedLength(image, size) : size;
         result.bytes = saved;
-        Judge(result, saved == size ? CliText::tr("%1 bytes read to %2").arg(saved).arg(FileName(update))
-                                    : CliText::tr("%1 bytes read to %2; the %3 after them, all 0xFF, left out")
-                                          .arg(saved)
+        Judge(result, saved == size ? CliText::tr("%n byte(s) read to %1", nullptr, saved).arg(FileName(update))
+                                    : CliText::tr("%n byte(s) read to %1; the %2 after them, all 0xFF, left out",
+                                                  nullptr, saved)
                                           .arg(FileName(update))
                                           .arg(size - saved));
         if (result.ok) {
@@ -500,7 +498,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
     case MemoryOp::Verify:
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
         RunPhase(memory, QStringLiteral("verify"), [&] { flash ? operations.FlashVerify() : operations.EepromVerify(); });
-        Judge(result, CliText::tr("%1 bytes verified").arg(result.bytes));
+        Judge(result, CliText::tr("%n byte(s) verified", nullptr, static_cast<int>(result.bytes)));
         break;
     case MemoryOp::Write:
         if (plan_.noWrite) {
@@ -510,8 +508,9 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
         RunPhase(memory, QStringLiteral("write"), [&] { flash ? operations.FlashWrite() : operations.EepromWrite(); });
         flashErased_ = flashErased_ && !flash;
-        Judge(result, plan_.verify ? CliText::tr("%1 bytes written and verified").arg(result.bytes)
-                                   : CliText::tr("%1 bytes written").arg(result.bytes));
+        Judge(result, plan_.verify
+                          ? CliText::tr("%n byte(s) written and verified", nullptr, static_cast<int>(result.bytes))
+                          : CliText::tr("%n byte(s) written", nullptr, static_cast<int>(result.bytes)));
         break;
     }
 }
@@ -671,7 +670,8 @@ void Session::Judge(OperationResult& result, const QString& done)
     if (const long long failures = link_.FailedTransfers() - failuresAtStart_; failures > 0) {
         result.ok = false;
         result.text =
-            CliText::tr("%1 transfer(s) with the programmer failed; the result is not confirmed").arg(failures);
+            CliText::tr("%n transfer(s) with the programmer failed; the result is not confirmed", nullptr,
+                        static_cast<int>(failures));
     }
 }
 

@@ -17,11 +17,19 @@ Language UserLanguage()
 
 bool InstallTranslations(Language language)
 {
-    // Lives as long as the program: the application keeps only a pointer to it.
-    static QTranslator translator;
-    const QString file = language == Language::Russian ? QStringLiteral(":/translations/liron-cli_ru.qm")
-                                                       : QStringLiteral(":/translations/liron_en.qm");
-    return translator.load(file) && QCoreApplication::installTranslator(&translator);
+    // Numbers as the language writes them: "0,52 с", "0.52 s"; never grouped.
+    QLocale numbers = language == Language::Russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c();
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(numbers);
+    // They live as long as the program: the application keeps only pointers to them.
+    static QTranslator texts;
+    static QTranslator counts;
+    if (language == Language::Russian) {
+        return texts.load(QStringLiteral(":/translations/liron-cli_ru.qm")) && QCoreApplication::installTranslator(&texts);
+    }
+    // English: the core's lines, and the command line's counts in their singular and plural.
+    return texts.load(QStringLiteral(":/translations/liron_en.qm")) && QCoreApplication::installTranslator(&texts)
+           && counts.load(QStringLiteral(":/translations/liron-cli_en.qm")) && QCoreApplication::installTranslator(&counts);
 }
 
 QString CoreLine(const QString& line)

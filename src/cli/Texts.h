@@ -18,7 +18,8 @@ enum class Language { English, Russian };
 Language UserLanguage();
 
 // Loads the translations of the language into the application: the command line's texts in
-// Russian, or the core's Russian lines in English. False when they cannot be loaded.
+// Russian, or the core's Russian lines and the singular and plural of the command line's counts
+// in English; QLocale() writes the language's decimal sign. False when they cannot be loaded.
 bool InstallTranslations(Language language);
 
 // A line of the core, written in the window's Russian, in the language of the run. Lines built

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,7 @@ using namespace liron;
 using namespace liron::cli;
 
 constexpr int kUsageError = 2;
+constexpr int kUnknownColumns = 80;
 
 struct ClosesFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -80,20 +82,36 @@ int List(UsbBackend& backend, Output& output)
     return 0;
 }
 
-// Text the program prints and exits after (help, version, part list): exit status 1 when it
-// could not be written.
-int Print(const QString& text)
+// Text the program prints and exits after (help, version, part list, the short usage): exit
+// status 1 when it could not be written.
+int Print(const QString& text, std::FILE* stream = stdout)
 {
     const QByteArray bytes = text.toUtf8();
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream)
             == static_cast<std::size_t>(bytes.size())
-        && std::fflush(stdout) == 0) {
+        && std::fflush(stream) == 0) {
         return 0;
     }
     const QString reason = SystemReason(errno);
-    std::fprintf(stderr, "liron-cli: %s\n",
-                 CliText::tr("cannot write %1: %2").arg(CliText::tr("standard output"), reason).toUtf8().constData());
+    const QString name = stream == stdout ? CliText::tr("standard output") : CliText::tr("standard error");
+    std::fprintf(stderr, "liron-cli: %s\n", CliText::tr("cannot write %1: %2").arg(name, reason).toUtf8().constData());
     return 1;
+}
+
+// The width of the terminal on standard error: COLUMNS when it holds a number, as the
+// user's own setting, else what the terminal says, else 80.
+int TerminalColumns()
+{
+    bool number = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &number);
+    if (number && columns > 0) {
+        return columns;
+    }
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return kUnknownColumns;
 }
 
 // Standard input can be read once: a second -U that reads it would get nothing.
@@ -103,7 +121,7 @@ QString SecondStandardInput(const Plan& plan)
     for (const Update& update : plan.updates) {
         if (ReadsStandardInput(update)) {
             if (read) {
-                return CliText::tr("-U %1: standard input is read by one -U only").arg(update.argument);
+                return CliText::tr("-U %1: only one -U can read standard input").arg(update.argument);
             }
             read = true;
         }
@@ -113,9 +131,14 @@ QString SecondStandardInput(const Plan& plan)
 
 int Run(const QStringList& arguments)
 {
+    if (arguments.isEmpty()) {
+        // As avrdude: how to call it, on standard error, and nothing done.
+        return Print(ShortUsageText(), stderr);
+    }
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     const CommandLine& line = parsed.line;
-    Output output({line.json, line.quiet, line.verbose, isatty(STDERR_FILENO) == 1});
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    Output output({line.json, line.quiet, line.verbose, terminal, terminal ? TerminalColumns() : kUnknownColumns});
     const auto usageError = [&output](const QString& text) {
         output.Error(text);
         if (output.Json()) {

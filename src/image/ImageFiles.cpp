@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -67,7 +68,11 @@ QStringList ReadProblemLines(const ReadOutcome& outcome)
         lines << QCoreApplication::translate("Liron", "Нет записи конца файла: файл оборван");
     }
     if (outcome.bytesOutside > 0) {
-        lines << QCoreApplication::translate("Liron", "Данные за пределами памяти микросхемы: %1 байт, первый адрес: %2h")
+        // The count chooses the form of a translation (the command line's English); the window's
+        // line is the same for every count.
+        const auto count = static_cast<int>(std::min<std::uint64_t>(outcome.bytesOutside, std::numeric_limits<int>::max()));
+        lines << QCoreApplication::translate("Liron", "Данные за пределами памяти микросхемы: %1 байт, первый адрес: %2h",
+                                             nullptr, count)
                      .arg(outcome.bytesOutside)
                      .arg(outcome.firstOutside, 0, 16);
     }

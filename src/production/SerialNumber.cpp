@@ -74,17 +74,17 @@ ParsedSerialField ParseSerialField(const QString& text)
     } else if (parts[0] == u"eeprom") {
         field.memory = SerialField::Memory::Eeprom;
     } else {
-        return wrong(QCoreApplication::translate("LironCli", "'%1' is no memory for a serial number (flash or eeprom)").arg(parts[0]));
+        return wrong(QCoreApplication::translate("LironCli", "'%1' is not a memory for a serial number (flash or eeprom)").arg(parts[0]));
     }
     const std::optional<std::uint32_t> address = Address(parts[1]);
     if (!address) {
-        return wrong(QCoreApplication::translate("LironCli", "'%1' is no address").arg(parts[1]));
+        return wrong(QCoreApplication::translate("LironCli", "'%1' is not an address").arg(parts[1]));
     }
     field.address = *address;
     bool sizeOk = false;
     field.size = parts[2].toInt(&sizeOk);
     if (!sizeOk || field.size < 1 || field.size > kLargestSerialField) {
-        return wrong(QCoreApplication::translate("LironCli", "the size is 1 to 16 bytes"));
+        return wrong(QCoreApplication::translate("LironCli", "the size must be 1 to 16 bytes"));
     }
     for (qsizetype index = 3; index < parts.size(); ++index) {
         const QString& option = parts[index];
@@ -161,13 +161,14 @@ SerialBytes EncodeSerial(const SerialField& field, const SerialNumber& number)
 {
     SerialBytes encoded;
     const auto size = static_cast<qsizetype>(field.size);
+    const auto fieldSize = static_cast<int>(field.size);
     QByteArray text;
     switch (field.encoding) {
     case SerialField::Encoding::Binary:
         if (number.magnitude.size() > size) {
-            encoded.error = QCoreApplication::translate("LironCli", "the serial number %1 does not fit in %2 byte(s)")
-                                .arg(number.DecimalText())
-                                .arg(field.size);
+            encoded.error = QCoreApplication::translate("LironCli", "the serial number %1 does not fit in %n byte(s)",
+                                                        nullptr, fieldSize)
+                                .arg(number.DecimalText());
             return encoded;
         }
         encoded.bytes = QByteArray(size - number.magnitude.size(), '\0') + number.magnitude;
@@ -187,9 +188,9 @@ SerialBytes EncodeSerial(const SerialField& field, const SerialNumber& number)
         break;
     }
     if (text.size() > size) {
-        encoded.error = QCoreApplication::translate("LironCli", "the serial number %1 does not fit in %2 digit(s)")
-                            .arg(QString::fromLatin1(text))
-                            .arg(field.size);
+        encoded.error = QCoreApplication::translate("LironCli", "the serial number %1 does not fit in %n digit(s)",
+                                                    nullptr, fieldSize)
+                            .arg(QString::fromLatin1(text));
         return encoded;
     }
     encoded.bytes = QByteArray(size - text.size(), '0') + text;

@@ -44,7 +44,7 @@ SerialTake TakeFromCounter(const QString& fileName, const QStringList& lines)
         } else if (entry.startsWith(QLatin1String("step="))) {
             const std::optional<std::uint64_t> value = NumberValue(entry.mid(5));
             if (!value || *value == 0) {
-                return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is no step").arg(fileName, entry));
+                return Failed(QCoreApplication::translate("LironCli", "the serial file %1: \"%2\" is not a step").arg(fileName, entry));
             }
             step = *value;
         } else if (!entry.isEmpty() && !entry.startsWith(QLatin1Char('#'))) {
@@ -52,7 +52,7 @@ SerialTake TakeFromCounter(const QString& fileName, const QStringList& lines)
         }
     }
     if (!next) {
-        return Failed(QCoreApplication::translate("LironCli", "the serial file %1 holds no next= number").arg(fileName));
+        return Failed(QCoreApplication::translate("LironCli", "the serial file %1 has no next= line").arg(fileName));
     }
     if (*next > UINT64_MAX - step) {
         return Failed(QCoreApplication::translate("LironCli", "the serial file %1: the numbers are used up").arg(fileName));

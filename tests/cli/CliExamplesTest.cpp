@@ -204,4 +204,54 @@ TEST_F(CliExamples, TheDocumentsShowTheseExamples)
     }
 }
 
+// The transcript a document shows: the lines after "$ " up to the end of its block.
+QStringList ReadmeTranscript(const QString& readme)
+{
+    QStringList lines;
+    for (const QString& line : readme.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("    $ liron-cli ")) || (!lines.isEmpty() && line.startsWith(QLatin1String("    ")))) {
+            lines << line.mid(4);
+        } else if (!lines.isEmpty()) {
+            break;
+        }
+    }
+    return lines;
+}
+QStringList ManualTranscript(const QString& page)
+{
+    const qsizetype start = page.indexOf(QLatin1String("\n.EX\n")) + 5;
+    return page.mid(start, page.indexOf(QLatin1String("\n.EE\n"), start) - start)
+        .replace(QLatin1String("\\-"), QLatin1String("-"))
+        .split(QLatin1Char('\n'));
+}
+
+// The transcripts of the README and the manual page are what a terminal shows: the command run
+// on a terminal of 80 columns over the program avr-gcc built, durations aside.
+TEST_F(CliExamples, TheTranscriptsAreTrue)
+{
+#ifndef LIRON_FORMATS_DIR
+    GTEST_SKIP() << "avr-gcc is needed to build the program of the transcript";
+#else
+    const QString source = QStringLiteral(LIRON_SOURCE_DIR);
+    const QStringList transcripts[] = {
+        ReadmeTranscript(QString::fromUtf8(liron::testing::ReadAll(source + "/README.md"))),
+        ManualTranscript(QString::fromUtf8(liron::testing::ReadAll(source + "/packaging/man/liron-cli.1.in"))),
+    };
+    static const QRegularExpression durations(QStringLiteral("[0-9]+\\.[0-9]+ (ms|s)"));
+    WriteFile(QStringLiteral("main.hex"), liron::testing::ReadAll(QStringLiteral(LIRON_FORMATS_DIR "/atmega16.hex")));
+    QProcessEnvironment english = liron::testing::EnglishEnvironment();
+    english.remove(QStringLiteral("COLUMNS"));
+    for (const QStringList& transcript : transcripts) {
+        ASSERT_GT(transcript.size(), 2);
+        SCOPED_TRACE(transcript.first().toStdString());
+        ASSERT_TRUE(transcript.first().startsWith(QLatin1String("$ liron-cli ")));
+        QFile::remove(Path(QStringLiteral("chip.json")));
+        const liron::testing::TerminalRun run = OnTerminal(transcript.first().mid(12).split(QLatin1Char(' ')), english, 80);
+        EXPECT_EQ(run.exit, 0);
+        EXPECT_EQ(Drawn(run.screen).replace(durations, QStringLiteral("T")),
+                  transcript.mid(1).join(QLatin1Char('\n')).replace(durations, QStringLiteral("T")) + QLatin1Char('\n'));
+    }
+#endif
+}
+
 }  // namespace

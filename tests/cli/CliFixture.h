@@ -15,6 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace liron::testing {
 
 // The environment of a run in English, whatever the locale of the tests: LANG=C, and none of
@@ -33,6 +39,11 @@ struct Finished {
     int exit = -1;
     QString out;
     QString err;
+};
+
+struct TerminalRun {
+    int exit = -1;
+    QString screen;  // what the program wrote to the terminal, as written
 };
 
 // Where the program's standard input comes from and its standard output goes.
@@ -73,6 +84,62 @@ protected:
     Finished Cli(const char* line, const Streams& streams = {}) const
     {
         return Cli(QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts), streams);
+    }
+
+    // Runs liron-cli with its standard error on a terminal `columns` wide (a pseudo-terminal, as
+    // a terminal window gives one).
+    TerminalRun OnTerminal(const QStringList& arguments, const QProcessEnvironment& environment,
+                           unsigned short columns) const
+    {
+        int master = -1;
+        int slave = -1;
+        winsize size{};
+        size.ws_col = columns;
+        size.ws_row = 24;
+        termios modes{};
+        cfmakeraw(&modes);  // the bytes as the program writes them, line ends untranslated
+        if (openpty(&master, &slave, nullptr, &modes, &size) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return {};
+        }
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+        QProcess process;
+        process.setWorkingDirectory(directory.path());
+        process.setProcessEnvironment(environment);
+        process.setChildProcessModifier([slave] { dup2(slave, STDERR_FILENO); });
+        process.start(QStringLiteral(LIRON_CLI), arguments);
+        process.waitForStarted(30000);
+        process.closeWriteChannel();
+        close(slave);
+        // Read while it runs: a terminal holds only a few kilobytes before the writer waits.
+        QByteArray screen;
+        pollfd reading{master, POLLIN, 0};
+        for (;;) {
+            if (poll(&reading, 1, 20) > 0) {
+                char buffer[4096];
+                const ssize_t count = read(master, buffer, sizeof buffer);
+                if (count <= 0) {
+                    break;  // every writer has closed the terminal
+                }
+                screen.append(buffer, count);
+            } else if ((process.state() == QProcess::NotRunning || process.waitForFinished(0))
+                       && poll(&reading, 1, 0) <= 0) {
+                break;
+            }
+        }
+        close(master);
+        process.waitForFinished(60000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(screen)};
+    }
+    // The screen once everything is drawn: each line as its last draw left it.
+    static QString Drawn(const QString& screen)
+    {
+        QStringList lines = screen.split(QLatin1Char('\n'));
+        for (QString& line : lines) {
+            line = line.mid(line.lastIndexOf(QLatin1Char('\r')) + 1);
+        }
+        return lines.join(QLatin1Char('\n'));
     }
 
     static QByteArray Random(int size, quint32 seed)

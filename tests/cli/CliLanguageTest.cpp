@@ -35,7 +35,7 @@ protected:
         QProcessEnvironment environment = liron::testing::EnglishEnvironment();
         environment.insert(QStringLiteral("LANG"), QLatin1String(lang));
         const Finished run = Cli(QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts), {}, environment);
-        static const QRegularExpression duration(QStringLiteral(" \\([0-9.]+ (ms|s|мс|с)\\)"));
+        static const QRegularExpression duration(QStringLiteral(" \\([0-9]+[.,][0-9]+ (ms|s|мс|с)\\)"));
         return QString(run.err).replace(duration, QStringLiteral(" (T)")) + QStringLiteral("exit %1\n").arg(run.exit);
     }
 };
@@ -58,7 +58,7 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "liron-cli: erase: erased (T)\n"
          "Programming...\n"
          "Programming done\n"
-         "Comparing..\n"
+         "Comparing...\n"
          "Match\n"
          "liron-cli: flash:w: 32 bytes written and verified (T)\n"
          "Reading...\n"
@@ -67,7 +67,7 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "liron-cli: done: 2 of 2 operations held (T)\n"
          "exit 0\n"},
         {"ru_RU.UTF-8", "-C avrdude.conf -p m16 --emulate=chip.json -U flash:w:app.hex -U flash:r:back.hex",
-         "liron-cli: -C avrdude.conf: пропущен: liron-cli знает свои микросхемы без файла конфигурации\n"
+         "liron-cli: -C avrdude.conf: игнорируется: liron-cli знает свои микросхемы без файла конфигурации\n"
          "USB программатор подключен\n"
          "liron-cli: подключение: ATmega16, usb:001:001 (T)\n"
          "liron-cli: проверка сигнатуры: 1e 94 03, ATmega16 (T)\n"
@@ -78,10 +78,10 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "Программирование выполнено\n"
          "Сравнение..\n"
          "Совпадение\n"
-         "liron-cli: flash:w: Программирование выполнено, совпадение: 32 байт (T)\n"
+         "liron-cli: flash:w: 32 байта записаны и совпадают (T)\n"
          "Чтение...\n"
          "Чтение выполнено\n"
-         "liron-cli: flash:r: Чтение выполнено: 32 байт в back.hex; следующие за ними 16352, все 0xFF, опущены (T)\n"
+         "liron-cli: flash:r: 32 байта прочитаны в back.hex; следующие за ними 16352, все 0xFF, опущены (T)\n"
          "liron-cli: готово: выполнено операций: 2 из 2 (T)\n"
          "exit 0\n"},
         // A mismatch on a clean line: the address and both bytes, no advice to lower the clock.
@@ -89,7 +89,7 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "USB programmer connected\n"
          "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
          "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
-         "Comparing..\n"
+         "Comparing...\n"
          "Mismatch at address 0h\n"
          "liron-cli: flash:v: verify mismatch at 0x0000: the chip holds 0xff, expected 0x10\n"
          "liron-cli: stopped at flash:v; 0 of 1 operation held\n"
@@ -103,9 +103,15 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "liron-cli: flash:v: Ошибка сравнения по адресу: 0x0000: в микросхеме 0xff, ожидалось 0x10\n"
          "liron-cli: остановлено: flash:v; выполнено операций: 0 из 1\n"
          "exit 1\n"},
+        // -qq: errors and the summary only.
+        {"C", "-p m16 --emulate=chip.json -qq -U flash:w:app.hex", "liron-cli: done: 1 of 1 operation held (T)\nexit 0\n"},
+        {"C", "-p m16 --emulate=blank.json -qq -U flash:v:app.hex",
+         "liron-cli: flash:v: verify mismatch at 0x0000: the chip holds 0xff, expected 0x10\n"
+         "liron-cli: stopped at flash:v; 0 of 1 operation held\n"
+         "exit 1\n"},
         // Files that cannot be used say why, before the programmer is touched.
         {"C", "-p m16 --emulate=chip.json -U flash:w:bad.hex -U eeprom:w:missing.hex",
-         "liron-cli: flash:w: bad.hex: line 2: checksum 0xEF read, 0xF0 computed\n"
+         "liron-cli: flash:w: bad.hex: line 2: checksum 0xEF in the file, 0xF0 computed\n"
          "liron-cli: stopped at flash:w; 0 of 2 operations held\n"
          "exit 1\n"},
         {"ru_RU.UTF-8", "-p m16 --emulate=chip.json -U flash:w:bad.hex",
@@ -148,13 +154,15 @@ TEST_F(CliLanguage, HelpSpeaksTheLanguageOfTheLocale)
     const Finished help = Cli(QStringList{QStringLiteral("--help")}, {}, russian);
     EXPECT_EQ(help.exit, 0);
     EXPECT_TRUE(help.out.startsWith(
-        QStringLiteral("использование: liron-cli -p МИКРОСХЕМА [параметры] [-U память:операция:файл[:формат]]...\n")))
+        QStringLiteral("использование: liron-cli -p МИКРОСХЕМА [параметры]\n"
+                       "                         [-U память:операция:файл[:формат]]...\n")))
         << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral(
-        "  -p МИКРОСХЕМА        микросхема: 1887ve4u, m16, m8535, m128, 1887ve7t, 1882ve53u, 1882vm1t,\n")))
+        "  -p МИКРОСХЕМА        микросхема: 1887ve4u, m16, m8535, m128, 1887ve7t,\n"
+        "                       1882ve53u, 1882vm1t или ее название, как в окне программы\n")))
         << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral(
-        "                                 efuse      расширенный конфигурационный байт (m128, 1887ve7t)\n")))
+        "                                 fuse       конфигурационный байт (серия 1882)\n")))
         << help.out.toStdString();
 
     // LANGUAGE names the first language before LANG.

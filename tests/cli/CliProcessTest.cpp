@@ -78,19 +78,19 @@ TEST_F(CliProcess, ArgumentLinesAndTheirOutcomes)
         {"--version", 0, 'o', "liron-cli 1.7\n"},
         {"-p ?", 0, 'o', "1882vm1t   1882ВМ1Т      32768    4096  userarray 64\n"},
         {"-U flash:w:app.hex", 2, 'e', "liron-cli: no part given: name the chip with -p (-p ? lists them)\n"},
-        {"-p m16 -U flash:w:app.hex:x", 2, 'e', "-U flash:w:app.hex:x: 'x' is no format"},
+        {"-p m16 -U flash:w:app.hex:x", 2, 'e', "-U flash:w:app.hex:x: 'x' is not a format"},
         {"-p m16 --emulate=chip.json -U flash:w:missing.hex", 1, 'e',
          "flash:w: cannot open \"missing.hex\": No such file or directory"},
         {"-p m16 --emulate=chip.json -U flash:w:bad.hex:i", 1, 'e',
-         "flash:w: bad.hex: line 2: no record: a record begins with ':'"},
-        {"-p m16 --emulate=chip.json -U eeprom:w:big.bin:r", 1, 'e', "big.bin holds 600 bytes, the eeprom only 512"},
+         "flash:w: bad.hex: line 2: not a record: a record begins with ':'"},
+        {"-p m16 --emulate=chip.json -U eeprom:w:big.bin:r", 1, 'e', "big.bin holds 600 bytes, and the eeprom only 512"},
         {"-p m16 --emulate=chip.json -U hfuse:w:0xF9:m", 1, 'e', "0xf9 refused: it would disable serial programming"},
         {"-p 1882ve53u --emulate=chip.json -U fuse:w:0x0F:m", 1, 'e',
          "0x0f refused: it would disable serial programming"},
         {"-p m16 --emulate=chip.json -U lfuse:w:0x31:m", 1, 'e',
-         "0x31 refused: no setting of the chip stands for it (it would be written as 0x01)"},
+         "0x31 refused: no setting of the chip gives this value (it would be written as 0x01)"},
         {"-p m16 --emulate=chip.json -U lock:w:0xFD:m", 1, 'e',
-         "0xfd refused: no setting of the chip stands for it (it would be written as 0xff)"},
+         "0xfd refused: no setting of the chip gives this value (it would be written as 0xff)"},
         {"-p m16 --emulate=chip.json -U flash:v:app.hex", 1, 'e',
          "flash:v: verify mismatch at 0x0000: the chip holds 0xff, expected 0x0c"},
         {"-p m16 --emulate=chip.json -U lfuse:v:0xE4:m", 1, 'e', "lfuse:v: mismatch: the chip holds 0xe1, expected 0xe4"},
@@ -219,7 +219,8 @@ TEST_F(CliProcess, SignatureMismatchStopsBeforeAnyWriteAndForceGoesOn)
     const Finished stopped = Cli("-p m16 --emulate=chip.json -e -U flash:w:app.hex -U lfuse:w:0xE4:m", record);
     EXPECT_EQ(stopped.exit, 1);
     EXPECT_TRUE(stopped.err.contains(QStringLiteral(
-        "signature-check: the chip answers 1e 97 02, the ATmega16 has 1e 94 03: the chip is not the part named by -p "
+        "signature-check: the chip's signature is 1e 97 02, the ATmega16's is 1e 94 03: the chip is not the part given "
+        "with -p "
         "(-F goes on)")))
         << stopped.err.toStdString();
     const QStringList heads = RecordedHeads(QStringLiteral("record.txt"));
@@ -290,7 +291,7 @@ TEST_F(CliProcess, AnUpdateChangesOnlyWhatItNamesAndReadsBeforeTheErase)
     };
     const QByteArray fives48(0x48, '\x55');
     const Case cases[] = {
-        {"-U eeprom:w:0xAA:m", QByteArray("\xAA", 1) + fives48.mid(1), "eeprom:w: 1 bytes written and verified"},
+        {"-U eeprom:w:0xAA:m", QByteArray("\xAA", 1) + fives48.mid(1), "eeprom:w: 1 byte written and verified"},
         {"-U eeprom:w:1,2,3:m", QByteArray("\x01\x02\x03", 3) + fives48.mid(3), "eeprom:w: 3 bytes written"},
         {"-U eeprom:w:holes.hex", fives48.left(0x10) + "\x01\x02\x03" + fives48.mid(0x13, 0x2D) + "\xAA" + fives48.mid(0x41),
          "eeprom:w: 4 bytes written and verified"},
@@ -433,7 +434,7 @@ TEST_F(CliProcess, ElfAndSRecordFilesAsTheToolChainWroteThem)
     const QByteArray eepromBefore = ChipMemory(Path(QStringLiteral("chip.json")), "eeprom");
     const Finished noEeprom = Cli("-p m16 --emulate=chip.json -U eeprom:w:no-eeprom.elf");
     EXPECT_EQ(noEeprom.exit, 1);
-    EXPECT_TRUE(noEeprom.err.contains(QStringLiteral("eeprom:w: no-eeprom.elf holds no eeprom data")))
+    EXPECT_TRUE(noEeprom.err.contains(QStringLiteral("eeprom:w: no-eeprom.elf has no eeprom data")))
         << noEeprom.err.toStdString();
     EXPECT_EQ(ChipMemory(Path(QStringLiteral("chip.json")), "eeprom"), eepromBefore);
 #endif
@@ -458,7 +459,7 @@ TEST_F(CliProcess, ElfAndSRecordFilesAsTheToolChainWroteThem)
         {"atmega16.elf", "fw.raw", "", 0, program.left(64), nullptr},
         {"atmega16.s19", "fw.raw", ":r", 0, QByteArray("S0"), nullptr},
         {"atmega16.elf", "fw.bin", ":r", 0, QByteArray("\x7f" "ELF"), nullptr},
-        {"atmega16.hex", "fw.bin", ":r", 1, {}, "flash:w: fw.bin holds 17952 bytes, the flash only 16384"},
+        {"atmega16.hex", "fw.bin", ":r", 1, {}, "flash:w: fw.bin holds 17952 bytes, and the flash only 16384"},
         {"damaged", "fw.bin", "", 1, {}, "flash:w: fw.bin: line 2: checksum 0x"},
     };
     for (const auto& c : named) {
@@ -490,7 +491,7 @@ TEST_F(CliProcess, ElfAndSRecordFilesAsTheToolChainWroteThem)
     EXPECT_EQ(Cli(QStringList{"-p", "m16", "--emulate=chip.json", "-U", "flash:v:" + formats + "/atmega16.s19"}).exit, 0);
     const Finished refused = Cli("-p m16 --emulate=chip.json -U flash:r:x.elf:e");
     EXPECT_EQ(refused.exit, 2);
-    EXPECT_TRUE(refused.err.contains("ELF files (e) are read, not written: read to i, s or r")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("ELF (e) is an input format only: read into i, s or r")) << refused.err.toStdString();
 }
 #endif
 

@@ -95,7 +95,7 @@ TEST_F(CliProduction, AFailingChipKeepsItsNumberAndItsLineAndTheLoopGoesOn)
                                                 "0xff, expected ")))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("(good 3, failed 1)")));
-    EXPECT_TRUE(run.err.contains(QStringLiteral("4 chip(s): 3 good, 1 failed")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("4 chips: 3 good, 1 failed")));
     const QList<QByteArray> record = RecordLines();
     ASSERT_EQ(record.size(), 5);
     EXPECT_TRUE(record[3].contains(",0x0009,")) << record[3].toStdString();
@@ -126,7 +126,7 @@ TEST_F(CliProduction, AJsonBatchEndsWithItsCountsAndExitStatus)
     }
     EXPECT_EQ(chips, (QStringList{"ok", "failed"}));
     EXPECT_EQ(QJsonDocument(last).toJson(QJsonDocument::Compact),
-              R"({"chips":2,"event":"batch","exit":1,"failed":1,"good":1,"text":"2 chip(s): 1 good, 1 failed"})");
+              R"({"chips":2,"event":"batch","exit":1,"failed":1,"good":1,"text":"2 chips: 1 good, 1 failed"})");
 }
 
 // The input is read once for the batch: the later chips get the bytes the first one got, from
@@ -138,7 +138,7 @@ TEST_F(CliProduction, EveryChipOfALoopIsProgrammedFromTheInputAsTheFirstReadIt)
     const Finished run =
         Cli({"-p", "m16", "--emulate=chip.json", "-U", "flash:w:-:r", "--record", "record.csv", "--loop=3"}, streams);
     EXPECT_EQ(run.exit, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("3 chip(s): 3 good, 0 failed"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("3 chips: 3 good, 0 failed"))) << run.err.toStdString();
     const QList<QByteArray> record = RecordLines();
     ASSERT_EQ(record.size(), 4);
     for (const QByteArray& line : record.mid(1)) {
@@ -161,7 +161,7 @@ TEST_F(CliProduction, ASerialFieldThatCannotBeWrittenIsRefusedBeforeTheProgramme
     const Case cases[] = {
         {"flash:0x10:4", 1, "the serial number's field 0x0010..0x0013 covers data of fw.bin"},
         {"eeprom:510:4", 2, "--serial eeprom:510:4: the field ends beyond the 512 bytes of the ATmega16's eeprom"},
-        {"eeprom:0:1", 1, "the serial number 301 does not fit in 1 byte(s)"},
+        {"eeprom:0:1", 1, "the serial number 301 does not fit in 1 byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial);
@@ -196,7 +196,7 @@ TEST_F(CliProduction, CtrlCEndsTheLoopBetweenChips)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(err.contains("liron-cli: stopping after this chip (Ctrl-C)")) << err.toStdString();
-    EXPECT_TRUE(err.endsWith("liron-cli: 1 chip(s): 1 good, 0 failed\n")) << err.toStdString();
+    EXPECT_TRUE(err.endsWith("liron-cli: 1 chip: 1 good, 0 failed\n")) << err.toStdString();
 }
 
 }  // namespace

@@ -50,10 +50,10 @@ TEST(SerialNumber, FieldsAndNumbersThatAreNotTakenSayWhy)
 {
     const std::pair<const char*, const char*> fields[] = {
         {"eeprom:0", "--serial eeprom:0: expected MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]"},
-        {"lock:0:1", "--serial lock:0:1: 'lock' is no memory for a serial number (flash or eeprom)"},
-        {"eeprom:x:1", "--serial eeprom:x:1: 'x' is no address"},
-        {"eeprom:0:17", "--serial eeprom:0:17: the size is 1 to 16 bytes"},
-        {"eeprom:0:0", "--serial eeprom:0:0: the size is 1 to 16 bytes"},
+        {"lock:0:1", "--serial lock:0:1: 'lock' is not a memory for a serial number (flash or eeprom)"},
+        {"eeprom:x:1", "--serial eeprom:x:1: 'x' is not an address"},
+        {"eeprom:0:17", "--serial eeprom:0:17: the size must be 1 to 16 bytes"},
+        {"eeprom:0:0", "--serial eeprom:0:0: the size must be 1 to 16 bytes"},
         {"eeprom:0:4:middle", "--serial eeprom:0:4:middle: 'middle' is neither a byte order (le, be) nor a format "
                               "(bin, dec, hex)"},
     };

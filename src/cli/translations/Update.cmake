@@ -17,6 +17,10 @@ execute_process(COMMAND ${LUPDATE} -silent -locations none -no-obsolete -source-
   -I ${SOURCE_DIR}/src ${core} -ts ${TS_DIR}/liron_en.ts RESULT_VARIABLE core_status)
 execute_process(COMMAND ${LUPDATE} -silent -locations none -no-obsolete -source-language en -target-language ru
   -I ${SOURCE_DIR}/src ${SOURCE_DIR}/src/cli ${SOURCE_DIR}/src/production -ts ${TS_DIR}/liron-cli_ru.ts RESULT_VARIABLE cli_status)
-if(NOT core_status EQUAL 0 OR NOT cli_status EQUAL 0)
+# English counts: the command line's texts with a number (%n) in their English singular and plural.
+execute_process(COMMAND ${LUPDATE} -silent -locations none -no-obsolete -pluralonly -source-language en -target-language en
+  -I ${SOURCE_DIR}/src ${SOURCE_DIR}/src/cli ${SOURCE_DIR}/src/production -ts ${TS_DIR}/liron-cli_en.ts
+  RESULT_VARIABLE counts_status)
+if(NOT core_status EQUAL 0 OR NOT cli_status EQUAL 0 OR NOT counts_status EQUAL 0)
   message(FATAL_ERROR "lupdate failed")
 endif()

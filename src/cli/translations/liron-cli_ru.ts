@@ -80,44 +80,20 @@
         <translation>ELF, как его собирает avr-gcc; только для ввода</translation>
     </message>
     <message>
-        <source>immediate: the bytes in place of the file name, as 0xE1,0xD9; input only</source>
-        <translation>значения: байты вместо имени файла, например 0xE1,0xD9; только для ввода</translation>
-    </message>
-    <message>
-        <source>hexadecimal bytes, as 0x1e,0x94,0x03; output only</source>
-        <translation>шестнадцатеричные байты, например 0x1e,0x94,0x03; только для вывода</translation>
-    </message>
-    <message>
-        <source>decimal bytes, as 30,148,3; output only</source>
-        <translation>десятичные байты, например 30,148,3; только для вывода</translation>
-    </message>
-    <message>
         <source>-%1: ignored: liron-cli never changes a fuse it is not asked to write</source>
-        <translation>-%1: пропущен: liron-cli не меняет конфигурационных байтов, которые не просили записать</translation>
-    </message>
-    <message>
-        <source>-c %1: liron-cli drives the Liron programmer alone (USB vendor 0x03EB, product 0x2050): give -c %2, or -c %3 for an emulated one</source>
-        <translation>-c %1: liron-cli работает только с программатором Liron (USB: производитель 0x03EB, изделие 0x2050): укажите -c %2 или -c %3 для эмулятора</translation>
+        <translation>-%1: игнорируется: liron-cli не меняет конфигурационные байты, которые не просили записать</translation>
     </message>
     <message>
         <source>-C %1: ignored: liron-cli knows its parts without a configuration file</source>
-        <translation>-C %1: пропущен: liron-cli знает свои микросхемы без файла конфигурации</translation>
+        <translation>-C %1: игнорируется: liron-cli знает свои микросхемы без файла конфигурации</translation>
     </message>
     <message>
         <source>-b %1: ignored: the programmer is on USB and has no baud rate</source>
-        <translation>-b %1: пропущен: программатор подключен по USB, скорости передачи у него нет</translation>
+        <translation>-b %1: игнорируется: программатор подключен по USB, скорости передачи у него нет</translation>
     </message>
     <message>
         <source>-i %1: ignored: the ISP clock is set with -B</source>
-        <translation>-i %1: пропущен: частота ISP задается параметром -B</translation>
-    </message>
-    <message>
-        <source>-E %1: the programmer cannot hold its pins in a state on exit; leave -E out</source>
-        <translation>-E %1: программатор не может удерживать выводы после завершения; уберите -E</translation>
-    </message>
-    <message>
-        <source>-x %1: unknown setting (the one setting is -x target_clock=VALUE)</source>
-        <translation>-x %1: неизвестная настройка (настройка одна: -x target_clock=ЗНАЧЕНИЕ)</translation>
+        <translation>-i %1: игнорируется: частота ISP задается параметром -B</translation>
     </message>
     <message>
         <source>%1 takes no value</source>
@@ -137,7 +113,7 @@
     </message>
     <message>
         <source>unexpected argument &apos;%1&apos; (operations are given with -U)</source>
-        <translation>лишний аргумент &apos;%1&apos; (операции задаются параметром -U)</translation>
+        <translation>лишний аргумент «%1» (операции задаются параметром -U)</translation>
     </message>
     <message>
         <source>unknown option -%1 (--help lists the options)</source>
@@ -149,7 +125,7 @@
     </message>
     <message>
         <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not BUS:DEVICE=FILE</source>
-        <translation>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; не в виде ШИНА:УСТРОЙСТВО=ФАЙЛ</translation>
+        <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде ШИНА:УСТРОЙСТВО=ФАЙЛ</translation>
     </message>
     <message>
         <source>cannot write %1: %2</source>
@@ -172,10 +148,6 @@
         <translation>невозможно прочитать %1: %2</translation>
     </message>
     <message>
-        <source>%1 holds more than %2 bytes: no file for the %3 is that long</source>
-        <translation>%1 длиннее %2 байт: файл для %3 не бывает таким длинным</translation>
-    </message>
-    <message>
         <source>cannot tell the format of %1: name it (:i, :s, :e or :r)</source>
         <translation>невозможно определить формат %1: укажите его (:i, :s, :e или :r)</translation>
     </message>
@@ -184,44 +156,8 @@
         <translation>это не формат файла для ввода</translation>
     </message>
     <message>
-        <source>more than %1</source>
-        <translation>больше %1</translation>
-    </message>
-    <message>
-        <source>%1 holds %2 bytes, the %3 only %4</source>
-        <translation>в %1 %2 байт, а в %3 только %4</translation>
-    </message>
-    <message>
-        <source>no record: a record begins with &apos;:&apos;</source>
-        <translation>не запись: запись начинается с &apos;:&apos;</translation>
-    </message>
-    <message>
-        <source>no record: a record begins with S and a digit</source>
-        <translation>не запись: запись начинается с S и цифры</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is no hexadecimal digit</source>
-        <translation>&apos;%1&apos; — не шестнадцатеричная цифра</translation>
-    </message>
-    <message>
-        <source>%1 characters where the record&apos;s byte count calls for %2</source>
-        <translation>символов %1, а по счетчику байтов записи нужно %2</translation>
-    </message>
-    <message>
-        <source>checksum %1 read, %2 computed</source>
-        <translation>контрольная сумма в файле %1, вычислена %2</translation>
-    </message>
-    <message>
         <source>a byte count of %1 is wrong for a record of type %2</source>
         <translation>счетчик байтов %1 неверен для записи типа %2</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is no record type</source>
-        <translation>&apos;%1&apos; — не тип записи</translation>
-    </message>
-    <message>
-        <source>the count record says %1 data records, %2 came before it</source>
-        <translation>запись-счетчик называет %1 записей данных, а перед ней их %2</translation>
     </message>
     <message>
         <source>the data runs past address 0xFFFFFFFF</source>
@@ -240,18 +176,6 @@
         <translation>%1: строка %2: %3</translation>
     </message>
     <message>
-        <source>%1 holds no %2 data</source>
-        <translation>в %1 нет данных для %2</translation>
-    </message>
-    <message>
-        <source>%1 holds no %2 byte</source>
-        <translation>в %1 нет байта %2</translation>
-    </message>
-    <message>
-        <source>%1 holds no byte at %2; the %3 needs %4</source>
-        <translation>в %1 нет байта по адресу %2; для %3 нужно %4</translation>
-    </message>
-    <message>
         <source>AVR family</source>
         <translation>семейство AVR</translation>
     </message>
@@ -262,10 +186,6 @@
     <message>
         <source>no programmer attached</source>
         <translation>программаторы не подключены</translation>
-    </message>
-    <message>
-        <source>-U %1: standard input is read by one -U only</source>
-        <translation>-U %1: стандартный ввод читает только один -U</translation>
     </message>
     <message>
         <source>cannot open the log file %1: %2</source>
@@ -292,24 +212,12 @@
         <translation>ожидается память:операция:файл[:формат]</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is no memory (%2)</source>
-        <translation>&apos;%1&apos; — не память (%2)</translation>
-    </message>
-    <message>
         <source>the %1 has no %2</source>
         <translation>у %1 нет %2</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is no operation (r, w or v)</source>
-        <translation>&apos;%1&apos; — не операция (r, w или v)</translation>
-    </message>
-    <message>
         <source>the signature is read only</source>
         <translation>сигнатуру можно только читать</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is no format (%2)</source>
-        <translation>&apos;%1&apos; — не формат (%2)</translation>
     </message>
     <message>
         <source>no file given</source>
@@ -318,10 +226,6 @@
     <message>
         <source>format s is for flash, eeprom and userarray; use r, h or d</source>
         <translation>формат s — для flash, eeprom и userarray; используйте r, h или d</translation>
-    </message>
-    <message>
-        <source>ELF files (e) are read, not written: read to i, s or r</source>
-        <translation>файлы ELF (e) читаются, но не записываются: читайте в i, s или r</translation>
     </message>
     <message>
         <source>immediate values (m) are for writing and verifying</source>
@@ -340,28 +244,12 @@
         <translation>стандартный вывод занят событиями JSON; укажите файл</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is no byte value</source>
-        <translation>&apos;%1&apos; — не значение байта</translation>
-    </message>
-    <message>
-        <source>%1 takes %2 value(s)</source>
-        <translation>%1 принимает значений: %2</translation>
-    </message>
-    <message>
-        <source>%1 values, the %2 holds %3 bytes</source>
-        <translation>значений %1, а в %2 %3 байт</translation>
-    </message>
-    <message>
         <source>no part given: name the chip with -p (-p ? lists them)</source>
         <translation>микросхема не указана: укажите ее параметром -p (-p ? выводит список)</translation>
     </message>
     <message>
         <source>-p %1: unknown part (-p ? lists them)</source>
         <translation>-p %1: неизвестная микросхема (-p ? выводит список)</translation>
-    </message>
-    <message>
-        <source>-P %1: expected usb or usb:BUS:DEVICE (--list shows them)</source>
-        <translation>-P %1: ожидается usb или usb:ШИНА:УСТРОЙСТВО (--list выводит список)</translation>
     </message>
     <message>
         <source>-B %1: ISP clock %2</source>
@@ -408,16 +296,8 @@
         <translation>%1 отклонено: оно запрещает последовательное программирование, и программатор больше не смог бы работать с микросхемой</translation>
     </message>
     <message>
-        <source>%1 refused: no setting of the chip stands for it (it would be written as %2)</source>
-        <translation>%1 отклонено: оно не задается настройками микросхемы (было бы записано %2)</translation>
-    </message>
-    <message>
         <source>the programmer is not connected</source>
         <translation>Программатор не подключен</translation>
-    </message>
-    <message>
-        <source>stopped before any exchange (see the lines above)</source>
-        <translation>остановлено до обмена с программатором (см. строки выше)</translation>
     </message>
     <message>
         <source>the chip refused programming (see the lines above)</source>
@@ -428,24 +308,8 @@
         <translation>эта микросхема принимает запись защиты только при тактировании от внутреннего RC генератора</translation>
     </message>
     <message>
-        <source>reading the fuse bytes to keep failed; nothing was written</source>
-        <translation>не удалось прочитать сохраняемые конфигурационные байты; ничего не записано</translation>
-    </message>
-    <message>
         <source>-n: nothing is written to the chip</source>
         <translation>-n: в микросхему ничего не записывается</translation>
-    </message>
-    <message>
-        <source>part %1 (%2), port %3, %4 operation(s)</source>
-        <translation>микросхема %1 (%2), порт %3, операций: %4</translation>
-    </message>
-    <message>
-        <source>%1 of %2 operation held</source>
-        <translation>выполнено операций: %1 из %2</translation>
-    </message>
-    <message>
-        <source>%1 of %2 operations held</source>
-        <translation>выполнено операций: %1 из %2</translation>
     </message>
     <message>
         <source>stopped at %1</source>
@@ -472,24 +336,12 @@
         <translation>программатор %1 недоступен</translation>
     </message>
     <message>
-        <source>no programmer at %1 (--list shows them)</source>
-        <translation>нет программатора %1 (--list выводит список)</translation>
-    </message>
-    <message>
         <source>no programmer found</source>
         <translation>Программатор не подключен</translation>
     </message>
     <message>
-        <source>%1 transfer(s) with the programmer failed while choosing the chip</source>
-        <translation>ошибок обмена с программатором при выборе микросхемы - %1</translation>
-    </message>
-    <message>
         <source>%1 at %2</source>
         <translation>%1, %2</translation>
-    </message>
-    <message>
-        <source>the chip answers %1, the %2 has %3: the chip is not the part named by -p</source>
-        <translation>микросхема отвечает %1, у %2 сигнатура %3: это не микросхема, указанная в -p</translation>
     </message>
     <message>
         <source> (transfers failed)</source>
@@ -524,28 +376,8 @@
         <translation>стирание не завершено; поверх ничего не записывается</translation>
     </message>
     <message>
-        <source>%1 bytes read to %2</source>
-        <translation>Чтение выполнено: %1 байт в %2</translation>
-    </message>
-    <message>
-        <source>%1 bytes read to %2; the %3 after them, all 0xFF, left out</source>
-        <translation>Чтение выполнено: %1 байт в %2; следующие за ними %3, все 0xFF, опущены</translation>
-    </message>
-    <message>
-        <source>%1 bytes verified</source>
-        <translation>Совпадение: %1 байт</translation>
-    </message>
-    <message>
         <source>%1 read; not written (-n)</source>
         <translation>%1 прочитан; не записан (-n)</translation>
-    </message>
-    <message>
-        <source>%1 bytes written and verified</source>
-        <translation>Программирование выполнено, совпадение: %1 байт</translation>
-    </message>
-    <message>
-        <source>%1 bytes written</source>
-        <translation>Программирование выполнено: %1 байт</translation>
     </message>
     <message>
         <source>%1 verified</source>
@@ -582,10 +414,6 @@
     <message>
         <source>verify mismatch at 0x%1: the chip holds %2, expected %3</source>
         <translation>Ошибка сравнения по адресу: 0x%1: в микросхеме %2, ожидалось %3</translation>
-    </message>
-    <message>
-        <source>%1 transfer(s) with the programmer failed; the result is not confirmed</source>
-        <translation>ошибок обмена с программатором - %1. Результат не подтвержден</translation>
     </message>
     <message>
         <source>No such file or directory</source>
@@ -645,119 +473,7 @@
     </message>
     <message>
         <source>%1 needs a value</source>
-        <translation>%1: нужно значение</translation>
-    </message>
-    <message>
-        <source>--loop=%1: the count of chips is a number from 1</source>
-        <translation>--loop=%1: число микросхем должно быть числом от 1</translation>
-    </message>
-    <message>
-        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
-
-Programs the chips of the Liron programmer from the command line, in avrdude&apos;s habits.
-
-Options:
-  -p PART              the chip: %1,
-                       or the name the window shows; case does not matter. -p ? lists them
-  -c PROGRAMMER        %2 (the programmer, USB 03eb:2050) or %3 (an emulated one, as --emulate)
-  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE
-  -U memory:op:file[:format]
-                       an operation; repeat -U for more, they run in the order given;
-                       -U FILE alone is flash:w:FILE:a
-                         memory  %4
-                         op      w write, r read, v verify
-                         file    a file name; - is stdin for w and v, stdout for r
-                         format  %5
-  -e                   erase the chip first
-  -D                   no automatic erase before a flash write
-  -V                   no verify after writes
-  -n                   go through everything but write nothing to the chip
-  -F                   go on despite a signature mismatch
-  -B CLOCK             ISP clock (AVR): %6;
-                       or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or
-                       any frequency: the fastest of these that is not faster is taken
-  --target-clock CLOCK target clock (AVR): %7;
-                       also -x target_clock=CLOCK
-  -l FILE              the lines of the run go to FILE as well
-  -q                   no progress bars; -qq also no operation lines
-  -v                   more detail; -vv more still; -vvv every USB packet too
-  --json               one JSON event per line on standard output
-  --list               list the attached programmers as usb:BUS:DEVICE
-  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs
-  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
-                       each chip&apos;s own number in flash or eeprom, taken from
-                       --serial-file FILE (next=N and step=S, or a list of numbers);
-                       --serial-start N creates the file
-  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
-  --loop[=COUNT]       after each chip, wait for the next one and program it the same way;
-                       Ctrl-C ends the loop between chips
-  --version            the version
-  -h, -?, --help       this text
-  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
-
-Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
-
-Examples:
-  liron-cli -p m128 -U flash:w:firmware.hex:i            write and verify a HEX file
-  liron-cli -p m128 -U flash:r:backup.hex:i              read the Flash to a file
-  liron-cli -p m16 -U lfuse:w:0xE4:m                     set the low fuse byte
-  liron-cli -p m16 -U hfuse:r:-:h                        print the high fuse byte
-  liron-cli -c dryrun -p m16 -U main.hex                 program an emulated chip
-</source>
-        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры] [-U память:операция:файл[:формат]]...
-
-Программирует микросхемы программатором Liron из командной строки, по обычаям avrdude.
-
-Параметры:
-  -p МИКРОСХЕМА        микросхема: %1,
-                       или название, как в окне программы; регистр не важен. -p ? выводит список
-  -c ПРОГРАММАТОР      %2 (программатор, USB 03eb:2050) или %3 (эмулятор, как --emulate)
-  -P ПОРТ              usb (первый найденный программатор, по умолчанию) или usb:ШИНА:УСТРОЙСТВО
-  -U память:операция:файл[:формат]
-                       операция; -U можно повторять, операции выполняются по порядку;
-                       -U ФАЙЛ без остального означает flash:w:ФАЙЛ:a
-                         память  %4
-                         операция w запись, r чтение, v сравнение
-                         файл    имя файла; - это стандартный ввод для w и v, стандартный вывод для r
-                         формат  %5
-  -e                   сначала стереть микросхему
-  -D                   не стирать микросхему перед записью Flash
-  -V                   не сравнивать после записи
-  -n                   пройти все шаги, но ничего не записывать в микросхему
-  -F                   продолжать, когда сигнатура не совпадает
-  -B ЧАСТОТА           частота ISP (AVR): %6;
-                       или период битового такта avrdude в микросекундах (-B 8 — это 125kHz),
-                       или любая частота: берется самая быстрая из этих, что не быстрее
-  --target-clock ЧАСТОТА
-                       частота тактирования микросхемы (AVR): %7;
-                       также -x target_clock=ЧАСТОТА
-  -l ФАЙЛ              строки выполнения также записываются в ФАЙЛ
-  -q                   без индикаторов хода; -qq также без строк операций
-  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
-  --json               по одному событию JSON в строке на стандартный вывод
-  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО
-  --emulate[=ФАЙЛ]     эмулятор программатора и микросхемы; ФАЙЛ хранит микросхему между запусками
-  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
-                       собственный номер каждой микросхемы во flash или eeprom из
-                       --serial-file ФАЙЛ (next=N и step=S или список номеров);
-                       --serial-start N создает файл
-  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON для имени на .jsonl
-  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же;
-                       Ctrl-C завершает цикл между микросхемами
-  --version            версия
-  -h, -?, --help       этот текст
-  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и пропускаются
-
-Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке
-в параметрах.
-
-Примеры:
-  liron-cli -p m128 -U flash:w:firmware.hex:i            записать и сравнить HEX-файл
-  liron-cli -p m128 -U flash:r:backup.hex:i              прочитать Flash в файл
-  liron-cli -p m16 -U lfuse:w:0xE4:m                     записать младший конфигурационный байт
-  liron-cli -p m16 -U hfuse:r:-:h                        вывести старший конфигурационный байт
-  liron-cli -c dryrun -p m16 -U main.hex                 запрограммировать эмулируемую микросхему
-</translation>
+        <translation>%1 требует значения</translation>
     </message>
     <message>
         <source>--serial-file and --serial-start go with --serial</source>
@@ -766,10 +482,6 @@ Examples:
     <message>
         <source>--serial needs --serial-file FILE, where the numbers come from</source>
         <translation>для --serial нужен --serial-file ФАЙЛ, откуда берутся номера</translation>
-    </message>
-    <message>
-        <source>--serial %1: the field ends beyond the %2 bytes of the %3&apos;s %4</source>
-        <translation>--serial %1: поле выходит за %2 байт памяти %4 микросхемы %3</translation>
     </message>
     <message>
         <source>--serial-start %1: not a number</source>
@@ -800,10 +512,6 @@ Examples:
         <translation>%1 (годных %2, брак %3)</translation>
     </message>
     <message>
-        <source>%1 chip(s): %2 good, %3 failed</source>
-        <translation>микросхем: %1, годных %2, брак %3</translation>
-    </message>
-    <message>
         <source>the serial number&apos;s field 0x%1..0x%2 covers data of %3 (%4 at 0x%5); nothing was written</source>
         <translation>поле серийного номера 0x%1..0x%2 закрывает данные %3 (%4 по адресу 0x%5); ничего не записано</translation>
     </message>
@@ -820,44 +528,16 @@ Examples:
         <translation>ожидается ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is no memory for a serial number (flash or eeprom)</source>
-        <translation>«%1» — не память для серийного номера (flash или eeprom)</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is no address</source>
-        <translation>«%1» — не адрес</translation>
-    </message>
-    <message>
-        <source>the size is 1 to 16 bytes</source>
-        <translation>размер — от 1 до 16 байт</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; is neither a byte order (le, be) nor a format (bin, dec, hex)</source>
-        <translation>«%1» — ни порядок байт (le, be), ни формат (bin, dec, hex)</translation>
-    </message>
-    <message>
-        <source>the serial number %1 does not fit in %2 byte(s)</source>
-        <translation>серийный номер %1 не помещается в %2 байт</translation>
-    </message>
-    <message>
-        <source>the serial number %1 does not fit in %2 digit(s)</source>
-        <translation>серийный номер %1 не помещается в %2 цифр</translation>
+        <translation>«%1» — ни порядок байтов (le, be), ни формат (bin, dec, hex)</translation>
     </message>
     <message>
         <source>cannot write the serial file %1: %2</source>
         <translation>невозможно записать файл номеров %1: %2</translation>
     </message>
     <message>
-        <source>the serial file %1: &quot;%2&quot; is no step</source>
-        <translation>файл номеров %1: «%2» — не шаг</translation>
-    </message>
-    <message>
         <source>the serial file %1: &quot;%2&quot; is neither next= nor step=</source>
         <translation>файл номеров %1: «%2» — ни next=, ни step=</translation>
-    </message>
-    <message>
-        <source>the serial file %1 holds no next= number</source>
-        <translation>в файле номеров %1 нет номера next=</translation>
     </message>
     <message>
         <source>the serial file %1: the numbers are used up</source>
@@ -880,8 +560,409 @@ Examples:
         <translation>невозможно прочитать файл номеров %1: %2</translation>
     </message>
     <message>
-        <source>LIRON_EMULATED_SOCKET: &apos;%1&apos; is not out=N, fail=M (from 1) or fast</source>
-        <translation>LIRON_EMULATED_SOCKET: &apos;%1&apos; не out=N, fail=M (от 1) и не fast</translation>
+        <source>-c %1: liron-cli drives only the Liron programmer (USB vendor 0x03EB, product 0x2050): use -c %2, or -c %3 for an emulated one</source>
+        <translation>-c %1: liron-cli работает только с программатором Liron (USB: производитель 0x03EB, изделие 0x2050): укажите -c %2 или -c %3 для эмулятора</translation>
+    </message>
+    <message>
+        <source>-E %1: the programmer cannot set its pins on exit; leave out -E</source>
+        <translation>-E %1: программатор не может задать состояние выводов при завершении; уберите -E</translation>
+    </message>
+    <message>
+        <source>-x %1: unknown setting (the only setting is -x target_clock=VALUE)</source>
+        <translation>-x %1: неизвестная настройка (настройка одна: -x target_clock=ЗНАЧЕНИЕ)</translation>
+    </message>
+    <message>
+        <source>--loop=%1: the number of chips must be 1 or more</source>
+        <translation>--loop=%1: число микросхем должно быть не меньше 1</translation>
+    </message>
+    <message>
+        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
+       liron-cli --list | --help | --version
+liron-cli --help lists the options, liron-cli -p ? the parts.
+</source>
+        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
+                         [-U память:операция:файл[:формат]]...
+               liron-cli --list | --help | --version
+liron-cli --help выводит список параметров, liron-cli -p ? — микросхем.
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds more than %n byte(s): no file for the %2 is that long</source>
+        <translation>
+            <numerusform>%1 длиннее %n байта: файл для %2 не бывает таким длинным</numerusform>
+            <numerusform>%1 длиннее %n байт: файл для %2 не бывает таким длинным</numerusform>
+            <numerusform>%1 длиннее %n байта: файл для %2 не бывает таким длинным</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not a record: a record begins with &apos;:&apos;</source>
+        <translation>не запись: запись начинается с «:»</translation>
+    </message>
+    <message>
+        <source>not a record: a record begins with S and a digit</source>
+        <translation>не запись: запись начинается с S и цифры</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a hexadecimal digit</source>
+        <translation>«%1» — не шестнадцатеричная цифра</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n character(s) where the record&apos;s byte count calls for %1</source>
+        <translation>
+            <numerusform>%n символ, а по счетчику байтов записи нужно %1</numerusform>
+            <numerusform>%n символа, а по счетчику байтов записи нужно %1</numerusform>
+            <numerusform>%n символов, а по счетчику байтов записи нужно %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>checksum %1 in the file, %2 computed</source>
+        <translation>контрольная сумма в файле %1, вычислена %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a record type</source>
+        <translation>«%1» — не тип записи</translation>
+    </message>
+    <message numerus="yes">
+        <source>the count record says %n data record(s), and %1 came before it</source>
+        <translation>
+            <numerusform>запись-счетчик называет %n запись данных, а перед ней их %1</numerusform>
+            <numerusform>запись-счетчик называет %n записи данных, а перед ней их %1</numerusform>
+            <numerusform>запись-счетчик называет %n записей данных, а перед ней их %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds %n byte(s), and the %2 only %3</source>
+        <translation>
+            <numerusform>в %1 %n байт, а в %2 только %3</numerusform>
+            <numerusform>в %1 %n байта, а в %2 только %3</numerusform>
+            <numerusform>в %1 %n байт, а в %2 только %3</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds more than the %n byte(s) of the %2</source>
+        <translation>
+            <numerusform>%1 длиннее %2: больше %n байта</numerusform>
+            <numerusform>%1 длиннее %2: больше %n байт</numerusform>
+            <numerusform>%1 длиннее %2: больше %n байта</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 has no %2 data</source>
+        <translation>в %1 нет данных для %2</translation>
+    </message>
+    <message>
+        <source>%1 has no %2 byte</source>
+        <translation>в %1 нет байта %2</translation>
+    </message>
+    <message>
+        <source>%1 has no byte at %2; the %3 needs %4</source>
+        <translation>в %1 нет байта по адресу %2; для %3 нужно %4</translation>
+    </message>
+    <message>
+        <source>-U %1: only one -U can read standard input</source>
+        <translation>-U %1: стандартный ввод может читать только один -U</translation>
+    </message>
+    <message>
+        <source>immediate: the bytes in place of the file name, such as 0xE1,0xD9; input only</source>
+        <translation>значения: байты вместо имени файла, например 0xE1,0xD9; только для ввода</translation>
+    </message>
+    <message>
+        <source>hexadecimal bytes such as 0x1e,0x94,0x03; output only</source>
+        <translation>шестнадцатеричные байты, например 0x1e,0x94,0x03; только для вывода</translation>
+    </message>
+    <message>
+        <source>decimal bytes such as 30,148,3; output only</source>
+        <translation>десятичные байты, например 30,148,3; только для вывода</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a memory (%2)</source>
+        <translation>«%1» — не память (%2)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an operation (r, w or v)</source>
+        <translation>«%1» — не операция (r, w или v)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a format (%2)</source>
+        <translation>«%1» — не формат (%2)</translation>
+    </message>
+    <message>
+        <source>ELF (e) is an input format only: read into i, s or r</source>
+        <translation>ELF (e) — формат только для ввода: читайте в i, s или r</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a byte value</source>
+        <translation>«%1» — не значение байта</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 takes %n value(s)</source>
+        <translation>
+            <numerusform>%1 принимает %n значение</numerusform>
+            <numerusform>%1 принимает %n значения</numerusform>
+            <numerusform>%1 принимает %n значений</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 values, and the %2 holds only %n byte(s)</source>
+        <translation>
+            <numerusform>значений: %1, а в %2 только %n байт</numerusform>
+            <numerusform>значений: %1, а в %2 только %n байта</numerusform>
+            <numerusform>значений: %1, а в %2 только %n байт</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>--serial %1: the field ends beyond the %n byte(s) of the %2&apos;s %3</source>
+        <translation>
+            <numerusform>--serial %1: поле выходит за %n байт памяти %3 микросхемы %2</numerusform>
+            <numerusform>--serial %1: поле выходит за %n байта памяти %3 микросхемы %2</numerusform>
+            <numerusform>--serial %1: поле выходит за %n байт памяти %3 микросхемы %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>-P %1: expected usb or usb:BUS:DEVICE (--list shows the programmers)</source>
+        <translation>-P %1: ожидается usb или usb:ШИНА:УСТРОЙСТВО (--list выводит список программаторов)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n chip(s): %1 good, %2 failed</source>
+        <translation>
+            <numerusform>%n микросхема: годных %1, брак %2</numerusform>
+            <numerusform>%n микросхемы: годных %1, брак %2</numerusform>
+            <numerusform>%n микросхем: годных %1, брак %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 refused: no setting of the chip gives this value (it would be written as %2)</source>
+        <translation>%1 отклонено: такое значение не задается настройками микросхемы (было бы записано %2)</translation>
+    </message>
+    <message>
+        <source>stopped before talking to the programmer (see the lines above)</source>
+        <translation>остановлено до обмена с программатором (см. строки выше)</translation>
+    </message>
+    <message>
+        <source>could not read the fuse bytes to be kept; nothing was written</source>
+        <translation>не удалось прочитать сохраняемые конфигурационные байты; ничего не записано</translation>
+    </message>
+    <message numerus="yes">
+        <source>part %1 (%2), port %3, %n operation(s)</source>
+        <translation>
+            <numerusform>микросхема %1 (%2), порт %3, %n операция</numerusform>
+            <numerusform>микросхема %1 (%2), порт %3, %n операции</numerusform>
+            <numerusform>микросхема %1 (%2), порт %3, %n операций</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n operation(s) held</source>
+        <translation>
+            <numerusform>выполнено операций: %1 из %n</numerusform>
+            <numerusform>выполнено операций: %1 из %n</numerusform>
+            <numerusform>выполнено операций: %1 из %n</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>no programmer at %1 (--list shows the programmers)</source>
+        <translation>нет программатора %1 (--list выводит список программаторов)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n transfer(s) with the programmer failed while choosing the chip</source>
+        <translation>
+            <numerusform>%n ошибка обмена с программатором при выборе микросхемы</numerusform>
+            <numerusform>%n ошибки обмена с программатором при выборе микросхемы</numerusform>
+            <numerusform>%n ошибок обмена с программатором при выборе микросхемы</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the chip&apos;s signature is %1, the %2&apos;s is %3: the chip is not the part given with -p</source>
+        <translation>сигнатура микросхемы %1, у %2 сигнатура %3: это не микросхема, указанная в -p</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) read to %1</source>
+        <translation>
+            <numerusform>%n байт прочитан в %1</numerusform>
+            <numerusform>%n байта прочитаны в %1</numerusform>
+            <numerusform>%n байт прочитаны в %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) read to %1; the %2 after them, all 0xFF, left out</source>
+        <translation>
+            <numerusform>%n байт прочитан в %1; следующие за ним %2, все 0xFF, опущены</numerusform>
+            <numerusform>%n байта прочитаны в %1; следующие за ними %2, все 0xFF, опущены</numerusform>
+            <numerusform>%n байт прочитаны в %1; следующие за ними %2, все 0xFF, опущены</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) verified</source>
+        <translation>
+            <numerusform>%n байт совпадает</numerusform>
+            <numerusform>%n байта совпадают</numerusform>
+            <numerusform>%n байт совпадают</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) written and verified</source>
+        <translation>
+            <numerusform>%n байт записан и совпадает</numerusform>
+            <numerusform>%n байта записаны и совпадают</numerusform>
+            <numerusform>%n байт записаны и совпадают</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) written</source>
+        <translation>
+            <numerusform>%n байт записан</numerusform>
+            <numerusform>%n байта записаны</numerusform>
+            <numerusform>%n байт записаны</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n transfer(s) with the programmer failed; the result is not confirmed</source>
+        <translation>
+            <numerusform>%n ошибка обмена с программатором. Результат не подтвержден</numerusform>
+            <numerusform>%n ошибки обмена с программатором. Результат не подтвержден</numerusform>
+            <numerusform>%n ошибок обмена с программатором. Результат не подтвержден</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a memory for a serial number (flash or eeprom)</source>
+        <translation>«%1» — не память для серийного номера (flash или eeprom)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an address</source>
+        <translation>«%1» — не адрес</translation>
+    </message>
+    <message>
+        <source>the size must be 1 to 16 bytes</source>
+        <translation>размер должен быть от 1 до 16 байт</translation>
+    </message>
+    <message>
+        <source>the serial file %1: &quot;%2&quot; is not a step</source>
+        <translation>файл номеров %1: «%2» — не шаг</translation>
+    </message>
+    <message>
+        <source>the serial file %1 has no next= line</source>
+        <translation>в файле номеров %1 нет строки next=</translation>
+    </message>
+    <message>
+        <source>the serial file %1: &quot;%2&quot; is not a number</source>
+        <translation>файл номеров %1: «%2» — не номер</translation>
+    </message>
+    <message numerus="yes">
+        <source>the serial number %1 does not fit in %n byte(s)</source>
+        <translation>
+            <numerusform>серийный номер %1 не помещается в %n байт</numerusform>
+            <numerusform>серийный номер %1 не помещается в %n байта</numerusform>
+            <numerusform>серийный номер %1 не помещается в %n байт</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>the serial number %1 does not fit in %n digit(s)</source>
+        <translation>
+            <numerusform>серийный номер %1 не помещается в %n цифру</numerusform>
+            <numerusform>серийный номер %1 не помещается в %n цифры</numerusform>
+            <numerusform>серийный номер %1 не помещается в %n цифр</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>no byte value given</source>
+        <translation>значения байтов не указаны</translation>
+    </message>
+    <message>
+        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
+
+Programs chips through the Liron programmer, with avrdude&apos;s options.
+
+Options:
+  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
+  -c PROGRAMMER        %2 (the programmer, USB 03eb:2050) or %3 (an emulated one, as --emulate)
+  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE
+  -U memory:op:file[:format]
+                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
+                         memory  %4
+                         op      w write, r read, v verify
+                         file    a file name; - is standard input for w and v, standard output for r
+                         format  %5
+  -e                   erase the chip first
+  -D                   no automatic erase before a Flash write
+  -V                   no verify after writes
+  -n                   go through everything but write nothing to the chip
+  -F                   go on despite a signature mismatch
+  -B CLOCK             the ISP clock (AVR): %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
+  --target-clock CLOCK
+                       the target clock (AVR): %7; also -x target_clock=CLOCK
+  -l FILE              write the lines of the run to FILE as well
+  -q                   no progress bars; -qq only errors and the summary
+  -v                   more detail; -vv more still; -vvv every USB packet too
+  --json               one JSON event per line on standard output
+  --list               list the attached programmers as usb:BUS:DEVICE
+  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs
+  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
+                       each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
+  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
+  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips
+  --version            print the version
+  -h, -?, --help       print this text
+  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
+
+Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
+
+Examples:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file
+  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file
+  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte
+  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte
+  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip
+</source>
+        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
+                         [-U память:операция:файл[:формат]]...
+
+Программирует микросхемы программатором Liron, с параметрами avrdude.
+
+Параметры:
+  -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
+  -c ПРОГРАММАТОР      %2 (программатор, USB 03eb:2050) или %3 (эмулятор, как --emulate)
+  -P ПОРТ              usb (первый найденный программатор, по умолчанию) или usb:ШИНА:УСТРОЙСТВО
+  -U память:операция:файл[:формат]
+                       операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
+                         память  %4
+                         операция
+                                 w запись, r чтение, v сравнение
+                         файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
+                         формат  %5
+  -e                   сначала стереть микросхему
+  -D                   не стирать микросхему автоматически перед записью Flash
+  -V                   не сравнивать после записи
+  -n                   пройти все шаги, но ничего не записывать в микросхему
+  -F                   продолжать, когда сигнатура не совпадает
+  -B ЧАСТОТА           частота ISP (AVR): %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
+  --target-clock ЧАСТОТА
+                       частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
+  -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
+  -q                   без индикаторов хода; -qq только ошибки и итог
+  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
+  --json               по событию JSON в строке на стандартный вывод
+  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО
+  --emulate[=ФАЙЛ]     эмулятор программатора и микросхемы; ФАЙЛ хранит микросхему между запусками
+  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
+                       собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
+  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
+  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же; Ctrl-C завершает цикл между микросхемами
+  --version            вывести версию
+  -h, -?, --help       вывести этот текст
+  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и игнорируются
+
+Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке в параметрах.
+
+Примеры:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   записать и сравнить HEX-файл
+  liron-cli -p m128 -U flash:r:backup.hex:i     прочитать Flash в файл
+  liron-cli -p m16 -U lfuse:w:0xE4:m            записать младший конфигурационный байт
+  liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
+  liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
+</translation>
+    </message>
+    <message>
+        <source>LIRON_EMULATED_SOCKET: &apos;%1&apos; is neither out=N, fail=M (N and M from 1) nor fast</source>
+        <translation>LIRON_EMULATED_SOCKET: «%1» — ни out=N, ни fail=M (N и M от 1), ни fast</translation>
     </message>
     <message>
         <source>S-records</source>
@@ -897,7 +978,7 @@ Examples:
     </message>
     <message>
         <source>%1 is read as Intel HEX: its first record begins with &apos;:&apos;</source>
-        <translation>%1 читается как Intel HEX: его первая запись начинается с &apos;:&apos;</translation>
+        <translation>%1 читается как Intel HEX: его первая запись начинается с «:»</translation>
     </message>
     <message>
         <source>%1 is read as S-records: its first record begins with S and a digit</source>
@@ -905,23 +986,19 @@ Examples:
     </message>
     <message>
         <source>%1 is read as %2, as its name says</source>
-        <translation>%1 читается как %2, по его имени</translation>
+        <translation>%1 читается как %2, как говорит его имя</translation>
     </message>
     <message>
         <source>the chip is not erased: it holds bits there that programming cannot turn back, so nothing was written; erase it with -e</source>
-        <translation>микросхема не стерта: в ней там есть биты, которые программирование не может вернуть, поэтому ничего не записано; сотрите ее с -e</translation>
+        <translation>микросхема не стерта: там есть биты, которые программирование не может вернуть, поэтому ничего не записано; сотрите ее с -e</translation>
     </message>
     <message>
         <source>the chip could not be read to see whether it takes the image; nothing was written</source>
-        <translation>не удалось прочитать микросхему, чтобы проверить, примет ли она образ; ничего не записано</translation>
+        <translation>не удалось прочитать микросхему, чтобы узнать, примет ли она образ; ничего не записано</translation>
     </message>
     <message>
         <source>done: the chip is erased (%1)</source>
         <translation>готово: микросхема стерта (%1)</translation>
-    </message>
-    <message>
-        <source>the serial file %1: &quot;%2&quot; is not a number</source>
-        <translation>файл номеров %1: &quot;%2&quot; не число</translation>
     </message>
     <message>
         <source>the serial file %1, line %2: </source>
@@ -929,7 +1006,7 @@ Examples:
     </message>
     <message>
         <source>&quot;%1&quot; is not a number</source>
-        <translation>&quot;%1&quot; не число</translation>
+        <translation>«%1» — не номер</translation>
     </message>
     <message>
         <source>%1 is on line %2 too</source>

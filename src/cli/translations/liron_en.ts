@@ -51,7 +51,7 @@
     </message>
     <message>
         <source> - неправильное подключение микросхемы;</source>
-        <translation> - the chip is connected wrongly;</translation>
+        <translation> - the chip is wrongly connected;</translation>
     </message>
     <message>
         <source> - отсутствие подключения или проблемы коммутации USB;</source>
@@ -79,7 +79,7 @@
     </message>
     <message>
         <source>Сравнение..</source>
-        <translation>Comparing..</translation>
+        <translation>Comparing...</translation>
     </message>
     <message>
         <source>Чтение...</source>
@@ -127,7 +127,7 @@
     </message>
     <message>
         <source>В микросхемах с маркировкой 1443 (партия 8) и ранее, запись блокировочной информации возможна только в режиме тактирования от внутреннего RC генератора</source>
-        <translation>Chips marked 1443 (batch 8) and earlier take a lock write only while clocked from their internal RC oscillator</translation>
+        <translation>Chips marked 1443 (batch 8) and earlier accept a lock write only when clocked from their internal RC oscillator</translation>
     </message>
     <message>
         <source>Некорректное значение в поле младшего конфигурационного байта</source>
@@ -143,7 +143,7 @@
     </message>
     <message>
         <source>Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор</source>
-        <translation>No permission to open the USB programmer: install the udev rule of the README and replug the programmer</translation>
+        <translation>No permission to open the USB programmer: install the udev rule from the README and replug the programmer</translation>
     </message>
     <message>
         <source>Внимание: ошибок обмена с программатором - %1. Результат не подтвержден, повторите операцию</source>
@@ -174,10 +174,6 @@
         <translation>No end-of-file record: the file is cut off</translation>
     </message>
     <message>
-        <source>Данные за пределами памяти микросхемы: %1 байт, первый адрес: %2h</source>
-        <translation>Data beyond the chip&apos;s memory: %1 bytes, first address %2h</translation>
-    </message>
-    <message>
         <source>младший %1</source>
         <translation>low %1</translation>
     </message>
@@ -199,7 +195,7 @@
     </message>
     <message>
         <source>Ошибка в читаемом HEX-файле</source>
-        <translation>Error in the HEX file read</translation>
+        <translation>Error in the HEX file</translation>
     </message>
     <message>
         <source>Файл не выбран</source>
@@ -207,7 +203,7 @@
     </message>
     <message>
         <source>Ошибка в читаемом S-record файле</source>
-        <translation>Error in the S-record file read</translation>
+        <translation>Error in the S-record file</translation>
     </message>
     <message>
         <source>Строка %1</source>
@@ -215,7 +211,7 @@
     </message>
     <message>
         <source>Ошибка в читаемом ELF-файле</source>
-        <translation>Error in the ELF file read</translation>
+        <translation>Error in the ELF file</translation>
     </message>
     <message>
         <source>Файл не в формате ELF</source>
@@ -223,7 +219,7 @@
     </message>
     <message>
         <source>ELF-файл не 32-разрядный</source>
-        <translation>The ELF file is not a 32-bit one</translation>
+        <translation>The ELF file is not 32-bit</translation>
     </message>
     <message>
         <source>ELF-файл собран не для AVR (машина %1)</source>
@@ -272,6 +268,13 @@
     <message>
         <source>Значение %1 не задается настройками микросхемы (было бы записано %2): запись отменена</source>
         <translation>No setting of the chip gives the value %1 (%2 would be written): write cancelled</translation>
+    </message>
+    <message numerus="yes">
+        <source>Данные за пределами памяти микросхемы: %1 байт, первый адрес: %2h</source>
+        <translation>
+            <numerusform>Data beyond the chip&apos;s memory: %1 byte, first address %2h</numerusform>
+            <numerusform>Data beyond the chip&apos;s memory: %1 bytes, first address %2h</numerusform>
+        </translation>
     </message>
     <message>
         <source>Программирование отменено: микросхема не стерта. Включите «Стирание перед записью»</source>

@@ -1,0 +1,80 @@
+// Makes the README's picture of the window: the main window over the emulated programmer with an
+// ATmega16, a Flash image opened and written, saved as it stands. scripts/screenshot.sh runs it
+// under a virtual display, so that the picture can be made again when the window changes:
+//   liron-window-picture FIRMWARE.hex PICTURE.png
+#include "app/Dialogs.h"
+#include "app/QtTranslations.h"
+#include "app/USB_LPT.h"
+#include "emulator/EmulatedProgrammer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPixmap>
+#include <QLocale>
+#include <QPushButton>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+// Answers the open dialog with the firmware; nothing else is asked of it.
+class FirmwareDialogs final : public liron::Dialogs {
+public:
+    explicit FirmwareDialogs(QString firmware) : firmware_(std::move(firmware)) {}
+    QString OpenFileName(QWidget*, const QString&, const QString&) override { return firmware_; }
+    QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    void ShowError(QWidget*, const QString& message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
+    void ShowMessage(QWidget*, const QString& message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
+
+private:
+    QString firmware_;
+};
+
+template <typename Widget>
+Widget& Child(QWidget& form, const char* name)
+{
+    auto* widget = form.findChild<Widget*>(QLatin1String(name));
+    if (widget == nullptr) {
+        std::fprintf(stderr, "liron-window-picture: the window has no %s\n", name);
+        std::exit(1);
+    }
+    return *widget;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fputs("usage: liron-window-picture FIRMWARE.hex PICTURE.png\n", stderr);
+        return 2;
+    }
+    // As the program starts: Russian, Qt's own texts too.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QTranslator qtTexts;
+    if (liron::LoadQtTranslations(qtTexts)) {
+        QCoreApplication::installTranslator(&qtTexts);
+    }
+    QApplication::setOrganizationName(QStringLiteral("liron"));
+    QApplication::setApplicationName(QStringLiteral("liron"));
+
+    liron::EmulatedProgrammer programmer;
+    programmer.chip() = liron::EmulatedChipFor(liron::ChipModel::Atmega16);
+    FirmwareDialogs dialogs(QString::fromLocal8Bit(argv[1]));
+    liron::TForm1 form(programmer, dialogs);
+    form.show();
+    auto& chips = Child<QComboBox>(form, "ComboBox7");
+    chips.setCurrentIndex(1);  // Atmega16, as the user chooses it
+    emit chips.activated(1);
+    Child<QPushButton>(form, "Button1").click();  // open the firmware
+    Child<QPushButton>(form, "Button3").click();  // write and verify it
+    QApplication::processEvents();
+    // Compressed as far as PNG goes: the picture stays small.
+    if (!form.grab().save(QString::fromLocal8Bit(argv[2]), "PNG", 0)) {
+        std::fprintf(stderr, "liron-window-picture: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
