@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPixmap>
-#include <QLocale>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -52,13 +51,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     // As the program starts: Russian, Qt's own texts too.
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QTranslator qtTexts;
-    if (liron::LoadQtTranslations(qtTexts)) {
-        QCoreApplication::installTranslator(&qtTexts);
-    }
-    QApplication::setOrganizationName(QStringLiteral("liron"));
-    QApplication::setApplicationName(QStringLiteral("liron"));
+    liron::SetUpWindowApplication(qtTexts);
 
     liron::EmulatedProgrammer programmer;
     programmer.chip() = liron::EmulatedChipFor(liron::ChipModel::Atmega16);

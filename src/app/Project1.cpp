@@ -9,7 +9,6 @@
 #include "Version.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -74,16 +73,8 @@ int main(int argc, char* argv[])
 #endif
 
     QApplication application(argc, argv);
-    // The window is Russian whatever the system's language: so are Qt's own texts and what
-    // the file dialogs say of a file (its kind, its size).
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QTranslator qtTexts;
-    if (liron::LoadQtTranslations(qtTexts)) {
-        QCoreApplication::installTranslator(&qtTexts);
-    }
-    // The settings (the dialogs' folders) live in ~/.config/liron/liron.conf.
-    QApplication::setOrganizationName(QStringLiteral("liron"));
-    QApplication::setApplicationName(QStringLiteral("liron"));
+    liron::SetUpWindowApplication(qtTexts);
     QApplication::setApplicationVersion(QLatin1String(liron::kVersion));
     // Lets the task bar match the window to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("liron"));

@@ -9,4 +9,9 @@ namespace liron {
 // that nothing in the window speaks English. False when they are not installed.
 bool LoadQtTranslations(QTranslator& translator);
 
+// The window's language and settings, as the program sets them before its window opens: Russian
+// whatever the system's language (Qt's own texts from `qtTexts`, which must outlive the window,
+// and what the file dialogs say of a file), the settings in ~/.config/liron/liron.conf.
+void SetUpWindowApplication(QTranslator& qtTexts);
+
 }  // namespace liron
