@@ -93,13 +93,13 @@ void Emulation::ChipDone()
 void Emulation::BeforePoll()
 {
     ++polls_;
-    for (const KeptChip& kept : kept_) {
+    for (KeptChip& kept : kept_) {
         if (polls_ <= socketOut_) {
             kept.programmer->chip().refusesProgramming = true;  // the socket is empty
         } else if (polls_ == socketOut_ + 1) {
-            ++chipNumber_;
+            ++kept.chipNumber;
             EmulatedChip chip = EmulatedChipFor(model_);
-            if (socketFailEvery_ > 0 && chipNumber_ % socketFailEvery_ == 0) {
+            if (socketFailEvery_ > 0 && kept.chipNumber % socketFailEvery_ == 0) {
                 chip.stuckFirstProgrammedByte = true;
             }
             kept.programmer->chip() = chip;

@@ -39,6 +39,7 @@ private:
     struct KeptChip {
         EmulatedProgrammer* programmer;
         QString file;
+        int chipNumber = 1;  // each programmer's socket counts its own chips
     };
     QString Attach(ChipModel model, UsbPlace place, const QString& file);
 
@@ -50,7 +51,6 @@ private:
     int socketFailEvery_ = 0;
     bool socketFast_ = false;
     int polls_ = 0;
-    int chipNumber_ = 1;
 };
 
 }  // namespace liron::cli

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSet>
 
 #include <array>
@@ -79,6 +80,36 @@ TEST_F(CliProduction, TwoProgrammersSideBySideNeverShareANumberAndRecordEveryChi
         const QString held = QStringLiteral("0x") + QString::fromLatin1(Eeprom(QString::fromLatin1(chip)).mid(0x20, 4).toHex().toUpper());
         EXPECT_TRUE(serials.contains(held)) << held.toStdString();
     }
+}
+
+// Two emulated programmers at ports of their own, one process each: each socket counts its own
+// chips, so every fifth chip of each fails, and the record tells the programmers apart.
+TEST_F(CliProduction, EachEmulatedSocketCountsItsOwnChips)
+{
+    std::array<QProcess, 2> lines;
+    const QStringList ports{QStringLiteral("usb:001:002"), QStringLiteral("usb:001:003")};
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        QProcess& process = lines[index];
+        process.setWorkingDirectory(directory.path());
+        process.setEnvironment(QProcess::systemEnvironment()
+                               + QStringList{QStringLiteral("LIRON_EMULATED_SOCKET=out=2,fail=5,fast"),
+                                             QStringLiteral("LIRON_EMULATED_PROGRAMMERS=001:002=a.json;001:003=b.json")});
+        process.start(QStringLiteral(LIRON_CLI), {"-qq", "-p", "m16", "--emulate", "-P", ports[static_cast<int>(index)], "-U",
+                                                  "flash:w:fw.bin:r", "--record", "record.csv", "--loop=10"});
+    }
+    for (QProcess& process : lines) {
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 1);
+    }
+    QMap<QString, QStringList> results;
+    for (const QByteArray& line : RecordLines().mid(1)) {
+        const QList<QByteArray> fields = line.split(',');
+        ASSERT_GE(fields.size(), 11) << line.toStdString();
+        results[QString::fromLatin1(fields[1])].append(QString::fromLatin1(fields[9]).section(QLatin1Char(':'), 0, 0));
+    }
+    const QStringList expected{"OK", "OK", "OK", "OK", "\"FAILED", "OK", "OK", "OK", "OK", "\"FAILED"};
+    EXPECT_EQ(results.value(QStringLiteral("usb:001:002")), expected);
+    EXPECT_EQ(results.value(QStringLiteral("usb:001:003")), expected);
 }
 
 TEST_F(CliProduction, AFailingChipKeepsItsNumberAndItsLineAndTheLoopGoesOn)
