@@ -14,8 +14,9 @@ namespace SerialInstruction = usbasp::SerialInstruction;
 
 namespace {
 
-// Each chip's serial-programming memory as its data sheet gives it: Flash, its page and
-// EEPROM in bytes. The 1882 series is not programmed this way and has no row.
+// Each chip's serial-programming memory: Flash, its page and EEPROM in bytes, from the
+// ATmega data sheets; the 1887 series as the ATmega8535 and ATmega128 it follows, with the
+// memory sizes the chip list gives it. The 1882 series is not programmed this way: no row.
 struct GeometryRow {
     ChipModel model;
     std::uint32_t flashSize;
