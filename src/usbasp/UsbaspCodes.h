@@ -67,7 +67,7 @@ inline constexpr std::array<SckSetting, 13> kSckSettings = {{
 
 // The fastest setting not faster than `hz`; below the slowest, the slowest, since no setting
 // is slow enough and the firmware's own choice would be far faster. A period given in whole
-// microseconds comes as a frequency a little off the setting's, so a part in a million is
+// microseconds comes as a frequency a little off the setting's, so one in a million is
 // taken as equal.
 constexpr SckSetting SckSettingFor(double hz, bool has3MHz)
 {
