@@ -11,6 +11,8 @@ public:
     std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
                                               FindFailure& failure) override;
     std::vector<UsbPlace> ListProgrammers(std::uint16_t vendor, std::uint16_t product) override;
+    std::unique_ptr<UsbDevice> FindDevice(const UsbDeviceMatch& match, FindFailure& failure) override;
+    std::vector<UsbPlace> ListDevices(const UsbDeviceMatch& match) override;
     void ChooseProgrammer(std::optional<UsbPlace> place) override { chosen_ = std::move(place); }
     bool TransfersBlock() const override { return true; }
 

@@ -8,6 +8,9 @@
 
 namespace liron {
 
+// The strings a device descriptor names.
+enum class UsbString { Manufacturer, Product };
+
 // An open programmer. Destroying it closes the device (usb_close), exactly once.
 class UsbDevice {
 public:
@@ -18,7 +21,32 @@ public:
     // Return the byte count transferred or a negative error code.
     virtual int BulkWrite(int endpoint, const std::uint8_t* data, int size, int timeoutMs) = 0;
     virtual int BulkRead(int endpoint, std::uint8_t* data, int size, int timeoutMs) = 0;
+    // A control transfer on endpoint 0 (usb_control_msg); bit 7 of requestType set reads into
+    // data. Returns the byte count transferred or a negative error code. A device without
+    // control requests of its own fails every one.
+    virtual int ControlTransfer(std::uint8_t /*requestType*/, std::uint8_t /*request*/, std::uint16_t /*value*/,
+                                std::uint16_t /*index*/, std::uint8_t* /*data*/, int /*size*/, int /*timeoutMs*/)
+    {
+        return -1;
+    }
+    // The manufacturer or product string of the device descriptor (usb_get_string_simple);
+    // none when the device has none or it cannot be read.
+    virtual std::optional<std::string> ReadString(UsbString /*which*/) { return std::nullopt; }
 };
+
+// Which devices a search takes: the vendor and product, and where that pair is shared by
+// devices of other makers (a USBasp's 16C0:05DC), the manufacturer and product strings too.
+// An empty string is not checked.
+struct UsbDeviceMatch {
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    std::string manufacturerString;
+    std::string productString;
+    bool NamesStrings() const { return !manufacturerString.empty() || !productString.empty(); }
+};
+
+// Whether an open device carries the strings the match names.
+bool CarriesStrings(UsbDevice& device, const UsbDeviceMatch& match);
 
 // Where a programmer sits, in libusb-0.1's names: the bus's directory name and the device's
 // file name ("001", "004"). Two programmers on one host differ here.
@@ -46,6 +74,15 @@ public:
                                                       FindFailure& failure) = 0;
     // The devices with this vendor and product that the last Rescan saw, in FindProgrammer's order.
     virtual std::vector<UsbPlace> ListProgrammers(std::uint16_t vendor, std::uint16_t product) = 0;
+    // FindProgrammer for a match that may name strings: a device with the ids but other
+    // strings is passed over, as one that cannot be opened to read them is (its failure is
+    // kept for when nothing else is found). The default opens what FindProgrammer finds and
+    // checks its strings; a backend that can walk on past a device of another maker overrides it.
+    virtual std::unique_ptr<UsbDevice> FindDevice(const UsbDeviceMatch& match, FindFailure& failure);
+    // The places of the devices FindDevice would take. The default lists by ids alone when the
+    // match names no strings, and nothing when it does: a backend that can read its devices'
+    // strings overrides it.
+    virtual std::vector<UsbPlace> ListDevices(const UsbDeviceMatch& match);
     // From now on FindProgrammer passes over every device but the one at this place; with none,
     // it takes the first it finds.
     virtual void ChooseProgrammer(std::optional<UsbPlace> place) = 0;

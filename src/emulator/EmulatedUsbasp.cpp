@@ -1,0 +1,411 @@
+#include "emulator/EmulatedUsbasp.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace liron {
+
+using usbasp::ControlSetup;
+using usbasp::Instruction;
+using usbasp::InstructionAnswer;
+namespace Request = usbasp::Request;
+namespace SerialInstruction = usbasp::SerialInstruction;
+
+namespace {
+
+// Each chip's serial-programming memory: Flash, its page and EEPROM in bytes, from the
+// ATmega data sheets; the 1887 series as the ATmega8535 and ATmega128 it follows, with the
+// memory sizes the chip list gives it. The 1882 series is not programmed this way: no row.
+struct GeometryRow {
+    ChipModel model;
+    std::uint32_t flashSize;
+    std::uint32_t pageSize;
+    std::uint32_t eepromSize;
+};
+constexpr std::array<GeometryRow, 5> kGeometries = {{
+    {ChipModel::Ve4u1887, 0x2000, 64, 1024},
+    {ChipModel::Atmega16, 0x4000, 128, 512},
+    {ChipModel::Atmega8535, 0x2000, 64, 512},
+    {ChipModel::Atmega128, 0x20000, 256, 4096},
+    {ChipModel::Ve7t1887, 0x20000, 256, 4096},
+}};
+
+// High fuse bit 3 programmed (0) keeps the EEPROM through a chip erase.
+constexpr std::uint8_t kEepromSaveBit = 0x08;
+// What the data line reads while no chip drives it.
+constexpr std::uint8_t kUndriven = 0xFF;
+// The GETCAPABILITIES answer of the firmware emulated: TPI, no 3 MHz SCK.
+constexpr std::uint32_t kCapabilities = usbasp::kCapabilityTpi;
+
+}  // namespace
+
+// The open USBasp; closing it leaves the firmware as it is, as unplugging nothing does.
+class EmulatedUsbasp::Device final : public UsbDevice {
+public:
+    explicit Device(EmulatedUsbasp& owner) : owner_(owner) {}
+
+    int SetConfiguration(int /*configuration*/) override { return 0; }
+    int ClaimInterface(int /*interfaceNumber*/) override { return 0; }
+    // The USBasp has endpoint 0 only.
+    int BulkWrite(int /*endpoint*/, const std::uint8_t* /*data*/, int /*size*/, int /*timeoutMs*/) override { return -1; }
+    int BulkRead(int /*endpoint*/, std::uint8_t* /*data*/, int /*size*/, int /*timeoutMs*/) override { return -1; }
+    int ControlTransfer(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                        std::uint8_t* data, int size, int /*timeoutMs*/) override
+    {
+        if (size < 0 || size > 0xFFFF) {
+            return -1;
+        }
+        return owner_.Control({requestType, request, value, index, static_cast<std::uint16_t>(size)}, data);
+    }
+    std::optional<std::string> ReadString(UsbString which) override
+    {
+        return which == UsbString::Manufacturer ? usbasp::kManufacturerString : usbasp::kProductString;
+    }
+
+private:
+    EmulatedUsbasp& owner_;
+};
+
+EmulatedUsbasp::EmulatedUsbasp(ChipModel model) : chip_(EmulatedChipFor(model)), geometry_{0, 0, 0}
+{
+    const auto row = std::find_if(kGeometries.begin(), kGeometries.end(),
+                                  [=](const GeometryRow& candidate) { return candidate.model == model; });
+    if (row != kGeometries.end()) {
+        geometry_ = {row->flashSize, row->pageSize, row->eepromSize};
+    }
+    pageBuffer_.assign(geometry_.pageSize, chip_.blankValue);
+}
+
+EmulatedUsbasp::~EmulatedUsbasp() = default;
+
+bool EmulatedUsbasp::Matches(std::uint16_t vendor, std::uint16_t product) const
+{
+    const bool passedOver = chosen_ && *chosen_ != place_;
+    return vendor == usbasp::kVendorId && product == usbasp::kProductId && !passedOver;
+}
+
+std::unique_ptr<UsbDevice> EmulatedUsbasp::FindProgrammer(std::uint16_t vendor, std::uint16_t product,
+                                                          FindFailure& failure)
+{
+    if (!Matches(vendor, product)) {
+        failure = FindFailure::NotFound;
+        return nullptr;
+    }
+    failure = FindFailure::None;
+    return std::make_unique<Device>(*this);
+}
+
+std::vector<UsbPlace> EmulatedUsbasp::ListProgrammers(std::uint16_t vendor, std::uint16_t product)
+{
+    if (vendor != usbasp::kVendorId || product != usbasp::kProductId) {
+        return {};
+    }
+    return {place_};
+}
+
+std::unique_ptr<UsbDevice> EmulatedUsbasp::FindDevice(const UsbDeviceMatch& match, FindFailure& failure)
+{
+    std::unique_ptr<UsbDevice> device = FindProgrammer(match.vendor, match.product, failure);
+    if (device && !CarriesStrings(*device, match)) {
+        failure = FindFailure::NotFound;
+        return nullptr;
+    }
+    return device;
+}
+
+std::vector<UsbPlace> EmulatedUsbasp::ListDevices(const UsbDeviceMatch& match)
+{
+    Device device(*this);
+    return CarriesStrings(device, match) ? ListProgrammers(match.vendor, match.product) : std::vector<UsbPlace>{};
+}
+
+int EmulatedUsbasp::Control(const ControlSetup& setup, std::uint8_t* data)
+{
+    using Function = int (EmulatedUsbasp::*)(const ControlSetup&, std::span<std::uint8_t>);
+    struct Handler {
+        std::uint8_t request;
+        std::uint8_t requestType;
+        Function function;
+    };
+    static constexpr std::array<Handler, 11> kHandlers = {{
+        {Request::kConnect, usbasp::kRequestIn, &EmulatedUsbasp::Connect},
+        {Request::kDisconnect, usbasp::kRequestIn, &EmulatedUsbasp::Disconnect},
+        {Request::kTransmit, usbasp::kRequestIn, &EmulatedUsbasp::Transmit},
+        {Request::kReadFlash, usbasp::kRequestIn, &EmulatedUsbasp::ReadFlash},
+        {Request::kEnableProgramming, usbasp::kRequestIn, &EmulatedUsbasp::EnableProgramming},
+        {Request::kWriteFlash, usbasp::kRequestOut, &EmulatedUsbasp::WriteFlash},
+        {Request::kReadEeprom, usbasp::kRequestIn, &EmulatedUsbasp::ReadEeprom},
+        {Request::kWriteEeprom, usbasp::kRequestOut, &EmulatedUsbasp::WriteEeprom},
+        {Request::kSetLongAddress, usbasp::kRequestIn, &EmulatedUsbasp::SetLongAddress},
+        {Request::kSetIspSck, usbasp::kRequestIn, &EmulatedUsbasp::SetIspSck},
+        {Request::kGetCapabilities, usbasp::kRequestIn, &EmulatedUsbasp::GetCapabilities},
+    }};
+    const std::span<std::uint8_t> buffer(data, data != nullptr ? setup.length : 0);
+    const auto handler = std::find_if(kHandlers.begin(), kHandlers.end(), [&](const Handler& candidate) {
+        return candidate.request == setup.request && candidate.requestType == setup.requestType;
+    });
+    // An unknown request, or one in the wrong direction, is answered with no data.
+    const int result = handler != kHandlers.end() ? (this->*(handler->function))(setup, buffer) : 0;
+    const auto recorded = static_cast<std::size_t>(std::max(result, 0));
+    record_.push_back({setup, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(recorded)),
+                       result});
+    return result;
+}
+
+namespace {
+
+// Copies the answer into the host's buffer as far as it asked; returns the bytes delivered.
+int Answer(std::span<std::uint8_t> data, std::span<const std::uint8_t> answer)
+{
+    const std::size_t size = std::min(data.size(), answer.size());
+    std::copy_n(answer.begin(), size, data.begin());
+    return static_cast<int>(size);
+}
+
+}  // namespace
+
+int EmulatedUsbasp::Connect(const ControlSetup& /*setup*/, std::span<std::uint8_t> /*data*/)
+{
+    connected_ = true;
+    // Every connection starts with addresses taken from each block, as older hosts send them.
+    longAddressMode_ = false;
+    return 0;
+}
+
+int EmulatedUsbasp::Disconnect(const ControlSetup& /*setup*/, std::span<std::uint8_t> /*data*/)
+{
+    connected_ = false;
+    programmingMode_ = false;
+    return 0;
+}
+
+int EmulatedUsbasp::Transmit(const ControlSetup& setup, std::span<std::uint8_t> data)
+{
+    const Instruction instruction = {static_cast<std::uint8_t>(setup.value & 0xFF),
+                                     static_cast<std::uint8_t>(setup.value >> 8),
+                                     static_cast<std::uint8_t>(setup.index & 0xFF),
+                                     static_cast<std::uint8_t>(setup.index >> 8)};
+    const InstructionAnswer answer = Execute(instruction);
+    return Answer(data, answer);
+}
+
+int EmulatedUsbasp::EnableProgramming(const ControlSetup& /*setup*/, std::span<std::uint8_t> data)
+{
+    // Before CONNECT the lines are not driven and the chip hears nothing.
+    if (connected_) {
+        Execute({SerialInstruction::kWrite, SerialInstruction::kProgrammingEnable, 0x00, 0x00});
+    }
+    const std::array<std::uint8_t, 1> answer = {static_cast<std::uint8_t>(programmingMode_ ? 0 : 1)};
+    return Answer(data, answer);
+}
+
+void EmulatedUsbasp::TakeBlockAddress(const ControlSetup& setup)
+{
+    if (!longAddressMode_) {
+        address_ = setup.value;
+    }
+}
+
+int EmulatedUsbasp::ReadFlash(const ControlSetup& setup, std::span<std::uint8_t> data)
+{
+    TakeBlockAddress(setup);
+    for (std::uint8_t& byte : data) {
+        byte = ReadFlashByte(address_++);
+    }
+    return static_cast<int>(data.size());
+}
+
+int EmulatedUsbasp::ReadEeprom(const ControlSetup& setup, std::span<std::uint8_t> data)
+{
+    TakeBlockAddress(setup);
+    for (std::uint8_t& byte : data) {
+        const std::uint32_t address = address_++;
+        byte = Execute({SerialInstruction::kReadEeprom, static_cast<std::uint8_t>(address >> 8),
+                        static_cast<std::uint8_t>(address & 0xFF), 0x00})[usbasp::kAnswerDataAt];
+    }
+    return static_cast<int>(data.size());
+}
+
+int EmulatedUsbasp::WriteFlash(const ControlSetup& setup, std::span<std::uint8_t> data)
+{
+    TakeBlockAddress(setup);
+    pageSize_ = static_cast<std::uint16_t>((setup.index & 0x00FF) | ((setup.index & 0xF000) >> 4));
+    blockFlags_ = static_cast<std::uint8_t>((setup.index >> 8) & 0x0F);
+    if ((blockFlags_ & usbasp::kBlockFirst) != 0) {
+        pageCounter_ = pageSize_;
+    }
+    for (std::size_t position = 0; position < data.size(); ++position) {
+        const std::uint32_t address = address_++;
+        LoadPageByte(address, data[position]);
+        // Without a page size the firmware writes byte by byte, which a paged chip's Flash
+        // takes only into its page buffer.
+        if (pageSize_ == 0) {
+            continue;
+        }
+        if (--pageCounter_ == 0) {
+            WritePage(address);
+            pageCounter_ = pageSize_;
+        }
+        const bool lastOfBlock = position + 1 == data.size();
+        if (lastOfBlock && (blockFlags_ & usbasp::kBlockLast) != 0 && pageCounter_ != pageSize_) {
+            WritePage(address);
+            pageCounter_ = pageSize_;
+        }
+    }
+    return static_cast<int>(data.size());
+}
+
+int EmulatedUsbasp::WriteEeprom(const ControlSetup& setup, std::span<std::uint8_t> data)
+{
+    TakeBlockAddress(setup);
+    for (const std::uint8_t byte : data) {
+        const std::uint32_t address = address_++;
+        Execute({SerialInstruction::kWriteEeprom, static_cast<std::uint8_t>(address >> 8),
+                 static_cast<std::uint8_t>(address & 0xFF), byte});
+    }
+    return static_cast<int>(data.size());
+}
+
+int EmulatedUsbasp::SetLongAddress(const ControlSetup& setup, std::span<std::uint8_t> /*data*/)
+{
+    longAddressMode_ = true;
+    address_ = static_cast<std::uint32_t>(setup.value) | (static_cast<std::uint32_t>(setup.index) << 16);
+    return 0;
+}
+
+int EmulatedUsbasp::SetIspSck(const ControlSetup& setup, std::span<std::uint8_t> data)
+{
+    sckCode_ = static_cast<std::uint8_t>(setup.value & 0xFF);
+    const std::array<std::uint8_t, 1> answer = {0};
+    return Answer(data, answer);
+}
+
+int EmulatedUsbasp::GetCapabilities(const ControlSetup& /*setup*/, std::span<std::uint8_t> data)
+{
+    const std::array<std::uint8_t, 4> answer = {
+        static_cast<std::uint8_t>(kCapabilities & 0xFF), static_cast<std::uint8_t>((kCapabilities >> 8) & 0xFF),
+        static_cast<std::uint8_t>((kCapabilities >> 16) & 0xFF), static_cast<std::uint8_t>(kCapabilities >> 24)};
+    return Answer(data, answer);
+}
+
+std::uint8_t EmulatedUsbasp::ReadFlashByte(std::uint32_t address) const
+{
+    if (!programmingMode_) {
+        return kUndriven;
+    }
+    return chip_.flash[address % geometry_.flashSize];
+}
+
+void EmulatedUsbasp::LoadPageByte(std::uint32_t address, std::uint8_t value)
+{
+    if (programmingMode_) {
+        pageBuffer_[address % geometry_.pageSize] = value;
+    }
+}
+
+void EmulatedUsbasp::WritePage(std::uint32_t address)
+{
+    if (!programmingMode_) {
+        return;
+    }
+    const std::uint32_t base = (address % geometry_.flashSize) / geometry_.pageSize * geometry_.pageSize;
+    const bool erasedIsHigh = chip_.blankValue == 0xFF;
+    for (std::uint32_t offset = 0; offset < geometry_.pageSize; ++offset) {
+        std::uint8_t& cell = chip_.flash[base + offset];
+        const std::uint8_t loaded = pageBuffer_[offset];
+        const std::uint8_t programmed = erasedIsHigh ? (cell & loaded) : (cell | loaded);
+        if (chip_.stuckFirstProgrammedByte && !chip_.stuckFlashByte && programmed != cell) {
+            chip_.stuckFlashByte = base + offset;
+        }
+        if (chip_.stuckFlashByte != base + offset) {
+            cell = programmed;
+        }
+    }
+    // The page buffer is left as after an erase: loading nothing programs nothing.
+    std::fill(pageBuffer_.begin(), pageBuffer_.end(), chip_.blankValue);
+}
+
+void EmulatedUsbasp::Erase()
+{
+    std::fill(chip_.flash.begin(), chip_.flash.end(), chip_.blankValue);
+    if ((chip_.fuseHigh & kEepromSaveBit) != 0) {
+        std::fill(chip_.eeprom.begin(), chip_.eeprom.end(), std::uint8_t{0xFF});
+    }
+    chip_.lockBits = 0xFF;
+}
+
+InstructionAnswer EmulatedUsbasp::Execute(const Instruction& instruction)
+{
+    using namespace SerialInstruction;
+    if (!connected_) {
+        return {kUndriven, kUndriven, kUndriven, kUndriven};
+    }
+    // While reset is held the chip listens for programming enable only, and answers nothing.
+    if (!programmingMode_) {
+        const bool enable = instruction[0] == kWrite && instruction[1] == kProgrammingEnable;
+        if (!enable || geometry_.flashSize == 0 || chip_.refusesProgramming) {
+            return {kUndriven, kUndriven, kUndriven, kUndriven};
+        }
+        programmingMode_ = true;
+    }
+    // The chip shifts out each byte one byte late; a read's data comes last.
+    InstructionAnswer answer = {0x00, instruction[0], instruction[1], instruction[2]};
+    std::uint8_t& data = answer[usbasp::kAnswerDataAt];
+    const auto address = static_cast<std::uint32_t>((instruction[1] << 8) | instruction[2]);
+    switch (instruction[0]) {
+    case kWrite:
+        switch (instruction[1]) {
+        case kChipErase:
+            Erase();
+            break;
+        case kWriteFuseLow:
+            chip_.fuseLow = instruction[3];
+            break;
+        case kWriteFuseHigh:
+            chip_.fuseHigh = instruction[3];
+            break;
+        case kWriteFuseExtended:
+            chip_.fuseExtended = instruction[3];
+            break;
+        case kWriteLockBits:
+            // Lock bits are only programmed; a chip erase clears them.
+            chip_.lockBits &= instruction[3];
+            break;
+        default:
+            break;
+        }
+        break;
+    case kReadSignature:
+        data = instruction[2] < chip_.signature.size() ? chip_.signature[instruction[2]] : kUndriven;
+        break;
+    case kReadFuseLowOrExtended:
+        data = instruction[1] == kOtherByte ? chip_.fuseExtended : chip_.fuseLow;
+        break;
+    case kReadLockOrFuseHigh:
+        data = instruction[1] == kOtherByte ? chip_.fuseHigh : chip_.lockBits;
+        break;
+    case kReadEeprom:
+        data = chip_.eeprom[address % geometry_.eepromSize];
+        break;
+    case kWriteEeprom:
+        chip_.eeprom[address % geometry_.eepromSize] = instruction[3];
+        break;
+    case kReadFlashLow:
+    case kReadFlashHigh:
+        data = ReadFlashByte(address * 2 + (instruction[0] == kReadFlashHigh ? 1 : 0));
+        break;
+    case kLoadPageLow:
+    case kLoadPageHigh:
+        LoadPageByte(address * 2 + (instruction[0] == kLoadPageHigh ? 1 : 0), instruction[3]);
+        break;
+    case kWritePage:
+        WritePage(address * 2);
+        break;
+    default:
+        break;
+    }
+    return answer;
+}
+
+}  // namespace liron

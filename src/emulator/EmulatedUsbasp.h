@@ -1,0 +1,108 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+#include "emulator/EmulatedProgrammer.h"
+#include "link/UsbBackend.h"
+#include "usbasp/UsbaspCommands.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace liron {
+
+// One control transfer as it reached the emulated USBasp.
+struct RecordedControlTransfer {
+    usbasp::ControlSetup setup;
+    std::vector<std::uint8_t> data;  // the bytes sent, or those delivered
+    int result;
+};
+
+// A USBasp with its chip, behind the same seam as a real one: it answers control transfers as
+// its firmware does and drives the chip as serial programming does. It is strict where a
+// wrong host would otherwise go unnoticed: a block written without its page size loads the
+// chip's page buffer and programs nothing, an address beyond 64 KiB is lost without
+// SETLONGADDRESS, ENABLEPROG fails before CONNECT, an unknown request answers no data, and
+// Flash bits move away from the blank value only, until a chip erase.
+class EmulatedUsbasp final : public UsbBackend {
+public:
+    // A new chip of the model (EmulatedChipFor). The 1882 series has no serial programming:
+    // it never enters programming mode.
+    explicit EmulatedUsbasp(ChipModel model);
+    ~EmulatedUsbasp() override;
+
+    // UsbBackend
+    void Rescan(int /*debugLevel*/) override {}
+    std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
+                                              FindFailure& failure) override;
+    std::vector<UsbPlace> ListProgrammers(std::uint16_t vendor, std::uint16_t product) override;
+    std::unique_ptr<UsbDevice> FindDevice(const UsbDeviceMatch& match, FindFailure& failure) override;
+    std::vector<UsbPlace> ListDevices(const UsbDeviceMatch& match) override;
+    void ChooseProgrammer(std::optional<UsbPlace> place) override { chosen_ = std::move(place); }
+    bool TransfersBlock() const override { return false; }
+
+    EmulatedChip& chip() { return chip_; }
+    const EmulatedChip& chip() const { return chip_; }
+    const UsbPlace& Place() const { return place_; }
+    void SetPlace(UsbPlace place) { place_ = std::move(place); }
+
+    const std::vector<RecordedControlTransfer>& Record() const { return record_; }
+    void ClearRecord() { record_.clear(); }
+    // The SCK code last set (0: the firmware's own choice).
+    std::uint8_t SckCode() const { return sckCode_; }
+    // The target is held in reset between CONNECT and DISCONNECT.
+    bool HoldsTargetInReset() const { return connected_; }
+    bool ChipInProgrammingMode() const { return programmingMode_; }
+
+private:
+    class Device;
+    struct Geometry {
+        std::uint32_t flashSize;
+        std::uint32_t pageSize;
+        std::uint32_t eepromSize;
+    };
+    bool Matches(std::uint16_t vendor, std::uint16_t product) const;
+    int Control(const usbasp::ControlSetup& setup, std::uint8_t* data);
+
+    // The firmware's functions; each returns the bytes it delivered or took.
+    int Connect(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int Disconnect(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int Transmit(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int EnableProgramming(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int ReadFlash(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int ReadEeprom(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int WriteFlash(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int WriteEeprom(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int SetLongAddress(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int SetIspSck(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int GetCapabilities(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    // Where a block starts: the long address once one was set since CONNECT, else the block's value.
+    void TakeBlockAddress(const usbasp::ControlSetup& setup);
+
+    // The chip's side of serial programming.
+    usbasp::InstructionAnswer Execute(const usbasp::Instruction& instruction);
+    std::uint8_t ReadFlashByte(std::uint32_t address) const;
+    void LoadPageByte(std::uint32_t address, std::uint8_t value);
+    void WritePage(std::uint32_t address);
+    void Erase();
+
+    EmulatedChip chip_;
+    Geometry geometry_;
+    std::vector<std::uint8_t> pageBuffer_;
+    bool programmingMode_ = false;
+
+    UsbPlace place_{"001", "002"};
+    std::optional<UsbPlace> chosen_;
+    std::vector<RecordedControlTransfer> record_;
+
+    bool connected_ = false;
+    std::uint8_t sckCode_ = 0;
+    bool longAddressMode_ = false;
+    std::uint32_t address_ = 0;
+    std::uint16_t pageSize_ = 0;
+    std::uint16_t pageCounter_ = 0;
+    std::uint8_t blockFlags_ = 0;
+};
+
+}  // namespace liron

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "link/TransferRunner.h"
+#include "link/UsbBackend.h"
+#include "usbasp/SerialProgramming.h"
+#include "usbasp/UsbaspCodes.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace liron::usbasp {
+
+// The setup of one control transfer, as a trace names it.
+struct ControlSetup {
+    std::uint8_t requestType;
+    std::uint8_t request;
+    std::uint16_t value;
+    std::uint16_t index;
+    std::uint16_t length;
+    bool operator==(const ControlSetup&) const = default;
+};
+
+// What a transfer that delivered fewer bytes than asked returns in place of its count, so that
+// whoever counts failures counts it as one.
+inline constexpr int kShortTransfer = -EPROTO;
+
+// Runs each transfer of the commands: the link gives one that counts failures, traces and
+// keeps a window painting; it returns the call's result (negative: failed).
+using ControlTransferRunner = std::function<int(const ControlSetup& setup, TransferCall transfer)>;
+
+// The firmware's functions as a host uses them, over an open USBasp. Every transfer goes
+// through the runner; none throws, and a failed or short transfer makes the function report
+// failure (false or none).
+class UsbaspCommands {
+public:
+    // Without a runner each transfer is called directly.
+    explicit UsbaspCommands(UsbDevice& device, ControlTransferRunner runner = {});
+
+    // The capabilities bits (kCapability...).
+    std::optional<std::uint32_t> Capabilities();
+    // Sends the setting's code; blocks are cut shorter at a slow setting from then on.
+    bool SetIspSck(const SckSetting& setting);
+    bool Connect();
+    bool Disconnect();
+    // True when the chip took the programming-enable instruction.
+    bool EnableProgramming();
+    std::optional<InstructionAnswer> Transmit(const Instruction& instruction);
+
+    // Serial-programming instructions through Transmit. The chip erase returns as soon as the
+    // instruction is taken: the erase time is the caller's to wait, and programming mode is
+    // entered again after it.
+    std::optional<std::array<std::uint8_t, 3>> ReadSignature();
+    std::optional<std::uint8_t> ReadConfiguration(ConfigurationByte which);
+    bool WriteConfiguration(ConfigurationByte which, std::uint8_t value);
+    bool ChipErase();
+    std::optional<std::uint8_t> ReadEepromByte(std::uint16_t address);
+    bool WriteEepromByte(std::uint16_t address, std::uint8_t value);
+
+    // Paged reads and writes in blocks, each after the block's address in full (the ATmega128's
+    // Flash above 64 KiB). A Flash write starts at a page boundary and may span several pages;
+    // a last page left short is still written.
+    bool ReadFlash(std::uint32_t address, std::span<std::uint8_t> bytes);
+    bool ReadEeprom(std::uint32_t address, std::span<std::uint8_t> bytes);
+    bool WriteFlash(std::uint32_t address, std::span<const std::uint8_t> bytes, int pageSize);
+    bool WriteEeprom(std::uint32_t address, std::span<const std::uint8_t> bytes);
+
+private:
+    // One transfer; true when it delivered every byte asked.
+    bool Run(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+             std::span<std::uint8_t> data);
+    bool SetLongAddress(std::uint32_t address);
+    bool ReadBlocks(std::uint8_t request, std::uint32_t address, std::span<std::uint8_t> bytes);
+    bool WriteBlocks(std::uint8_t request, std::uint32_t address, std::span<const std::uint8_t> bytes, int pageSize);
+    std::size_t BlockSize() const;
+
+    UsbDevice& device_;
+    ControlTransferRunner runner_;
+    double sckHz_ = 0.0;  // 0: the firmware's own choice
+};
+
+}  // namespace liron::usbasp
