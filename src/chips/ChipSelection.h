@@ -4,7 +4,7 @@
 
 namespace liron {
 
-class ProgrammerLink;
+class Programmer;
 
 // The control changes of a chip selection, made by the main window.
 class ChipSelectionView {
@@ -23,7 +23,7 @@ public:
 
 // Switches the programmer to the model's family mode and clocks and lays out the tabs for it.
 // An AVR selection that follows a 1882-series one also selects the clock entries that match
-// the codes it sends; otherwise it leaves the user's clock choices as they are.
-void SelectChip(ChipModel model, ProgrammerLink& link, ChipSelectionView& view);
+// the clocks it sets; otherwise it leaves the user's clock choices as they are.
+void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view);
 
 }  // namespace liron
