@@ -1,10 +1,24 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
+#include "link/ProgrammerClocks.h"
 
 namespace liron {
 
 class Programmer;
+
+// Clocks each family runs with: the list entries and the codes chip selection sends.
+struct FamilyClocks {
+    int ispIndex;
+    int targetIndex;
+};
+constexpr FamilyClocks ClocksOf(Family family)
+{
+    return family == Family::Series1882 ? FamilyClocks{kIsp62_5kHz, kTarget4MHz} : FamilyClocks{kIsp125kHz, kTarget1MHz};
+}
+// The lists show the AVR clocks from the start: those are the ones a connection sets.
+static_assert(ClocksOf(Family::Avr).ispIndex == kConnectIspClock
+              && ClocksOf(Family::Avr).targetIndex == kConnectTargetClock);
 
 // The control changes of a chip selection, made by the main window.
 class ChipSelectionView {

@@ -10,9 +10,6 @@ file(GLOB_RECURSE above_seam
   ${SOURCE_DIR}/src/production/*.h ${SOURCE_DIR}/src/production/*.cpp
   ${SOURCE_DIR}/src/cli/Session.h ${SOURCE_DIR}/src/cli/Session.cpp
   ${SOURCE_DIR}/src/cli/Production.h ${SOURCE_DIR}/src/cli/Production.cpp)
-# The catalogue's rows still carry the Liron programmer's page kinds and erase codes, and the
-# Flash plan its page kind per pass; these two wait for the codes to move to programmers/liron/.
-list(REMOVE_ITEM above_seam ${SOURCE_DIR}/src/chips/ChipCatalogue.h ${SOURCE_DIR}/src/operations/FlashPagePlan.h)
 if(NOT above_seam)
   message(FATAL_ERROR "no sources found under ${SOURCE_DIR}/src")
 endif()

@@ -1,6 +1,7 @@
 #include "programmers/liron/LironProgrammer.h"
 
 #include "link/ProgrammerClocks.h"
+#include "programmers/liron/LironCodes.h"
 
 #include <algorithm>
 
@@ -31,17 +32,17 @@ void LironProgrammer::LeaveProgrammingMode() { commands_.LeaveProgrammingMode();
 
 Signature LironProgrammer::ReadSignature() { return commands_.ReadSignature(); }
 
-void LironProgrammer::ChipErase(ChipModel model) { commands_.ChipErase(Chip(model).eraseCode); }
+void LironProgrammer::ChipErase(ChipModel model) { commands_.ChipErase(LironCodesOf(model).eraseCode); }
 
-void LironProgrammer::ExtendedErase(ChipModel model) { commands_.ExtendedErase(Chip(model).eraseCode); }
+void LironProgrammer::ExtendedErase(ChipModel model) { commands_.ExtendedErase(LironCodesOf(model).eraseCode); }
 
 void LironProgrammer::WriteFlashPage(ChipModel model, std::uint32_t passStart, std::uint32_t address,
                                      std::span<const std::uint8_t> page)
 {
     // A page of another size than the chip's is the 1887ВЕ7Т's boot loader page, which the
     // programmer numbers within the boot section.
-    const ChipInfo& chip = Chip(model);
-    const std::uint8_t kind = static_cast<int>(page.size()) == chip.PageSize() ? chip.pageKind : kBootPageKind;
+    const std::uint8_t kind =
+        static_cast<int>(page.size()) == Chip(model).PageSize() ? LironCodesOf(model).pageKind : kBootPageKind;
     commands_.LoadFlashPage(kind, page);
     commands_.WriteFlashPage(static_cast<std::uint16_t>((address - passStart) / page.size()));
 }
