@@ -11,6 +11,7 @@
 #include "emulator/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
+#include "programmers/ProgrammerList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +93,7 @@ void Atmega128WriteAndVerify(benchmark::State& state)
     SilentLog log;
     SilentView view;
     ProgrammerLink link(programmer, log, view);
+    const std::unique_ptr<Programmer> liron = MakeProgrammer(link);
     link.OpenProgrammerLink(false);
 
     MemoryImages images;
@@ -112,7 +114,7 @@ void Atmega128WriteAndVerify(benchmark::State& state)
     images.flashArrayEmpty = false;
 
     CycleHost host;
-    MemoryOperations operations(link, images, host);
+    MemoryOperations operations(*liron, images, host);
     host.operations = &operations;
 
     // Write: without an erase, the chip read where the pages go (two 128-byte blocks a page, a

@@ -4,7 +4,7 @@
 #include "app/OperationScope.h"
 #include "app/WidgetEvents.h"
 #include "config/FuseOperations.h"
-#include "link/ProgrammerLink.h"
+#include "programmers/Programmer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,9 +69,9 @@ QPushButton* MakeOperationButton(QWidget* parent, const char* name, const char* 
 
 }  // namespace
 
-ConfigurationTab::ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::function<ChipModel()> model,
+ConfigurationTab::ConfigurationTab(Programmer& programmer, StatusLog& log, std::function<ChipModel()> model,
                                    std::function<bool()> verifyAfterWrite, QWidget* parent)
-    : QWidget(parent), link_(link), log_(log), model_(std::move(model)), verifyAfterWrite_(std::move(verifyAfterWrite))
+    : QWidget(parent), programmer_(programmer), log_(log), model_(std::move(model)), verifyAfterWrite_(std::move(verifyAfterWrite))
 {
     setObjectName(QStringLiteral("Panel6"));
 
@@ -254,7 +254,7 @@ void ConfigurationTab::Button12Click()
         return;
     }
     Button12->setEnabled(false);
-    FuseWrite(link_, state_, *this);
+    FuseWrite(programmer_, state_, *this);
     ShowComposedFuses(model_(), state_);
     Button12->setEnabled(true);
     Render();
@@ -264,7 +264,7 @@ void ConfigurationTab::Button13Click()
 {
     const OperationScope running;
     Button13->setEnabled(false);
-    FuseVerify(link_, state_, *this);
+    FuseVerify(programmer_, state_, *this);
     Button13->setEnabled(true);
 }
 
@@ -272,7 +272,7 @@ void ConfigurationTab::Button14Click()
 {
     const OperationScope running;
     Button14->setEnabled(false);
-    FuseRead(link_, state_, *this);
+    FuseRead(programmer_, state_, *this);
     Button14->setEnabled(true);
     Render();
 }

@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace liron {
 
-class ProgrammerLink;
+class Programmer;
 class StatusLog;
 
 // The "Конфигурация" page (Panel6): a view of the fuse editor state. Every user change is
@@ -26,7 +26,7 @@ class StatusLog;
 // program run no handler.
 class ConfigurationTab final : public QWidget, private ConfigurationHost {
 public:
-    ConfigurationTab(ProgrammerLink& link, StatusLog& log, std::function<ChipModel()> model,
+    ConfigurationTab(Programmer& programmer, StatusLog& log, std::function<ChipModel()> model,
                      std::function<bool()> verifyAfterWrite, QWidget* parent = nullptr);
 
     void LayoutConfigurationTab(ChipModel model);
@@ -52,7 +52,7 @@ private:
     void RenderList(QComboBox* list, ListEntries entries, int selected, const void*& loaded);
     QLabel* FieldLabel(FuseByte byte) const;
 
-    ProgrammerLink& link_;
+    Programmer& programmer_;
     StatusLog& log_;
     std::function<ChipModel()> model_;
     std::function<bool()> verifyAfterWrite_;

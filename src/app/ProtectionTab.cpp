@@ -4,7 +4,7 @@
 #include "app/OperationScope.h"
 #include "app/WidgetEvents.h"
 #include "config/LockOperations.h"
-#include "link/ProgrammerLink.h"
+#include "programmers/Programmer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,9 +37,9 @@ QPushButton* MakeOperationButton(QWidget* parent, const char* name, const char* 
 
 }  // namespace
 
-ProtectionTab::ProtectionTab(ProgrammerLink& link, StatusLog&, std::function<ChipModel()> model,
+ProtectionTab::ProtectionTab(Programmer& programmer, StatusLog&, std::function<ChipModel()> model,
                              std::function<bool()> verifyAfterWrite, QWidget* parent)
-    : QWidget(parent), link_(link), model_(std::move(model)), verifyAfterWrite_(std::move(verifyAfterWrite))
+    : QWidget(parent), programmer_(programmer), model_(std::move(model)), verifyAfterWrite_(std::move(verifyAfterWrite))
 {
     setObjectName(QStringLiteral("Panel7"));
 
@@ -117,7 +117,7 @@ void ProtectionTab::Button15Click()
 {
     const OperationScope running;
     Button15->setEnabled(false);
-    LockWrite(link_, state_, *this);
+    LockWrite(programmer_, state_, *this);
     liron::ShowLockByte(state_);  // the field shows the byte the write composed
     Render();
 }
@@ -126,7 +126,7 @@ void ProtectionTab::Button16Click()
 {
     const OperationScope running;
     Button16->setEnabled(false);
-    LockVerify(link_, state_, *this);
+    LockVerify(programmer_, state_, *this);
     Button16->setEnabled(true);
 }
 
@@ -134,7 +134,7 @@ void ProtectionTab::Button17Click()
 {
     const OperationScope running;
     Button17->setEnabled(false);
-    LockRead(link_, state_, *this);
+    LockRead(programmer_, state_, *this);
     Button17->setEnabled(true);
     Render();
 }

@@ -17,13 +17,13 @@ class QPushButton;
 
 namespace liron {
 
-class ProgrammerLink;
+class Programmer;
 class StatusLog;
 
 // The "Защита памяти" page (Panel7): a view of the lock editor state with the write permission.
 class ProtectionTab final : public QWidget, private ConfigurationHost {
 public:
-    ProtectionTab(ProgrammerLink& link, StatusLog& log, std::function<ChipModel()> model,
+    ProtectionTab(Programmer& programmer, StatusLog& log, std::function<ChipModel()> model,
                   std::function<bool()> verifyAfterWrite, QWidget* parent = nullptr);
 
     void LayoutProtectionTab(Family family);
@@ -44,7 +44,7 @@ private:
     void ListChosen(int LockEditorState::*entry, int index);
     void Render();
 
-    ProgrammerLink& link_;
+    Programmer& programmer_;
     std::function<ChipModel()> model_;
     std::function<bool()> verifyAfterWrite_;
     LockEditorState state_;

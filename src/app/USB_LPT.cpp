@@ -13,7 +13,7 @@
 #include "app/ProtectionTab.h"
 #include "app/WidgetEvents.h"
 #include "image/HexArray.h"
-#include "link/DeviceCommands.h"
+#include "programmers/ProgrammerList.h"
 
 #include "Version.h"
 
@@ -97,6 +97,7 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
 
     log_ = std::make_unique<MemoStatusLog>(Memo1);
     link_ = std::make_unique<ProgrammerLink>(backend_, *log_, *this);
+    programmer_ = MakeProgrammer(*link_);
     transferRunner_ = std::make_unique<WindowTransferRunner>(backend_, [this] { KeepPainting(); });
     link_->SetTransferRunner(transferRunner_.get());
     // With LIRON_TRACE set, every packet goes to standard error: a problem with a real
@@ -108,9 +109,9 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     flashBar_ = std::make_unique<BarIndicator>(ProgressBar1);
     eepromBar_ = std::make_unique<BarIndicator>(ProgressBar2);
 
-    configurationTab_ = new ConfigurationTab(*link_, *log_, [this] { return SelectedModel(); },
+    configurationTab_ = new ConfigurationTab(*programmer_, *log_, [this] { return SelectedModel(); },
                                              [this] { return VerifyAfterWrite(); }, PageControl1);
-    protectionTab_ = new ProtectionTab(*link_, *log_, [this] { return SelectedModel(); },
+    protectionTab_ = new ProtectionTab(*programmer_, *log_, [this] { return SelectedModel(); },
                                        [this] { return VerifyAfterWrite(); }, PageControl1);
     PageControl1->insertTab(2, configurationTab_, QStringLiteral("Конфигурация"));
     PageControl1->insertTab(3, protectionTab_, QStringLiteral("Защита памяти"));
@@ -134,7 +135,7 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     SpeedButton1->show();
     link_->OpenProgrammerLink(false);
 
-    operations_ = std::make_unique<MemoryOperations>(*link_, images_, *this, this);
+    operations_ = std::make_unique<MemoryOperations>(*programmer_, images_, *this, this);
     form2_ = std::make_unique<TForm2>(images_.flash, this);
     form3_ = std::make_unique<TForm3>(images_.eeprom, this);
     connect(form2_.get(), &HexBufferForm::Dropped, this,
@@ -450,13 +451,13 @@ void TForm1::SpeedButton1Click()
 void TForm1::SpeedButton2Click()
 {
     OperationScope running;
-    DeviceCommands(*link_).ResetTarget();
+    programmer_->ResetTarget();
 }
 
 void TForm1::ComboBox7Change()
 {
     OperationScope running;
-    SelectChip(ChipModelAt(ComboBox7->currentIndex()), *link_, *this);
+    SelectChip(ChipModelAt(ComboBox7->currentIndex()), *programmer_, *this);
 }
 
 void TForm1::ComboBox8Change()
@@ -467,7 +468,7 @@ void TForm1::ComboBox8Change()
     }
     const int index = ComboBox8->currentIndex();
     if (index >= 0 && index < static_cast<int>(kIspClocks.size())) {
-        DeviceCommands(*link_).SetIspClock(kIspClocks[static_cast<std::size_t>(index)].code);
+        programmer_->SetIspClock(index);
     }
 }
 
@@ -479,7 +480,7 @@ void TForm1::ComboBox9Change()
     }
     const int index = ComboBox9->currentIndex();
     if (index >= 0 && index < static_cast<int>(kTargetClocks.size())) {
-        DeviceCommands(*link_).SetTargetClock(kTargetClocks[static_cast<std::size_t>(index)].code);
+        programmer_->SetTargetClock(index);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 #include "operations/OperationHost.h"
+#include "programmers/Programmer.h"
 
 #include <QList>
 #include <QUrl>
@@ -190,6 +191,7 @@ private:
     std::unique_ptr<MemoStatusLog> log_;
     std::unique_ptr<TransferRunner> transferRunner_;
     std::unique_ptr<ProgrammerLink> link_;
+    std::unique_ptr<Programmer> programmer_;
     std::unique_ptr<BarIndicator> flashBar_;
     std::unique_ptr<BarIndicator> eepromBar_;
     std::unique_ptr<MemoryOperations> operations_;

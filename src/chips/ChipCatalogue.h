@@ -1,7 +1,6 @@
 #pragma once
 
-#include "link/DeviceCommands.h"
-#include "link/ProgrammerClocks.h"
+#include "link/Programming.h"
 
 #include <algorithm>
 #include <array>
@@ -58,11 +57,10 @@ struct ChipInfo {
     int flashSize;
     int eepromSize;
     std::uint8_t blankValue;  // Flash after an erase; also what empty image cells show
-    std::uint8_t pageKind;    // the LoadFlashPage kind, which fixes the page size
+    int pageSize;
     int pageCount;
-    bool bootSplitByHighFuse = false;  // see BootSplit; pageKind and pageCount are then the application's
+    bool bootSplitByHighFuse = false;  // see BootSplit; pageSize and pageCount are then the application's
     bool skipBlankPages;
-    std::uint8_t eraseCode;  // chip code of ChipErase
     const char* partId;      // the command line's -p: avrdude's id where the chip has one
     std::optional<Signature> signature;  // none where no signature is known
     std::span<const FuseByte> fuseBytes;  // one of the lists above
@@ -74,46 +72,45 @@ struct ChipInfo {
     // lock write at any clock; earlier ones only on the calibrated RC oscillator.
     std::optional<Signature> laterBatchSignature = std::nullopt;
 
-    constexpr int PageSize() const { return PageSizeOfKind(pageKind); }
+    constexpr int PageSize() const { return pageSize; }
 };
 
 inline constexpr int kUserArraySize = 64;
 inline constexpr int kBytesPerRow = 16;
-inline constexpr std::uint8_t kBootPageKind = 8;
-inline constexpr int kBootPageSize = PageSizeOfKind(kBootPageKind);
+inline constexpr int kBootPageSize = 64;
 inline constexpr int kApplicationPageSize = 256;
 // The ATmega8535 answers with it, and so do later batches of the 1887ВЕ4У.
 inline constexpr Signature kAtmega8535Signature = {0x1E, 0x93, 0x08};
 
 inline constexpr std::array<ChipInfo, kChipModelCount> kChips = {{
     {.listText = "1887ВЕ4У", .label = "1887ВЕ4У", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 1024,
-     .blankValue = 0x00, .pageKind = 0, .pageCount = 128, .skipBlankPages = true, .eraseCode = 0,
+     .blankValue = 0x00, .pageSize = 64, .pageCount = 128, .skipBlankPages = true,
      .partId = "1887ve4u", .signature = std::nullopt, .fuseBytes = kLowAndHighFuses,
      .bootList = BootList::Short, .offersSignatureRead = true,
      .laterBatchSignature = kAtmega8535Signature},
     {.listText = "Atmega16", .label = "ATmega16", .family = Family::Avr, .flashSize = 0x4000, .eepromSize = 512,
-     .blankValue = 0xFF, .pageKind = 1, .pageCount = 128, .skipBlankPages = true, .eraseCode = 1, .partId = "m16",
+     .blankValue = 0xFF, .pageSize = 128, .pageCount = 128, .skipBlankPages = true, .partId = "m16",
      .signature = Signature{0x1E, 0x94, 0x03}, .fuseBytes = kLowAndHighFuses, .bootList = BootList::Short,
      .highFuseBoxes = HighFuseBoxes::DebugInterface},
     {.listText = "Atmega8535", .label = "ATmega8535", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 512,
-     .blankValue = 0xFF, .pageKind = 2, .pageCount = 128, .skipBlankPages = true, .eraseCode = 2,
+     .blankValue = 0xFF, .pageSize = 64, .pageCount = 128, .skipBlankPages = true,
      .partId = "m8535", .signature = kAtmega8535Signature, .fuseBytes = kLowAndHighFuses,
      .bootList = BootList::Short},
     {.listText = "Atmega128", .label = "ATmega128", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
-     .blankValue = 0xFF, .pageKind = 3, .pageCount = 512, .skipBlankPages = true, .eraseCode = 3, .partId = "m128",
+     .blankValue = 0xFF, .pageSize = 256, .pageCount = 512, .skipBlankPages = true, .partId = "m128",
      .signature = Signature{0x1E, 0x97, 0x02}, .fuseBytes = kLowHighAndExtendedFuses,
      .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface},
     {.listText = "1887ВЕ7Т", .label = "1887ВЕ7Т", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
-     .blankValue = 0x00, .pageKind = 7, .pageCount = 512, .bootSplitByHighFuse = true, .skipBlankPages = true,
-     .eraseCode = 4, .partId = "1887ve7t", .signature = std::nullopt, .fuseBytes = kLowHighAndExtendedFuses,
+     .blankValue = 0x00, .pageSize = 256, .pageCount = 512, .bootSplitByHighFuse = true, .skipBlankPages = true,
+     .partId = "1887ve7t", .signature = std::nullopt, .fuseBytes = kLowHighAndExtendedFuses,
      .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface},
     {.listText = "1882ВЕ53У", .label = "1882ВЕ53У", .family = Family::Series1882, .flashSize = 0x3000,
-     .eepromSize = 2048, .blankValue = 0xFF, .pageKind = 5, .pageCount = 192, .skipBlankPages = false,
-     .eraseCode = 5, .partId = "1882ve53u", .signature = std::nullopt, .fuseBytes = kSingleConfigurationByte,
+     .eepromSize = 2048, .blankValue = 0xFF, .pageSize = 64, .pageCount = 192, .skipBlankPages = false,
+     .partId = "1882ve53u", .signature = std::nullopt, .fuseBytes = kSingleConfigurationByte,
      .bootList = std::nullopt},
     {.listText = "1882ВМ1Т", .label = "1882ВМ1Т", .family = Family::Series1882, .flashSize = 0x8000,
-     .eepromSize = 4096, .blankValue = 0xFF, .pageKind = 5, .pageCount = 512, .skipBlankPages = false,
-     .eraseCode = 5, .partId = "1882vm1t", .signature = std::nullopt, .fuseBytes = kSingleConfigurationByte,
+     .eepromSize = 4096, .blankValue = 0xFF, .pageSize = 64, .pageCount = 512, .skipBlankPages = false,
+     .partId = "1882vm1t", .signature = std::nullopt, .fuseBytes = kSingleConfigurationByte,
      .bootList = std::nullopt},
 }};
 
@@ -199,18 +196,5 @@ inline QString FillText(ChipModel model)
 
 // The model a name stands for: its part id, list text or label, case ignored.
 std::optional<ChipModel> ChipModelNamed(QStringView name);
-
-// Clocks each family runs with: the list entries and the codes chip selection sends.
-struct FamilyClocks {
-    int ispIndex;
-    int targetIndex;
-};
-constexpr FamilyClocks ClocksOf(Family family)
-{
-    return family == Family::Series1882 ? FamilyClocks{kIsp62_5kHz, kTarget4MHz} : FamilyClocks{kIsp125kHz, kTarget1MHz};
-}
-// The lists show the AVR clocks from the start: those are the ones a connection sets.
-static_assert(ClocksOf(Family::Avr).ispIndex == kConnectIspClock
-              && ClocksOf(Family::Avr).targetIndex == kConnectTargetClock);
 
 }  // namespace liron

@@ -1,25 +1,20 @@
 #include "chips/ChipSelection.h"
 
-#include "link/DeviceCommands.h"
 #include "link/Messages.h"
 #include "link/ProgrammerLink.h"
+#include "programmers/Programmer.h"
 
 namespace liron {
 
 namespace {
 
-void SendModeOrReportMissing(ProgrammerLink& link, Family family)
+void SendModeOrReportMissing(Programmer& programmer, Family family)
 {
-    if (link.connected()) {
-        DeviceCommands commands(link);
-        if (family == Family::Series1882) {
-            commands.SelectSeries1882Mode();
-        } else {
-            commands.SelectAvrMode();
-        }
+    if (programmer.Link().connected()) {
+        programmer.SelectFamily(family);
         return;
     }
-    StatusLog& log = link.Log();
+    StatusLog& log = programmer.Link().Log();
     log.Clear();
     log.SetColour(LogColour::Red);
     log.Append(Message::notConnected);
@@ -27,37 +22,34 @@ void SendModeOrReportMissing(ProgrammerLink& link, Family family)
 
 }  // namespace
 
-void SelectChip(ChipModel model, ProgrammerLink& link, ChipSelectionView& view)
+void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view)
 {
     if (!IsValidModel(model)) {
         return;
     }
-    DeviceCommands commands(link);
     const Family family = FamilyOf(model);
     const FamilyClocks clocks = ClocksOf(family);
-    const std::uint8_t ispCode = IspClockCode(clocks.ispIndex);
-    const std::uint8_t targetCode = TargetClockCode(clocks.targetIndex);
     if (family == Family::Series1882) {
         view.ShowUserArrayOption(true);
         view.SetChipLabel(ChipLabel(model));
         view.LayoutProtectionTab(family);
         view.LayoutConfigurationTab(model);
         view.SetIspClockList(clocks.ispIndex, false);
-        commands.SetIspClock(ispCode);
+        programmer.SetIspClock(clocks.ispIndex);
         view.SetTargetClockList(clocks.targetIndex, false);
-        commands.SetTargetClock(targetCode);
-        SendModeOrReportMissing(link, family);
+        programmer.SetTargetClock(clocks.targetIndex);
+        SendModeOrReportMissing(programmer, family);
         return;
     }
     view.ShowUserArrayOption(false);
     const bool resetLists = view.ClockListsLocked();
     view.SetIspClockList(resetLists ? clocks.ispIndex : -1, true);
-    commands.SetIspClock(ispCode);
+    programmer.SetIspClock(clocks.ispIndex);
     view.SetTargetClockList(resetLists ? clocks.targetIndex : -1, true);
-    commands.SetTargetClock(targetCode);
+    programmer.SetTargetClock(clocks.targetIndex);
     view.LayoutProtectionTab(family);
     view.LayoutConfigurationTab(model);
-    SendModeOrReportMissing(link, family);
+    SendModeOrReportMissing(programmer, family);
     view.SetChipLabel(ChipLabel(model));
 }
 

@@ -1,10 +1,24 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
+#include "link/ProgrammerClocks.h"
 
 namespace liron {
 
-class ProgrammerLink;
+class Programmer;
+
+// Clocks each family runs with: the list entries and the codes chip selection sends.
+struct FamilyClocks {
+    int ispIndex;
+    int targetIndex;
+};
+constexpr FamilyClocks ClocksOf(Family family)
+{
+    return family == Family::Series1882 ? FamilyClocks{kIsp62_5kHz, kTarget4MHz} : FamilyClocks{kIsp125kHz, kTarget1MHz};
+}
+// The lists show the AVR clocks from the start: those are the ones a connection sets.
+static_assert(ClocksOf(Family::Avr).ispIndex == kConnectIspClock
+              && ClocksOf(Family::Avr).targetIndex == kConnectTargetClock);
 
 // The control changes of a chip selection, made by the main window.
 class ChipSelectionView {
@@ -23,7 +37,7 @@ public:
 
 // Switches the programmer to the model's family mode and clocks and lays out the tabs for it.
 // An AVR selection that follows a 1882-series one also selects the clock entries that match
-// the codes it sends; otherwise it leaves the user's clock choices as they are.
-void SelectChip(ChipModel model, ProgrammerLink& link, ChipSelectionView& view);
+// the clocks it sets; otherwise it leaves the user's clock choices as they are.
+void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view);
 
 }  // namespace liron

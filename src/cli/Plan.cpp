@@ -1,6 +1,7 @@
 #include "cli/Plan.h"
 
 #include "cli/Texts.h"
+#include "link/ProgrammerClocks.h"
 
 #include <QRegularExpression>
 

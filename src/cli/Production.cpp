@@ -5,8 +5,8 @@
 #include "cli/ImageIo.h"
 #include "cli/Session.h"
 #include "cli/Texts.h"
-#include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
+#include "programmers/ProgrammerList.h"
 #include "production/ChipRecord.h"
 #include "production/SerialSource.h"
 
@@ -43,7 +43,7 @@ public:
     void SetColour(LogColour) override {}
 };
 
-// Whether a chip sits in the programmer's socket: it answers ProgrammingEnable.
+// Whether a chip sits in the programmer's socket: it answers when programming mode is entered.
 bool ChipAnswers(const Plan& plan, UsbBackend& backend, Output& output)
 {
     SilentLog log;
@@ -54,10 +54,10 @@ bool ChipAnswers(const Plan& plan, UsbBackend& backend, Output& output)
     if (link.State() != LinkState::Connected) {
         return false;
     }
-    SelectChip(plan.model, link, view);
-    DeviceCommands commands(link);
-    const bool answers = commands.ProgrammingEnable();
-    commands.LeaveProgrammingMode();
+    const std::unique_ptr<Programmer> programmer = MakeProgrammer(link);
+    SelectChip(plan.model, *programmer, view);
+    const bool answers = programmer->EnableProgramming();
+    programmer->LeaveProgrammingMode();
     link.CloseProgrammerLink();
     return answers;
 }

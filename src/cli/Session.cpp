@@ -5,8 +5,9 @@
 #include "cli/Texts.h"
 #include "config/FuseOperations.h"
 #include "config/LockOperations.h"
-#include "link/DeviceCommands.h"
+#include "link/ProgrammerClocks.h"
 #include "operations/SignatureCheck.h"
+#include "programmers/ProgrammerList.h"
 
 #include <QJsonObject>
 
@@ -89,17 +90,17 @@ struct ByteMemory {
     std::function<ConfigOutcome(std::uint8_t)> write;
 };
 
-ByteMemory ByteMemoryOf(Memory memory, ProgrammerLink& link, ConfigurationHost& host)
+ByteMemory ByteMemoryOf(Memory memory, Programmer& programmer, ConfigurationHost& host)
 {
     if (memory == Memory::Lock) {
-        return {[&link, &host] { return LockReadValue(link, host); },
-                [&link, &host](std::uint8_t value) { return LockVerifyValue(link, value, host); },
-                [&link, &host](std::uint8_t value) { return LockWriteValue(link, value, host); }};
+        return {[&programmer, &host] { return LockReadValue(programmer, host); },
+                [&programmer, &host](std::uint8_t value) { return LockVerifyValue(programmer, value, host); },
+                [&programmer, &host](std::uint8_t value) { return LockWriteValue(programmer, value, host); }};
     }
     const FuseByte byte = FuseByteOf(memory);
-    return {[&link, &host, byte] { return FuseReadValue(link, byte, host); },
-            [&link, &host, byte](std::uint8_t value) { return FuseVerifyValue(link, byte, value, host); },
-            [&link, &host, byte](std::uint8_t value) { return FuseWriteValue(link, byte, value, host); }};
+    return {[&programmer, &host, byte] { return FuseReadValue(programmer, byte, host); },
+            [&programmer, &host, byte](std::uint8_t value) { return FuseVerifyValue(programmer, byte, value, host); },
+            [&programmer, &host, byte](std::uint8_t value) { return FuseWriteValue(programmer, byte, value, host); }};
 }
 
 // The bytes a file or a list names: the ones a write sends and a verify compares.
@@ -131,7 +132,8 @@ Session::Session(const Plan& plan, UsbBackend& backend, Output& output)
       log_(output, [this] { return link_.FailedTransfers() > failuresAtStart_; }),
       view_(output),
       progress_(output),
-      link_(backend, log_, view_)
+      link_(backend, log_, view_),
+      programmer_(MakeProgrammer(link_))
 {
     if (output_.Verbosity() >= 3) {
         link_.SetPacketTrace([this](const QString& line) { output_.Note(line, 3); });
@@ -329,13 +331,12 @@ OperationResult Session::ConnectResult()
                                        : CliText::tr("no programmer found");
         return result;
     }
-    SelectChip(plan_.model, link_, view_);
-    DeviceCommands commands(link_);
+    SelectChip(plan_.model, *programmer_, view_);
     if (plan_.ispClockCode) {
-        commands.SetIspClock(*plan_.ispClockCode);
+        programmer_->SetIspClock(ClockIndexOf(kIspClocks, *plan_.ispClockCode));
     }
     if (plan_.targetClockCode) {
-        commands.SetTargetClock(*plan_.targetClockCode);
+        programmer_->SetTargetClock(ClockIndexOf(kTargetClocks, *plan_.targetClockCode));
     }
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     if (const long long failed = link_.FailedTransfers() - failures; failed > 0) {
@@ -364,7 +365,7 @@ OperationResult Session::SignatureResult()
     QElapsedTimer timer;
     timer.start();
     const long long failures = link_.FailedTransfers();
-    const SignatureCheck check = CheckChipSignature(link_, plan_.model);
+    const SignatureCheck check = CheckChipSignature(*programmer_, plan_.model);
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     result.values.assign(check.read.begin(), check.read.end());
     if (check.status != SignatureCheck::Status::Refused) {
@@ -412,7 +413,7 @@ EraseResult Session::Erase()
         return EraseResult::NotSent;
     }
     MemoryImages images;
-    MemoryOperations operations(link_, images, *this);
+    MemoryOperations operations(*programmer_, images, *this);
     operations_ = &operations;
     RunChipErase();
     operations_ = nullptr;
@@ -451,7 +452,7 @@ OperationResult Session::RunUpdate(const Update& update, Input& input)
         if (!input.images) {
             input.images = std::make_unique<MemoryImages>();
         }
-        MemoryOperations operations(link_, *input.images, *this);
+        MemoryOperations operations(*programmer_, *input.images, *this);
         operations_ = &operations;
         RunMemoryUpdate(update, *input.images, result);
         operations_ = nullptr;
@@ -518,7 +519,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
 void Session::RunByteUpdate(const Update& update, const Input& input, OperationResult& result)
 {
     const std::uint8_t value = input.values.empty() ? 0 : input.values.front();
-    const ByteMemory memory = ByteMemoryOf(update.memory, link_, *this);
+    const ByteMemory memory = ByteMemoryOf(update.memory, *programmer_, *this);
     if (update.op == MemoryOp::Read) {
         const ConfigOutcome outcome = memory.read();
         configOutcomes_.push_back(outcome);
@@ -573,7 +574,7 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
 void Session::RunSignatureUpdate(const Update& update, const std::vector<std::uint8_t>& expected,
                                  OperationResult& result)
 {
-    const std::optional<Signature> signature = ReadChipSignature(link_);
+    const std::optional<Signature> signature = ReadChipSignature(*programmer_);
     if (!signature) {
         result.ok = false;
         result.text = OutcomeText(OperationOutcome::Status::Refused);

@@ -10,6 +10,7 @@
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 #include "operations/UpdateSequence.h"
+#include "programmers/Programmer.h"
 
 #include <QElapsedTimer>
 
@@ -98,6 +99,7 @@ private:
     QuietView view_;
     PhaseProgress progress_;
     ProgrammerLink link_;
+    std::unique_ptr<Programmer> programmer_;
     // The operations of the update running now, on its images.
     MemoryOperations* operations_ = nullptr;
     bool userArray_ = false;

@@ -1,43 +1,41 @@
 #include "config/ConfigurationFrame.h"
 
-#include "link/DeviceCommands.h"
 #include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
+#include "programmers/Programmer.h"
 
 namespace liron {
 
 using Status = ConfigOutcome::Status;
 
-Status CompareConfiguration(ProgrammerLink& link, const ConfigurationRead& read, const std::function<bool()>& matches)
+Status CompareConfiguration(Programmer& programmer, const ConfigurationRead& read, const std::function<bool()>& matches)
 {
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
+    const TransferFailureWatch failures(programmer.Link());
+    StatusLog& log = programmer.Link().Log();
     log.Clear();
     log.Append(Message::comparing);
-    DeviceCommands commands(link);
-    if (!commands.EnterProgramming(RefusalOrder::LeaveThenReport)) {
+    if (!programmer.EnterProgramming(RefusalOrder::LeaveThenReport)) {
         return Status::ProgrammingRefused;
     }
-    read(commands);
-    commands.LeaveProgrammingMode();
+    read();
+    programmer.LeaveProgrammingMode();
     const bool match = matches();
     ShowCompareResult(log, match);
     failures.WarnIfFailed(log);
     return match ? Status::Done : Status::Mismatch;
 }
 
-Status ReadConfiguration(ProgrammerLink& link, const ConfigurationRead& read, const std::function<void()>& decode)
+Status ReadConfiguration(Programmer& programmer, const ConfigurationRead& read, const std::function<void()>& decode)
 {
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
+    const TransferFailureWatch failures(programmer.Link());
+    StatusLog& log = programmer.Link().Log();
     log.Clear();
     log.Append(Message::reading);
-    DeviceCommands commands(link);
-    const bool enabled = commands.EnterProgramming(RefusalOrder::ReportThenLeave);
+    const bool enabled = programmer.EnterProgramming(RefusalOrder::ReportThenLeave);
     if (enabled) {
-        read(commands);
-        commands.LeaveProgrammingMode();
+        read();
+        programmer.LeaveProgrammingMode();
     }
     if (decode) {
         decode();

@@ -1,10 +1,10 @@
 #include "config/LockOperations.h"
 
 #include "config/ConfigurationFrame.h"
-#include "link/DeviceCommands.h"
 #include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
+#include "programmers/Programmer.h"
 
 #include <functional>
 
@@ -14,19 +14,18 @@ namespace {
 
 using Status = ConfigOutcome::Status;
 
-Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host)
+Status WriteByte(Programmer& programmer, std::uint8_t value, ConfigurationHost& host)
 {
-    const TransferFailureWatch failures(link);
-    StatusLog& log = link.Log();
+    const TransferFailureWatch failures(programmer.Link());
+    StatusLog& log = programmer.Link().Log();
     log.Clear();
     log.Append(Message::programming);
     const ChipModel model = host.SelectedModel();
-    DeviceCommands commands(link);
     Status status = Status::ProgrammingRefused;
-    switch (LockWriteAllowed(model, commands)) {
+    switch (LockWriteAllowed(model, programmer)) {
     case LockWritePermission::Allowed:
-        if (commands.ProgrammingEnable()) {
-            commands.WriteLockBits(value);
+        if (programmer.EnableProgramming()) {
+            programmer.WriteLockBits(value);
             log.Clear();
             log.Append(Message::programmingDone);
             failures.WarnIfFailed(log);
@@ -52,104 +51,104 @@ Status WriteByte(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& ho
 }
 
 // Reads the lock byte and shows whether it matches; 0xFF after a refusal.
-Status VerifyByte(ProgrammerLink& link, std::uint8_t& value, const std::function<bool(std::uint8_t)>& matches)
+Status VerifyByte(Programmer& programmer, std::uint8_t& value, const std::function<bool(std::uint8_t)>& matches)
 {
     value = 0xFF;
     return CompareConfiguration(
-        link, [&](DeviceCommands& commands) { value = commands.ReadLockBits(); }, [&] { return matches(value); });
+        programmer, [&] { value = programmer.ReadLockBits(); }, [&] { return matches(value); });
 }
 
 // Reads the lock byte, 0xFF after a refusal; `decode` runs before the result line.
-Status ReadByte(ProgrammerLink& link, std::uint8_t& value, const std::function<void()>& decode)
+Status ReadByte(Programmer& programmer, std::uint8_t& value, const std::function<void()>& decode)
 {
     value = 0xFF;
-    return ReadConfiguration(link, [&](DeviceCommands& commands) { value = commands.ReadLockBits(); }, decode);
+    return ReadConfiguration(programmer, [&] { value = programmer.ReadLockBits(); }, decode);
 }
 
 }  // namespace
 
-LockWritePermission LockWriteAllowed(ChipModel model, DeviceCommands& commands)
+LockWritePermission LockWriteAllowed(ChipModel model, Programmer& programmer)
 {
     const std::optional<Signature>& laterBatch = Chip(model).laterBatchSignature;
     if (!laterBatch) {
         return LockWritePermission::Allowed;
     }
-    if (!commands.ProgrammingEnable()) {
+    if (!programmer.EnableProgramming()) {
         return LockWritePermission::Refused;
     }
-    if (commands.ReadSignature() == *laterBatch) {
+    if (programmer.ReadSignature() == *laterBatch) {
         return LockWritePermission::Allowed;
     }
-    const std::uint8_t lowFuse = commands.ReadFuseLow();
-    commands.LeaveProgrammingMode();
+    const std::uint8_t lowFuse = programmer.ReadFuse(FuseByte::Low);
+    programmer.LeaveProgrammingMode();
     return RunsOnCalibratedRc(lowFuse) ? LockWritePermission::Allowed : LockWritePermission::Denied;
 }
 
-void LockWrite(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& host)
+void LockWrite(Programmer& programmer, LockEditorState& state, ConfigurationHost& host)
 {
-    if (!link.RequireConnected()) {
+    if (!programmer.Link().RequireConnected()) {
         return;
     }
-    WriteByte(link, LockByteToWrite(state), host);
+    WriteByte(programmer, LockByteToWrite(state), host);
     state.writeEnabled = false;
     state.writePermission = false;
 }
 
-void LockVerify(ProgrammerLink& link, const LockEditorState& state, ConfigurationHost& host)
+void LockVerify(Programmer& programmer, const LockEditorState& state, ConfigurationHost& host)
 {
-    if (!link.RequireConnected()) {
+    if (!programmer.Link().RequireConnected()) {
         return;
     }
     std::uint8_t value = 0xFF;
-    VerifyByte(link, value, [&](std::uint8_t read) {
+    VerifyByte(programmer, value, [&](std::uint8_t read) {
         return LockEditorMatches(state, FamilyOf(host.SelectedModel()), read);
     });
 }
 
-void LockRead(ProgrammerLink& link, LockEditorState& state, ConfigurationHost& host)
+void LockRead(Programmer& programmer, LockEditorState& state, ConfigurationHost& host)
 {
-    if (!link.RequireConnected()) {
+    if (!programmer.Link().RequireConnected()) {
         return;
     }
     std::uint8_t value = 0xFF;
-    ReadByte(link, value, [&] {
+    ReadByte(programmer, value, [&] {
         state.byteText = LockByteText(DecodeLockByte(FamilyOf(host.SelectedModel()), value, state));
     });
 }
 
-ConfigOutcome LockWriteValue(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host)
+ConfigOutcome LockWriteValue(Programmer& programmer, std::uint8_t value, ConfigurationHost& host)
 {
-    if (!link.RequireConnected()) {
+    if (!programmer.Link().RequireConnected()) {
         return {Status::NotConnected};
     }
     const ValueToWrite check = LockValueToWrite(FamilyOf(host.SelectedModel()), value);
     if (check.refusal != ValueRefusal::None) {
-        link.Log().Clear();
-        link.Log().Append(ValueRefusalLine(value, check));
+        programmer.Link().Log().Clear();
+        programmer.Link().Log().Append(ValueRefusalLine(value, check));
         return {Status::ValueRefused, 0xFF, check.written};
     }
-    return {WriteByte(link, check.written, host), 0xFF, check.written};
+    return {WriteByte(programmer, check.written, host), 0xFF, check.written};
 }
 
-ConfigOutcome LockVerifyValue(ProgrammerLink& link, std::uint8_t value, ConfigurationHost& host)
+ConfigOutcome LockVerifyValue(Programmer& programmer, std::uint8_t value, ConfigurationHost& host)
 {
-    if (!link.RequireConnected()) {
+    if (!programmer.Link().RequireConnected()) {
         return {Status::NotConnected};
     }
     const Family family = FamilyOf(host.SelectedModel());
     std::uint8_t read = 0xFF;
     const Status status =
-        VerifyByte(link, read, [&](std::uint8_t chipValue) { return LockValueMatches(family, value, chipValue); });
+        VerifyByte(programmer, read, [&](std::uint8_t chipValue) { return LockValueMatches(family, value, chipValue); });
     return {status, read};
 }
 
-ConfigOutcome LockReadValue(ProgrammerLink& link, ConfigurationHost& /*host*/)
+ConfigOutcome LockReadValue(Programmer& programmer, ConfigurationHost& /*host*/)
 {
-    if (!link.RequireConnected()) {
+    if (!programmer.Link().RequireConnected()) {
         return {Status::NotConnected};
     }
     std::uint8_t read = 0xFF;
-    const Status status = ReadByte(link, read, {});
+    const Status status = ReadByte(programmer, read, {});
     return {status, read};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Packets.h"
+#include "link/Programming.h"
 
 #include <array>
 #include <cstdint>
@@ -10,13 +11,6 @@ namespace liron {
 
 class ProgrammerLink;
 class StatusLog;
-
-// The three bytes a chip answers to ReadSignature.
-using Signature = std::array<std::uint8_t, 3>;
-
-// Writes, compares and the erase leave programming mode before reporting a refusal; reads and
-// the fuse write report first (see ReportProgrammingRefused).
-enum class RefusalOrder { LeaveThenReport, ReportThenLeave };
 
 // The page size the programmer takes for each kind LoadFlashPage sends; any other kind
 // carries 64 bytes.

@@ -36,4 +36,16 @@ inline constexpr int kConnectTargetClock = kTarget1MHz;
 constexpr std::uint8_t IspClockCode(int index) { return kIspClocks[static_cast<std::size_t>(index)].code; }
 constexpr std::uint8_t TargetClockCode(int index) { return kTargetClocks[static_cast<std::size_t>(index)].code; }
 
+// The position in a list of the entry with `code`; -1 when none has it.
+template <std::size_t N>
+constexpr int ClockIndexOf(const std::array<ClockEntry, N>& clocks, std::uint8_t code)
+{
+    for (std::size_t index = 0; index < N; ++index) {
+        if (clocks[index].code == code) {
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
 }  // namespace liron

@@ -27,11 +27,11 @@ void MemoryOperations::ChipErase()
     lastErase_ = EraseResult::Failed;
     RunMemoryOperation(link_, host_, window_, OperationKind::ChipErase, [&](OutcomeReport& outcome, const TransferFailureWatch& failures) {
         const ChipInfo& chip = Chip(host_.SelectedModel());
-        const std::uint8_t chipCode = chip.eraseCode;
+        const ChipModel model = host_.SelectedModel();
         ProgressIndicator& progress = host_.FlashProgress();
         log_.Clear();
         log_.Append(Message::erasing);
-        if (!EnterProgramming(commands_, outcome, RefusalOrder::LeaveThenReport)) {
+        if (!EnterProgramming(programmer_, outcome, RefusalOrder::LeaveThenReport)) {
             return;
         }
 
@@ -40,19 +40,19 @@ void MemoryOperations::ChipErase()
         QString notErasedLine;
         if (!chip.laterBatchSignature) {
             progress.SetPosition(0);
-            commands_.ChipErase(chipCode);
+            programmer_.ChipErase(model);
             progress.SetPosition(kEraseBarMaximum);
-        } else if (const Signature signature = commands_.ReadSignature(); signature == *chip.laterBatchSignature) {
-            commands_.ChipErase(chipCode);
-        } else if (const std::uint8_t lowFuse = commands_.ReadFuseLow(); RunsOnCalibratedRc(lowFuse)) {
-            commands_.ChipErase(chipCode);
-            commands_.ExtendedErase(chipCode);
+        } else if (const Signature signature = programmer_.ReadSignature(); signature == *chip.laterBatchSignature) {
+            programmer_.ChipErase(model);
+        } else if (const std::uint8_t lowFuse = programmer_.ReadFuse(FuseByte::Low); RunsOnCalibratedRc(lowFuse)) {
+            programmer_.ChipErase(model);
+            programmer_.ExtendedErase(model);
         } else {
             notErasedLine = NotErasedLine(signature, *chip.laterBatchSignature, lowFuse);
         }
 
         progress.SetPosition(0);
-        commands_.LeaveProgrammingMode();
+        programmer_.LeaveProgrammingMode();
         log_.Clear();
         log_.Append(Message::erasingDone);
         // The result line stays as it always read; the next line says that nothing was erased.

@@ -2,9 +2,9 @@
 
 #include "image/CellText.h"
 #include "image/HexArray.h"
-#include "link/DeviceCommands.h"
 #include "link/Messages.h"
 #include "link/StatusLog.h"
+#include "programmers/Programmer.h"
 
 #include <QCoreApplication>
 
@@ -13,6 +13,9 @@
 namespace liron {
 
 namespace {
+// A block is what one step of a read's progress bar stands for; the programmer reads it in
+// whatever transfers it takes.
+constexpr int kBlockBytes = 64;
 constexpr int kBlockWords = 64;
 }  // namespace
 
@@ -20,50 +23,38 @@ BlockReadPlan FlashReadPlan(ChipModel model)
 {
     const int size = Chip(model).flashSize;
     if (FlashReadModeOf(model) == FlashReadMode::WordPairs) {
-        return {BlockSource::FlashWordPairs, size / (2 * kBlockWords), 2 * kBlockWords};
+        return {model, BlockSource::FlashWordPairs, size / (2 * kBlockWords), 2 * kBlockWords};
     }
-    return {BlockSource::FlashBytes, size / kPacketSize, kPacketSize};
+    return {model, BlockSource::FlashBytes, size / kBlockBytes, kBlockBytes};
 }
 
 BlockReadPlan EepromReadPlan(ChipModel model, bool userArray)
 {
     if (userArray) {
-        return {BlockSource::UserArray, 1, kUserArraySize};
+        return {model, BlockSource::UserArray, 1, kUserArraySize};
     }
-    return {BlockSource::EepromBlocks, Chip(model).eepromSize / kPacketSize, kPacketSize};
+    return {model, BlockSource::EepromBlocks, Chip(model).eepromSize / kBlockBytes, kBlockBytes};
 }
 
-std::span<const std::uint8_t> ReadBlock(DeviceCommands& commands, const BlockReadPlan& plan, int index,
+std::span<const std::uint8_t> ReadBlock(Programmer& programmer, const BlockReadPlan& plan, int index,
                                         BlockBuffer& buffer)
 {
-    const auto address = static_cast<std::uint16_t>(index * kPacketSize);
+    const auto address = static_cast<std::uint32_t>(index * plan.blockBytes);
+    const std::span<std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(plan.blockBytes));
+    std::fill(bytes.begin(), bytes.end(), 0);
     switch (plan.source) {
-    case BlockSource::FlashWordPairs: {
-        const ReplyPacket low = commands.ReadFlashBlock(address, false);
-        const ReplyPacket high = commands.ReadFlashBlock(address, true);
-        for (std::size_t word = 0; word < std::size_t{kBlockWords}; ++word) {
-            buffer[2 * word] = low[word];
-            buffer[2 * word + 1] = high[word];
-        }
+    case BlockSource::FlashWordPairs:
+    case BlockSource::FlashBytes:
+        programmer.ReadFlash(plan.model, address, bytes);
+        break;
+    case BlockSource::EepromBlocks:
+        programmer.ReadEeprom(plan.model, address, bytes);
+        break;
+    case BlockSource::UserArray:
+        programmer.ReadUserArray(bytes);
         break;
     }
-    case BlockSource::FlashBytes: {
-        const ReplyPacket reply = commands.ReadFlashBlock(address, false);
-        std::copy(reply.begin(), reply.end(), buffer.begin());
-        break;
-    }
-    case BlockSource::EepromBlocks: {
-        const ReplyPacket reply = commands.ReadEepromBlock(address);
-        std::copy(reply.begin(), reply.end(), buffer.begin());
-        break;
-    }
-    case BlockSource::UserArray: {
-        const ReplyPacket reply = commands.ReadUserArray();
-        std::copy(reply.begin(), reply.end(), buffer.begin());
-        break;
-    }
-    }
-    return {buffer.data(), static_cast<std::size_t>(plan.blockBytes)};
+    return bytes;
 }
 
 std::optional<std::uint32_t> FirstDifference(std::span<const std::uint8_t> chipBytes, const HexArray& image,

@@ -10,7 +10,7 @@
 
 namespace liron {
 
-class DeviceCommands;
+class Programmer;
 class StatusLog;
 
 // How a memory is read back block by block.
@@ -18,10 +18,11 @@ enum class BlockSource {
     FlashWordPairs,  // 64 low bytes, then the 64 high bytes of the same 64 words
     FlashBytes,      // 64 bytes at a byte address
     EepromBlocks,    // 64 bytes at a byte address
-    UserArray,       // the whole 64-byte user array in one reply
+    UserArray,       // the whole 64-byte user array at once
 };
 
 struct BlockReadPlan {
+    ChipModel model;
     BlockSource source;
     int blockCount;
     int blockBytes;
@@ -33,17 +34,17 @@ using BlockBuffer = std::array<std::uint8_t, kLargestBlock>;
 BlockReadPlan FlashReadPlan(ChipModel model);
 BlockReadPlan EepromReadPlan(ChipModel model, bool userArray);
 
-// Reads block `index` of the plan; a failed reply leaves zeros (the commands log "ERR\n").
-std::span<const std::uint8_t> ReadBlock(DeviceCommands& commands, const BlockReadPlan& plan, int index,
+// Reads block `index` of the plan; a failed read leaves zeros (the programmer logs "ERR\n").
+std::span<const std::uint8_t> ReadBlock(Programmer& programmer, const BlockReadPlan& plan, int index,
                                         BlockBuffer& buffer);
 
 // Reads every block in address order and hands each to `blockDone(index, firstAddress, bytes)`.
 template <typename BlockDone>
-void ReadBlocks(DeviceCommands& commands, const BlockReadPlan& plan, BlockDone&& blockDone)
+void ReadBlocks(Programmer& programmer, const BlockReadPlan& plan, BlockDone&& blockDone)
 {
     BlockBuffer buffer{};
     for (int index = 0; index < plan.blockCount; ++index) {
-        const auto bytes = ReadBlock(commands, plan, index, buffer);
+        const auto bytes = ReadBlock(programmer, plan, index, buffer);
         blockDone(index, static_cast<std::uint32_t>(index * plan.blockBytes), bytes);
     }
 }
@@ -51,7 +52,7 @@ void ReadBlocks(DeviceCommands& commands, const BlockReadPlan& plan, BlockDone&&
 // ReadBlocks over the blocks that hold a cell the image sets, or over every block unless
 // `namedBytesOnly`: a partial image needs only the chip's bytes beside its own.
 template <typename BlockDone>
-void ReadImageBlocks(DeviceCommands& commands, const BlockReadPlan& plan, const HexArray& image, bool namedBytesOnly,
+void ReadImageBlocks(Programmer& programmer, const BlockReadPlan& plan, const HexArray& image, bool namedBytesOnly,
                      BlockDone&& blockDone)
 {
     BlockBuffer buffer{};
@@ -60,7 +61,7 @@ void ReadImageBlocks(DeviceCommands& commands, const BlockReadPlan& plan, const 
         if (namedBytesOnly && !image.AnyCellSet(first, first + static_cast<std::uint32_t>(plan.blockBytes))) {
             continue;
         }
-        blockDone(index, first, ReadBlock(commands, plan, index, buffer));
+        blockDone(index, first, ReadBlock(programmer, plan, index, buffer));
     }
 }
 

@@ -11,7 +11,6 @@ namespace liron {
 // One run over consecutive Flash pages of one kind. Page numbers of every pass start at 0:
 // the programmer places a boot loader page by its number within the boot section.
 struct FlashPass {
-    std::uint8_t pageKind;
     int pageSize;
     int pageCount;
     std::uint32_t startAddress;
@@ -38,14 +37,14 @@ constexpr FlashPagePlan FlashPagePlanFor(ChipModel model, std::uint8_t highFuse 
     plan.skipBlankPages = chip.skipBlankPages;
     plan.blankValue = chip.blankValue;
     if (!PlanNeedsHighFuse(model)) {
-        plan.passes[0] = {chip.pageKind, chip.PageSize(), chip.pageCount, 0};
+        plan.passes[0] = {chip.PageSize(), chip.pageCount, 0};
         plan.passCount = 1;
         return plan;
     }
     const BootSplit split = BootSplitFor(highFuse);
     const auto bootStart = static_cast<std::uint32_t>(split.applicationPages * kApplicationPageSize);
-    plan.passes[0] = {chip.pageKind, kApplicationPageSize, split.applicationPages, 0};
-    plan.passes[1] = {kBootPageKind, kBootPageSize, split.bootPages, bootStart};
+    plan.passes[0] = {kApplicationPageSize, split.applicationPages, 0};
+    plan.passes[1] = {kBootPageSize, split.bootPages, bootStart};
     plan.passCount = 2;
     return plan;
 }

@@ -3,12 +3,14 @@
 
 #include "link/Messages.h"
 #include "link/ProgrammerLink.h"
+#include "programmers/Programmer.h"
 
 namespace liron {
 
-MemoryOperations::MemoryOperations(ProgrammerLink& link, MemoryImages& images, MemoryOperationsHost& host,
+MemoryOperations::MemoryOperations(Programmer& programmer, MemoryImages& images, MemoryOperationsHost& host,
                                    WindowImageHost* window)
-    : link_(link), log_(link.Log()), images_(images), host_(host), window_(window), commands_(link)
+    : link_(programmer.Link()), log_(link_.Log()), images_(images), host_(host), window_(window),
+      programmer_(programmer)
 {
 }
 

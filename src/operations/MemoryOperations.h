@@ -1,12 +1,12 @@
 #pragma once
 
-#include "link/DeviceCommands.h"
 #include "operations/OperationHost.h"
 #include "operations/UpdateSequence.h"
 
 namespace liron {
 
 class OutcomeReport;
+class Programmer;
 class ProgrammerLink;
 class StatusLog;
 class TransferFailureWatch;
@@ -20,7 +20,7 @@ enum class MemoryKind;
 class MemoryOperations {
 public:
     // `window`: the window's part, none for a front end without one.
-    MemoryOperations(ProgrammerLink& link, MemoryImages& images, MemoryOperationsHost& host,
+    MemoryOperations(Programmer& programmer, MemoryImages& images, MemoryOperationsHost& host,
                      WindowImageHost* window = nullptr);
 
     void FlashWrite();    // "Запись", Flash tab
@@ -55,7 +55,7 @@ private:
     MemoryImages& images_;
     MemoryOperationsHost& host_;
     WindowImageHost* window_;
-    DeviceCommands commands_;
+    Programmer& programmer_;
     EraseResult lastErase_ = EraseResult::Failed;
 };
 

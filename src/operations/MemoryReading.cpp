@@ -31,7 +31,7 @@ void MemoryOperations::Verify(const MemoryTarget& target)
             log_.Append(Message::arrayEmpty);
             return;
         }
-        if (!EnterProgramming(commands_, outcome, RefusalOrder::LeaveThenReport)) {
+        if (!EnterProgramming(programmer_, outcome, RefusalOrder::LeaveThenReport)) {
             return;
         }
         if (target.compareLineOnceEnabled) {
@@ -41,12 +41,12 @@ void MemoryOperations::Verify(const MemoryTarget& target)
 
         progress.SetPosition(0);
         std::vector<std::uint8_t> chipBytes(static_cast<std::size_t>(target.imageSize));
-        ReadImageBlocks(commands_, target.readPlan, target.image, target.namedBytesOnly,
+        ReadImageBlocks(programmer_, target.readPlan, target.image, target.namedBytesOnly,
                         [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
                             std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
                             progress.SetPosition(index + target.verifyBarOffset);
                         });
-        commands_.LeaveProgrammingMode();
+        programmer_.LeaveProgrammingMode();
         progress.SetPosition(0);
 
         const std::optional<std::uint32_t> difference =
@@ -76,20 +76,20 @@ void MemoryOperations::Read(const MemoryTarget& target)
         log_.Append(Message::reading);
         target.image.SetRowCount(rows + 1);
         target.image.LabelRows(rows);
-        if (!EnterProgramming(commands_, outcome, RefusalOrder::ReportThenLeave)) {
+        if (!EnterProgramming(programmer_, outcome, RefusalOrder::ReportThenLeave)) {
             return;
         }
 
         if (target.readFillsFirst) {
             target.image.FillRows(rows, kReadFill);
         }
-        ReadBlocks(commands_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+        ReadBlocks(programmer_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
             target.image.PutBytes(first, bytes.data(), bytes.size());
             if (target.readMovesBarPerBlock) {
                 progress.SetPosition(index);
             }
         });
-        commands_.LeaveProgrammingMode();
+        programmer_.LeaveProgrammingMode();
         progress.SetPosition(0);
         log_.Clear();
         log_.Append(Message::readingDone);

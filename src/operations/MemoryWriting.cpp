@@ -101,21 +101,21 @@ void MemoryOperations::Write(const MemoryTarget& target)
                 return;
             }
         }
-        if (!EnterProgramming(commands_, outcome, RefusalOrder::LeaveThenReport)) {
+        if (!EnterProgramming(programmer_, outcome, RefusalOrder::LeaveThenReport)) {
             return;
         }
         if (!WriteContents(target, outcome, failures)) {
             return;
         }
         if (!target.leaveAfterWriteResult) {
-            commands_.LeaveProgrammingMode();
+            programmer_.LeaveProgrammingMode();
         }
         log_.Clear();
         log_.Append(Message::programmingDone);
         outcome.Set(OperationOutcome::Status::Done);
         target.progress.SetPosition(0);
         if (target.leaveAfterWriteResult) {
-            commands_.LeaveProgrammingMode();
+            programmer_.LeaveProgrammingMode();
         }
         failures.WarnIfFailed(log_);
 
@@ -174,7 +174,7 @@ bool MemoryOperations::WriteContents(const MemoryTarget& target, OutcomeReport& 
     std::vector<std::uint8_t> chipBytes;
     const auto readChip = [&](bool namedBlocksOnly) {
         chipBytes.assign(size, 0);
-        ReadImageBlocks(commands_, target.readPlan, image, namedBlocksOnly,
+        ReadImageBlocks(programmer_, target.readPlan, image, namedBlocksOnly,
                         [&](int, std::uint32_t first, std::span<const std::uint8_t> bytes) {
                             std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
                         });
@@ -182,7 +182,7 @@ bool MemoryOperations::WriteContents(const MemoryTarget& target, OutcomeReport& 
     switch (target.writeMethod) {
     case WriteMethod::FlashPages: {
         const ChipModel model = host_.SelectedModel();
-        const std::uint8_t highFuse = PlanNeedsHighFuse(model) ? commands_.ReadFuseHigh() : 0;
+        const std::uint8_t highFuse = PlanNeedsHighFuse(model) ? programmer_.ReadFuse(FuseByte::High) : 0;
         const FlashPagePlan plan = FlashPagePlanFor(model, highFuse);
         // A chip that was not erased for this write ANDs (ORs, over a blank 0x00) the image
         // into what it holds, and a verify would blame the clock: the pages go only when every
@@ -190,7 +190,7 @@ bool MemoryOperations::WriteContents(const MemoryTarget& target, OutcomeReport& 
         if (!Is1882(model) && !target.eraseFirst && !host_.FlashErasedSinceLastWrite()) {
             const OperationOutcome::Status check = CheckChipTakesPages(plan, namedOnly, failures);
             if (check != OperationOutcome::Status::Done) {
-                commands_.LeaveProgrammingMode();
+                programmer_.LeaveProgrammingMode();
                 if (check == OperationOutcome::Status::ContentsUnread) {
                     log_.Clear();
                     log_.Append(Message::contentsUnread);
@@ -214,7 +214,7 @@ bool MemoryOperations::WriteContents(const MemoryTarget& target, OutcomeReport& 
         for (std::uint32_t address = 0; address < size; ++address) {
             // The raw text decides: "ab" over a chip byte 0xAB is written again.
             if ((!namedOnly || image.IsCellSet(address)) && !image.CellTextIs(address, chipBytes[address])) {
-                commands_.WriteEepromByte(static_cast<std::uint16_t>(address), image.ByteAt(address));
+                programmer_.WriteEepromByte(address, image.ByteAt(address));
             }
             progress.SetPosition(static_cast<int>(address));
         }
@@ -228,8 +228,7 @@ bool MemoryOperations::WriteContents(const MemoryTarget& target, OutcomeReport& 
         }
         for (std::uint32_t address = 0; address < size; address += kWriteChunk) {
             if (ChunkNamed(image, address, namedOnly)) {
-                commands_.WriteEepromBlock(static_cast<std::uint16_t>(address),
-                                           ChunkAt(image, address, namedOnly, chipBytes));
+                programmer_.WriteEepromChunk(address, ChunkAt(image, address, namedOnly, chipBytes));
             }
             progress.SetPosition(static_cast<int>(address));
         }
@@ -243,7 +242,7 @@ bool MemoryOperations::WriteContents(const MemoryTarget& target, OutcomeReport& 
         for (std::uint8_t half = 1; half <= 2; ++half) {
             const auto first = static_cast<std::uint32_t>((half - 1) * kWriteChunk);
             if (ChunkNamed(image, first, namedOnly)) {
-                commands_.WriteUserArrayHalf(half, ChunkAt(image, first, namedOnly, chipBytes));
+                programmer_.WriteUserArrayHalf(half, ChunkAt(image, first, namedOnly, chipBytes));
             }
         }
         progress.SetPosition(1);
@@ -269,7 +268,7 @@ OperationOutcome::Status MemoryOperations::CheckChipTakesPages(const FlashPagePl
     BlockBuffer buffer{};
     for (std::size_t index = 0; index < needed.size(); ++index) {
         if (needed[index]) {
-            const auto bytes = ReadBlock(commands_, readPlan, static_cast<int>(index), buffer);
+            const auto bytes = ReadBlock(programmer_, readPlan, static_cast<int>(index), buffer);
             std::copy(bytes.begin(), bytes.end(), chip.begin() + static_cast<std::ptrdiff_t>(index * blockBytes));
         }
     }
@@ -303,8 +302,7 @@ void MemoryOperations::WritePass(const FlashPass& pass, const FlashPagePlan& pla
     std::uint32_t address = pass.startAddress;
     for (int number = 0; number < pass.pageCount; ++number, address += pageSize) {
         if (ComposePage(image, address, plan, namedBytesOnly, pageBytes)) {
-            commands_.LoadFlashPage(pass.pageKind, pageBytes);
-            commands_.WriteFlashPage(static_cast<std::uint16_t>(number));
+            programmer_.WriteFlashPage(host_.SelectedModel(), pass.startAddress, address, pageBytes);
         }
         progress.SetPosition(number);
     }

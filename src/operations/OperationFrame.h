@@ -1,9 +1,9 @@
 #pragma once
 
-#include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
 #include "link/TransferFailureWatch.h"
 #include "operations/OperationHost.h"
+#include "programmers/Programmer.h"
 
 #include <QString>
 
@@ -71,11 +71,11 @@ void RunMemoryOperation(ProgrammerLink& link, MemoryOperationsHost& host, Window
     body(outcome, failures);
 }
 
-// Enables programming as DeviceCommands::EnterProgramming does, and marks the outcome
+// Enables programming as Programmer::EnterProgramming does, and marks the outcome
 // refused when the chip refuses.
-inline bool EnterProgramming(DeviceCommands& commands, OutcomeReport& outcome, RefusalOrder order)
+inline bool EnterProgramming(Programmer& programmer, OutcomeReport& outcome, RefusalOrder order)
 {
-    if (commands.EnterProgramming(order)) {
+    if (programmer.EnterProgramming(order)) {
         return true;
     }
     outcome.Set(OperationOutcome::Status::Refused);

@@ -1,28 +1,26 @@
 #include "operations/SignatureCheck.h"
 
-#include "link/DeviceCommands.h"
-#include "link/ProgrammerLink.h"
+#include "programmers/Programmer.h"
 
 namespace liron {
 
-std::optional<Signature> ReadChipSignature(ProgrammerLink& link)
+std::optional<Signature> ReadChipSignature(Programmer& programmer)
 {
-    DeviceCommands commands(link);
-    if (!commands.EnterProgramming(RefusalOrder::ReportThenLeave)) {
+    if (!programmer.EnterProgramming(RefusalOrder::ReportThenLeave)) {
         return std::nullopt;
     }
-    const Signature signature = commands.ReadSignature();
-    commands.LeaveProgrammingMode();
+    const Signature signature = programmer.ReadSignature();
+    programmer.LeaveProgrammingMode();
     return signature;
 }
 
-SignatureCheck CheckChipSignature(ProgrammerLink& link, ChipModel model)
+SignatureCheck CheckChipSignature(Programmer& programmer, ChipModel model)
 {
     const std::optional<Signature>& expected = Chip(model).signature;
     if (!expected) {
         return {};
     }
-    const std::optional<Signature> read = ReadChipSignature(link);
+    const std::optional<Signature> read = ReadChipSignature(programmer);
     if (!read) {
         return {SignatureCheck::Status::Refused, *expected, {}};
     }

@@ -6,7 +6,7 @@
 
 namespace liron {
 
-class ProgrammerLink;
+class Programmer;
 
 // Whether the chip on the programmer is the model chosen, for the models whose signature the
 // catalogue knows.
@@ -15,16 +15,16 @@ struct SignatureCheck {
         Unknown,   // the catalogue knows no signature for the model: nothing was sent
         Match,
         Mismatch,
-        Refused,   // ProgrammingEnable was refused (reported in the log)
+        Refused,   // programming mode was refused (reported in the log)
     };
     Status status = Status::Unknown;
     Signature expected{};
     Signature read{};
 };
 
-// ProgrammingEnable, ReadSignature, LeaveProgrammingMode. A failed transfer reads as zeros,
+// Enters programming mode, reads the signature and leaves. A failed transfer reads as zeros,
 // which no catalogue signature is, so it cannot pass for a match.
-std::optional<Signature> ReadChipSignature(ProgrammerLink& link);
-SignatureCheck CheckChipSignature(ProgrammerLink& link, ChipModel model);
+std::optional<Signature> ReadChipSignature(Programmer& programmer);
+SignatureCheck CheckChipSignature(Programmer& programmer, ChipModel model);
 
 }  // namespace liron

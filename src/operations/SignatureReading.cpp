@@ -13,15 +13,15 @@ void MemoryOperations::SignatureRead()
     if (!Chip(host_.SelectedModel()).offersSignatureRead || !link_.connected()) {
         return;
     }
-    if (!commands_.EnterProgramming(RefusalOrder::ReportThenLeave)) {
+    if (!programmer_.EnterProgramming(RefusalOrder::ReportThenLeave)) {
         return;
     }
     log_.Clear();
     log_.Append(Message::signatureHeading);
-    for (std::uint8_t byte : commands_.ReadSignature()) {
+    for (std::uint8_t byte : programmer_.ReadSignature()) {
         log_.Append(ByteToCellText(byte));
     }
-    commands_.LeaveProgrammingMode();
+    programmer_.LeaveProgrammingMode();
 }
 
 }  // namespace liron

@@ -2,6 +2,7 @@
 
 #include "emulator/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
+#include "programmers/liron/LironProgrammer.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +46,10 @@ protected:
     RecordingStatusLog log;
     RecordingConnectionView connectionView;
     ProgrammerLink link{programmer, log, connectionView};
+    LironProgrammer liron{link};
     ChipModel model = ChipModel::Ve4u1887;
     bool verifyAfterWrite = false;
-    Tab tab{link, log, [this] { return model; }, [this] { return verifyAfterWrite; }};
+    Tab tab{liron, log, [this] { return model; }, [this] { return verifyAfterWrite; }};
 };
 
 }  // namespace liron::testing

@@ -1,4 +1,6 @@
 #include "chips/ChipCatalogue.h"
+#include "link/ProgrammerClocks.h"
+#include "programmers/liron/LironCodes.h"
 
 #include "support/ChipModelPrinter.h"
 #include "support/PerModel.h"
@@ -91,12 +93,12 @@ TEST(ChipCatalogue, EveryRowHoldsTheChipsConstants)
         EXPECT_EQ(chip.eepromSize, row.eepromSize);
         EXPECT_EQ(chip.blankValue, row.blankValue);
         EXPECT_EQ(FillText(model), QString::fromLatin1(row.fillText));
-        EXPECT_EQ(chip.pageKind, row.pageKind);
+        EXPECT_EQ(LironCodesOf(model).pageKind, row.pageKind);
         EXPECT_EQ(chip.PageSize(), row.pageSize);
         EXPECT_EQ(chip.pageCount, row.pageCount);
         EXPECT_EQ(chip.bootSplitByHighFuse, row.bootSplitByHighFuse);
         EXPECT_EQ(chip.skipBlankPages, row.skipBlankPages);
-        EXPECT_EQ(chip.eraseCode, row.eraseCode);
+        EXPECT_EQ(LironCodesOf(model).eraseCode, row.eraseCode);
         EXPECT_EQ(PartId(model), QString::fromLatin1(row.partId));
         EXPECT_EQ(chip.signature, row.signature);
         EXPECT_EQ(chip.laterBatchSignature, row.laterBatchSignature);

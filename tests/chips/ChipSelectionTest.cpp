@@ -2,6 +2,7 @@
 
 #include "emulator/EmulatedProgrammer.h"
 #include "link/DeviceCommands.h"
+#include "programmers/liron/LironProgrammer.h"
 #include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
@@ -55,13 +56,14 @@ protected:
     RecordingStatusLog log;
     RecordingConnectionView connectionView;
     ProgrammerLink link{programmer, log, connectionView};
+    LironProgrammer liron{link};
     RecordingSelectionView view;
 };
 
 TEST_F(ChipSelectionTest, SeriesModelSendsSlowClocksThenItsModeAndLocksTheLists)
 {
     Connect(true);
-    SelectChip(ChipModel::Ve53u1882, link, view);
+    SelectChip(ChipModel::Ve53u1882, liron, view);
     ASSERT_EQ(Sent().size(), 3u);
     EXPECT_EQ(Sent()[0], MakePacket(0xBB, 0xBB, 0xA6));
     EXPECT_EQ(Sent()[1], MakePacket(0xBB, 0xCC, 0xB0));
@@ -74,10 +76,10 @@ TEST_F(ChipSelectionTest, SeriesModelSendsSlowClocksThenItsModeAndLocksTheLists)
 TEST_F(ChipSelectionTest, AvrModelAfterASeriesModelUnlocksAndResetsTheLists)
 {
     Connect(true);
-    SelectChip(ChipModel::Vm1t1882, link, view);
+    SelectChip(ChipModel::Vm1t1882, liron, view);
     programmer.ClearRecord();
     view.calls.clear();
-    SelectChip(ChipModel::Atmega128, link, view);
+    SelectChip(ChipModel::Atmega128, liron, view);
     ASSERT_EQ(Sent().size(), 3u);
     EXPECT_EQ(Sent()[0], MakePacket(0xBB, 0xBB, 0xA5));
     EXPECT_EQ(Sent()[1], MakePacket(0xBB, 0xCC, 0xB1));
@@ -89,7 +91,7 @@ TEST_F(ChipSelectionTest, AvrModelAfterASeriesModelUnlocksAndResetsTheLists)
 TEST_F(ChipSelectionTest, AvrModelAfterAnAvrModelKeepsTheUsersClockChoices)
 {
     Connect(true);
-    SelectChip(ChipModel::Atmega16, link, view);
+    SelectChip(ChipModel::Atmega16, liron, view);
     EXPECT_TRUE(view.calls.contains(QStringLiteral("isp -1 1")));
     EXPECT_TRUE(view.calls.contains(QStringLiteral("target -1 1")));
 }
@@ -100,7 +102,7 @@ TEST_F(ChipSelectionTest, WithoutProgrammerEveryModelLeavesOneRedLineAndAllContr
     for (const ChipModel model : kChipModels) {
         view.calls.clear();
         log.colour = LogColour::Black;
-        SelectChip(model, link, view);
+        SelectChip(model, liron, view);
         EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"}) << model;
         EXPECT_EQ(log.colour, LogColour::Red);
         EXPECT_TRUE(view.calls.contains(QStringLiteral("label ") + ChipLabel(model)));
@@ -112,7 +114,7 @@ TEST_F(ChipSelectionTest, FailedClockCommandsReportRefusalAndSelectionCompletes)
 {
     Connect(true);
     programmer.FailOpcode(0xBB);
-    SelectChip(ChipModel::Atmega8535, link, view);
+    SelectChip(ChipModel::Atmega8535, liron, view);
     const QStringList refusal = testing::RefusalLines();
     EXPECT_EQ(log.lines, refusal + refusal);
     EXPECT_TRUE(view.calls.contains(QStringLiteral("label ATmega8535")));

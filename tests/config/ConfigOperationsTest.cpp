@@ -4,6 +4,7 @@
 #include "emulator/EmulatedProgrammer.h"
 #include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
+#include "programmers/liron/LironProgrammer.h"
 #include "link/TransferFailureWatch.h"
 #include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
@@ -69,6 +70,7 @@ protected:
     RecordingStatusLog log;
     RecordingConnectionView connectionView;
     ProgrammerLink link{programmer, log, connectionView};
+    LironProgrammer liron{link};
     TestHost host;
     FuseEditorState fuses;
     LockEditorState lock;
@@ -80,13 +82,13 @@ const QString kLeave = QStringLiteral("AA AA 00 00");
 TEST_F(ConfigOperationsTest, FuseWriteSendsTheModelsBytesInOrder)
 {
     Select(ChipModel::Atmega8535);
-    FuseWrite(link, fuses, host);
+    FuseWrite(liron, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 E1", "AC A8 00 D9", kLeave}));
     EXPECT_EQ(log.lines, QStringList{kWritten});
 
     programmer.ClearRecord();
     Select(ChipModel::Atmega128);
-    FuseWrite(link, fuses, host);
+    FuseWrite(liron, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 E1", "AC A8 00 D9", "AC A4 00 FD", kLeave}));
     EXPECT_EQ(programmer.chip().fuseExtended, 0xFD);
     EXPECT_EQ(host.verifies, 0);
@@ -99,14 +101,14 @@ TEST_F(ConfigOperationsTest, FuseWriteOfTheSeriesSetsBit4AndClearsBit0)
     fuses.startupEntry = 0;
     fuses.frequencyDoublingEntry = 1;
     fuses.serialProgrammingEntry = 0;  // shows "forbidden" but is no input of the write
-    FuseWrite(link, fuses, host);
+    FuseWrite(liron, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 1E", kLeave}));
 
     programmer.ClearRecord();
     fuses.clockEntry = 0;
     fuses.startupEntry = 1;
     fuses.frequencyDoublingEntry = 0;
-    FuseWrite(link, fuses, host);
+    FuseWrite(liron, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "AC A0 00 10", kLeave}));
 }
 
@@ -115,7 +117,7 @@ TEST_F(ConfigOperationsTest, RefusedFuseWriteReportsAndDoesNotVerify)
     Select(ChipModel::Ve4u1887);
     host.verifyAfterWrite = true;
     programmer.chip().refusesProgramming = true;
-    FuseWrite(link, fuses, host);
+    FuseWrite(liron, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
     EXPECT_EQ(log.lines, WithRefusal(kWriting));
     EXPECT_EQ(host.verifies, 0);
@@ -125,12 +127,12 @@ TEST_F(ConfigOperationsTest, FuseWriteThenVerifyMatches)
 {
     Select(ChipModel::Ve7t1887);
     host.verifyAfterWrite = true;
-    host.verify = [this] { FuseVerify(link, fuses, host); };
+    host.verify = [this] { FuseVerify(liron, fuses, host); };
     fuses.SetChecked(FuseCheckBox::Wdton, true);
     fuses.clockEntry = 12;
     RefillStartupList(ClockGroup::Crystal, fuses);
     fuses.startupEntry = 5;
-    FuseWrite(link, fuses, host);
+    FuseWrite(liron, fuses, host);
     EXPECT_EQ(host.verifies, 1);
     EXPECT_EQ(log.lines, QStringList{"Совпадение"});
     EXPECT_EQ(programmer.chip().fuseLow, 0xDF);
@@ -142,7 +144,7 @@ TEST_F(ConfigOperationsTest, FuseReadShowsTwoDigitsAndDecodes)
     Select(ChipModel::Atmega16);
     programmer.chip().fuseLow = 0x0E;
     programmer.chip().fuseHigh = 0x99;
-    FuseRead(link, fuses, host);
+    FuseRead(liron, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "50 00 00 00", "58 08 00 00", kLeave}));
     EXPECT_EQ(fuses.Text(FuseByte::Low), "0x0E");
     EXPECT_EQ(fuses.Text(FuseByte::High), "0x99");
@@ -165,16 +167,16 @@ TEST_F(ConfigOperationsTest, FailedTransfersAreFollowedByAWarningAfterTheResult)
     const QString read = QStringLiteral("Чтение выполнено");
     const QString warning = "Внимание: ошибок обмена с программатором - 1. Результат не подтвержден, повторите операцию";
     const Case cases[] = {
-        {"fuse write", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseWrite(link, fuses, host); },
+        {"fuse write", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseWrite(liron, fuses, host); },
          {kWritten, warning}},
-        {"fuse read", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseRead(link, fuses, host); },
+        {"fuse read", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseRead(liron, fuses, host); },
          {read, warning}},
-        {"fuse verify", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseVerify(link, fuses, host); },
+        {"fuse verify", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseVerify(liron, fuses, host); },
          {QStringLiteral("Совпадение"), warning}},
-        {"lock read", [this] { programmer.FailOpcode(0xAA); }, [this] { LockRead(link, lock, host); },
+        {"lock read", [this] { programmer.FailOpcode(0xAA); }, [this] { LockRead(liron, lock, host); },
          {read, warning}},
         // Model 1 writes the lock byte with ProgrammingEnable and WriteLockBits: its reply fails.
-        {"lock write", [this] { programmer.FailTransferAt(3); }, [this] { LockWrite(link, lock, host); },
+        {"lock write", [this] { programmer.FailTransferAt(3); }, [this] { LockWrite(liron, lock, host); },
          {kWritten, warning}},
     };
     Select(ChipModel::Atmega16);
@@ -194,22 +196,22 @@ TEST_F(ConfigOperationsTest, FuseVerifyAfterReadMatchesAndSkipsAStartUpEntryTheB
         programmer.chip().fuseLow = 0xF1;  // calibrated RC with bits 5..4 = 11
         programmer.chip().fuseHigh = 0x1B;
         programmer.chip().fuseExtended = 0xFE;
-        FuseRead(link, fuses, host);
-        FuseVerify(link, fuses, host);
+        FuseRead(liron, fuses, host);
+        FuseVerify(liron, fuses, host);
         EXPECT_EQ(log.lines, QStringList{"Совпадение"}) << model;
     }
     programmer.ClearRecord();
-    FuseVerify(link, fuses, host);
+    FuseVerify(liron, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "50 00 00 00", kLeave}));
 }
 
 TEST_F(ConfigOperationsTest, FuseVerifyFindsADifferentStartUpEntry)
 {
     Select(ChipModel::Atmega128);
-    FuseRead(link, fuses, host);
+    FuseRead(liron, fuses, host);
     programmer.ClearRecord();
     fuses.startupEntry = 1;
-    FuseVerify(link, fuses, host);
+    FuseVerify(liron, fuses, host);
     EXPECT_EQ(log.lines, kMismatch);
     EXPECT_EQ(Sent(), QStringList({kEnable, "50 00 00 00", "58 08 00 00", "50 08 00 00", kLeave}));
 }
@@ -218,12 +220,12 @@ TEST_F(ConfigOperationsTest, RefusedFuseVerifyAndReadStillLeaveProgramming)
 {
     Select(ChipModel::Atmega128);
     programmer.chip().refusesProgramming = true;
-    FuseVerify(link, fuses, host);
+    FuseVerify(liron, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
     EXPECT_EQ(log.lines, WithRefusal("Сравнение..."));
 
     programmer.ClearRecord();
-    FuseRead(link, fuses, host);
+    FuseRead(liron, fuses, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
     EXPECT_EQ(log.lines, WithRefusal("Чтение..."));
     for (const QString& text : fuses.fieldText) {
@@ -235,7 +237,7 @@ TEST_F(ConfigOperationsTest, RefusedFuseVerifyAndReadStillLeaveProgramming)
     EXPECT_EQ(fuses.checked, decltype(fuses.checked){});
 
     Select(ChipModel::Ve53u1882);
-    FuseRead(link, fuses, host);
+    FuseRead(liron, fuses, host);
     EXPECT_EQ(fuses.serialProgrammingEntry, 0);
     EXPECT_EQ(fuses.frequencyDoublingEntry, 1);
     EXPECT_EQ(fuses.startupEntry, 0);
@@ -249,9 +251,9 @@ TEST_F(ConfigOperationsTest, NotConnectedSendsNothing)
     Select(ChipModel::Ve4u1887);
     lock.writePermission = lock.writeEnabled = true;
     const auto operations = std::initializer_list<std::function<void()>>{
-        [&] { FuseWrite(link, fuses, host); }, [&] { FuseVerify(link, fuses, host); },
-        [&] { FuseRead(link, fuses, host); },  [&] { LockWrite(link, lock, host); },
-        [&] { LockVerify(link, lock, host); }, [&] { LockRead(link, lock, host); }};
+        [&] { FuseWrite(liron, fuses, host); }, [&] { FuseVerify(liron, fuses, host); },
+        [&] { FuseRead(liron, fuses, host); },  [&] { LockWrite(liron, lock, host); },
+        [&] { LockVerify(liron, lock, host); }, [&] { LockRead(liron, lock, host); }};
     for (const auto& operation : operations) {
         operation();
         EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
@@ -295,7 +297,7 @@ TEST_P(LockWriteTest, ChecksTheChipWritesOnceAndWithdrawsThePermission)
     lock.writePermission = lock.writeEnabled = true;
     host.verifyAfterWrite = true;
 
-    LockWrite(link, lock, host);
+    LockWrite(liron, lock, host);
 
     EXPECT_EQ(Sent(), c.sent);
     EXPECT_EQ(log.lines, c.lines);
@@ -328,7 +330,7 @@ TEST_F(ConfigOperationsTest, SeriesLockWriteSendsTheLevelWithBits7To5)
     lock.lockModeEntry = 3;
     ShowLockByte(lock);
     EXPECT_EQ(lock.byteText, "0x0");
-    LockWrite(link, lock, host);
+    LockWrite(liron, lock, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "AC E0 00 E0"}));
 }
 
@@ -337,18 +339,18 @@ TEST_F(ConfigOperationsTest, LockVerifyComparesTheLists)
     Select(ChipModel::Ve53u1882);
     programmer.chip().lockBits = 0xE6;
     lock.lockModeEntry = 1;
-    LockVerify(link, lock, host);
+    LockVerify(liron, lock, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "58 00 00 00", kLeave}));
     EXPECT_EQ(log.lines, QStringList{"Совпадение"});
 
     Select(ChipModel::Atmega16);
     programmer.chip().lockBits = 0xEF;
-    LockVerify(link, lock, host);
+    LockVerify(liron, lock, host);
     EXPECT_EQ(log.lines, kMismatch);
 
     programmer.chip().refusesProgramming = true;
     programmer.ClearRecord();
-    LockVerify(link, lock, host);
+    LockVerify(liron, lock, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
     EXPECT_EQ(log.lines, WithRefusal("Сравнение..."));
 }
@@ -358,20 +360,20 @@ TEST_F(ConfigOperationsTest, LockReadSelectsTheListsAndShowsTheByte)
     Select(ChipModel::Atmega16);
     lock.lockModeEntry = 1;
     programmer.chip().lockBits = 0xFD;
-    LockRead(link, lock, host);
+    LockRead(liron, lock, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, "58 00 00 00", kLeave}));
     EXPECT_EQ(lock.byteText, "0xFD");
     EXPECT_EQ(lock.lockModeEntry, 1);
     EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
 
     programmer.chip().lockBits = 0xFC;
-    LockRead(link, lock, host);
+    LockRead(liron, lock, host);
     EXPECT_EQ(lock.byteText, "0xFC");
     EXPECT_EQ(lock.lockModeEntry, 2);
 
     Select(ChipModel::Ve53u1882);
     programmer.chip().lockBits = 0xE6;
-    LockRead(link, lock, host);
+    LockRead(liron, lock, host);
     EXPECT_EQ(lock.byteText, "0x6");
     EXPECT_EQ(lock.lockModeEntry, 1);
 }
@@ -383,7 +385,7 @@ TEST_F(ConfigOperationsTest, RefusedLockReadTakesFf)
     lock.applicationEntry = 1;
     lock.bootEntry = 3;
     programmer.chip().refusesProgramming = true;
-    LockRead(link, lock, host);
+    LockRead(liron, lock, host);
     EXPECT_EQ(Sent(), QStringList({kEnable, kLeave}));
     EXPECT_EQ(log.lines, WithRefusal("Чтение..."));
     EXPECT_EQ(lock.byteText, "0xFF");
@@ -393,7 +395,7 @@ TEST_F(ConfigOperationsTest, RefusedLockReadTakesFf)
 
     Select(ChipModel::Vm1t1882);
     lock.lockModeEntry = 3;
-    LockRead(link, lock, host);
+    LockRead(liron, lock, host);
     EXPECT_EQ(lock.byteText, "0x7");
     EXPECT_EQ(lock.lockModeEntry, 0);
 }

@@ -5,6 +5,7 @@
 
 #include "emulator/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
+#include "programmers/liron/LironProgrammer.h"
 #include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 #include "SentPackets.h"
@@ -143,6 +144,7 @@ protected:
     testing::RecordingStatusLog log;
     testing::RecordingConnectionView view;
     ProgrammerLink link{programmer, log, view};
+    LironProgrammer liron{link};
     ValueHost host;
 };
 
@@ -155,9 +157,9 @@ TEST_F(ConfigValueOperations, OneFuseByteIsWrittenWithTheOthersAsTheChipHoldsThe
     programmer.chip().fuseLow = 0x3F;  // a byte the tab could not compose: kept as it is
     programmer.chip().fuseExtended = 0xFF;
     host.verifyAfterWrite = true;
-    host.verify = [this] { return FuseVerifyValue(link, FuseByte::High, 0x99, host); };
+    host.verify = [this] { return FuseVerifyValue(liron, FuseByte::High, 0x99, host); };
 
-    const ConfigOutcome outcome = FuseWriteValue(link, FuseByte::High, 0x99, host);
+    const ConfigOutcome outcome = FuseWriteValue(liron, FuseByte::High, 0x99, host);
 
     EXPECT_EQ(outcome.status, Status::Done);
     EXPECT_EQ(outcome.written, 0x99);
@@ -171,10 +173,10 @@ TEST_F(ConfigValueOperations, OneFuseByteIsWrittenWithTheOthersAsTheChipHoldsThe
 
 TEST_F(ConfigValueOperations, RefusedValuesTouchNothing)
 {
-    EXPECT_EQ(FuseWriteValue(link, FuseByte::High, 0xF9, host).status, Status::ValueRefused);
+    EXPECT_EQ(FuseWriteValue(liron, FuseByte::High, 0xF9, host).status, Status::ValueRefused);
     EXPECT_EQ(log.lines, QStringList{
                              QStringLiteral("Значение 0xF9 запрещает последовательное программирование: запись отменена")});
-    EXPECT_EQ(LockWriteValue(link, 0xFD, host).status, Status::ValueRefused);
+    EXPECT_EQ(LockWriteValue(liron, 0xFD, host).status, Status::ValueRefused);
     EXPECT_EQ(log.lines, QStringList{QStringLiteral(
                              "Значение 0xFD не задается настройками микросхемы (было бы записано 0xFF): запись отменена")});
     EXPECT_TRUE(Sent().isEmpty());
@@ -183,7 +185,7 @@ TEST_F(ConfigValueOperations, RefusedValuesTouchNothing)
 TEST_F(ConfigValueOperations, AFailedReadOfTheBytesToKeepStopsTheWrite)
 {
     programmer.FailOpcode(0x58, true);  // the high byte's reply is lost: it would be written as 0
-    EXPECT_EQ(FuseWriteValue(link, FuseByte::Low, 0xE4, host).status, Status::TransfersFailed);
+    EXPECT_EQ(FuseWriteValue(liron, FuseByte::Low, 0xE4, host).status, Status::TransfersFailed);
     EXPECT_FALSE(Sent().contains(QStringLiteral("AC A0 00 E4")));
     EXPECT_EQ(programmer.chip().fuseHigh, 0xD9);
 }
@@ -194,16 +196,16 @@ TEST_F(ConfigValueOperations, ReadAndVerifyGiveTheChipsByte)
     programmer.SetRecording(false);
     programmer.chip().fuseLow = 0x1A;
     programmer.chip().lockBits = 0xE4;
-    EXPECT_EQ(FuseReadValue(link, FuseByte::Low, host).chipValue, 0x1A);
-    const ConfigOutcome mismatch = FuseVerifyValue(link, FuseByte::Low, 0x1E, host);
+    EXPECT_EQ(FuseReadValue(liron, FuseByte::Low, host).chipValue, 0x1A);
+    const ConfigOutcome mismatch = FuseVerifyValue(liron, FuseByte::Low, 0x1E, host);
     EXPECT_EQ(mismatch.status, Status::Mismatch);
     EXPECT_EQ(mismatch.chipValue, 0x1A);
-    EXPECT_EQ(LockReadValue(link, host).chipValue, 0xE4);
-    EXPECT_EQ(LockVerifyValue(link, 0x04, host).status, Status::Done);
+    EXPECT_EQ(LockReadValue(liron, host).chipValue, 0xE4);
+    EXPECT_EQ(LockVerifyValue(liron, 0x04, host).status, Status::Done);
 
     programmer.chip().refusesProgramming = true;
-    EXPECT_EQ(LockReadValue(link, host).status, Status::ProgrammingRefused);
-    EXPECT_EQ(FuseWriteValue(link, FuseByte::Low, 0x1E, host).status, Status::ProgrammingRefused);
+    EXPECT_EQ(LockReadValue(liron, host).status, Status::ProgrammingRefused);
+    EXPECT_EQ(FuseWriteValue(liron, FuseByte::Low, 0x1E, host).status, Status::ProgrammingRefused);
 }
 
 TEST_F(ConfigValueOperations, LockWriteOfAnEarly1887ChipOffItsRcOscillatorIsDenied)
@@ -211,7 +213,7 @@ TEST_F(ConfigValueOperations, LockWriteOfAnEarly1887ChipOffItsRcOscillatorIsDeni
     host.model = ChipModel::Ve4u1887;
     programmer.chip().signature = {0x1E, 0x95, 0x01};
     programmer.chip().fuseLow = 0xEE;
-    EXPECT_EQ(LockWriteValue(link, 0xFC, host).status, Status::WriteDenied);
+    EXPECT_EQ(LockWriteValue(liron, 0xFC, host).status, Status::WriteDenied);
     EXPECT_EQ(programmer.chip().lockBits, 0xFF);
 }
 

@@ -3,6 +3,7 @@
 #include "emulator/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
+#include "programmers/liron/LironProgrammer.h"
 #include "support/ChipModelPrinter.h"
 #include "support/RecordingStatusLog.h"
 
@@ -133,9 +134,10 @@ protected:
     HistoryLog log;
     RecordingConnectionView view;
     ProgrammerLink link{programmer, log, view};
+    LironProgrammer liron{link};
     MemoryImages images;
     FakeHost host;
-    MemoryOperations operations{link, images, host, &host};
+    MemoryOperations operations{liron, images, host, &host};
 };
 
 }  // namespace liron::testing

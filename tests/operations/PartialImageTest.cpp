@@ -42,7 +42,7 @@ TEST_F(OperationsTest, EepromWriteOfAPartialImageKeepsEveryByteItDoesNotName)
         partial.eeprom.PutBytes(0, bytes, 3);
         partial.eeprom.PutByte(40, 0xAA);
         partial.eepromArrayEmpty = false;
-        MemoryOperations partialOperations(link, partial, host);
+        MemoryOperations partialOperations(liron, partial, host);
         host.operations = &partialOperations;
 
         partialOperations.EepromWrite();

@@ -56,7 +56,7 @@ TEST_F(OperationsTest, TheEmulatedChipOfEveryModelIsThatModel)
         Select(model);
         programmer.chip() = EmulatedChipFor(model);
 
-        const SignatureCheck check = CheckChipSignature(link, model);
+        const SignatureCheck check = CheckChipSignature(liron, model);
 
         EXPECT_EQ(check.status, Chip(model).signature ? SignatureCheck::Status::Match : SignatureCheck::Status::Unknown);
     }

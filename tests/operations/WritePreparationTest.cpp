@@ -146,7 +146,7 @@ TEST_F(WritePreparationTest, FileRefreshWhileTheWindowIsHidden)
 // takes the image as it stands, and a read shows its image nowhere.
 TEST_F(WritePreparationTest, WithoutAWindowAWriteTakesTheImageAsItStands)
 {
-    MemoryOperations windowless(link, images, host);
+    MemoryOperations windowless(liron, images, host);
     for (const Write& write : kWrites) {
         SCOPED_TRACE(write.name);
         Prepare(write.memory);

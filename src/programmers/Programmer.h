@@ -1,0 +1,73 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+#include "link/Programming.h"
+
+#include <cstdint>
+#include <span>
+
+namespace liron {
+
+class ProgrammerLink;
+
+// What a programmer can do beyond the work every ISP update needs. The calls of an ability a
+// programmer lacks do nothing: only the front ends offer them, and they ask here first.
+struct ProgrammerAbilities {
+    bool targetClock = false;    // gives the chip a clock of its own
+    bool targetReset = false;    // pulses the chip's reset on request
+    bool familyMode = false;     // is told the chip's family before it programs one
+    bool extendedErase = false;  // the erase early 1887ВЕ4У batches need after the chip erase
+};
+
+// The work the operations ask of a programmer, at the level of an ISP update; each
+// programmer implements it in a folder of its own, with its wire and its codes. Failures
+// are reported in the status log and show only in the result values, as the link's do.
+class Programmer {
+public:
+    virtual ~Programmer() = default;
+    Programmer() = default;
+    Programmer(const Programmer&) = delete;
+    Programmer& operator=(const Programmer&) = delete;
+
+    virtual ProgrammerAbilities Abilities() const = 0;
+    // The link every exchange goes through: the connection, the halts, the failure count and
+    // the status log the operations report in.
+    virtual ProgrammerLink& Link() = 0;
+
+    // When the chip refuses, reports it and leaves programming mode in the given order.
+    virtual bool EnterProgramming(RefusalOrder order) = 0;
+    // Enters programming mode; false when the chip does not answer, with nothing reported.
+    virtual bool EnableProgramming() = 0;
+    virtual void LeaveProgrammingMode() = 0;
+
+    virtual Signature ReadSignature() = 0;
+    virtual void ChipErase(ChipModel model) = 0;
+    virtual void ExtendedErase(ChipModel /*model*/) {}
+
+    // One Flash page at its absolute address; its size is the page size of its pass, which
+    // starts at `passStart` (the 1887ВЕ7Т's boot loader pass starts above the application).
+    virtual void WriteFlashPage(ChipModel model, std::uint32_t passStart, std::uint32_t address,
+                                std::span<const std::uint8_t> page) = 0;
+    // Fills `bytes` from the memory at a byte address; a failed read leaves zeros.
+    virtual void ReadFlash(ChipModel model, std::uint32_t address, std::span<std::uint8_t> bytes) = 0;
+    virtual void ReadEeprom(ChipModel model, std::uint32_t address, std::span<std::uint8_t> bytes) = 0;
+    virtual void WriteEepromByte(std::uint32_t address, std::uint8_t value) = 0;
+    // 32 bytes at once, as the 1882 series takes its EEPROM and its user array.
+    virtual void WriteEepromChunk(std::uint32_t address, std::span<const std::uint8_t, 32> bytes) = 0;
+    virtual void ReadUserArray(std::span<std::uint8_t> bytes) = 0;
+    // `half` 1 or 2.
+    virtual void WriteUserArrayHalf(std::uint8_t half, std::span<const std::uint8_t, 32> bytes) = 0;
+
+    virtual std::uint8_t ReadFuse(FuseByte byte) = 0;
+    virtual void WriteFuse(FuseByte byte, std::uint8_t value) = 0;
+    virtual std::uint8_t ReadLockBits() = 0;
+    virtual void WriteLockBits(std::uint8_t value) = 0;
+
+    // Positions in the clock lists (link/ProgrammerClocks.h) the front ends show.
+    virtual void SetIspClock(int listIndex) = 0;
+    virtual void SetTargetClock(int /*listIndex*/) {}
+    virtual void ResetTarget() {}
+    virtual void SelectFamily(Family /*family*/) {}
+};
+
+}  // namespace liron

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+#include "link/DeviceCommands.h"
+
+#include <array>
+#include <cstdint>
+
+namespace liron {
+
+// This programmer's codes for each chip: the page kind LoadFlashPage sends, which fixes the
+// page size it takes, and the chip code ChipErase and ExtendedErase carry.
+struct LironChipCodes {
+    std::uint8_t pageKind;
+    std::uint8_t eraseCode;
+};
+
+// A row per model, in the catalogue's order.
+inline constexpr std::array<LironChipCodes, kChipModelCount> kLironChipCodes = {{
+    {.pageKind = 0, .eraseCode = 0},  // 1887ВЕ4У
+    {.pageKind = 1, .eraseCode = 1},  // ATmega16
+    {.pageKind = 2, .eraseCode = 2},  // ATmega8535
+    {.pageKind = 3, .eraseCode = 3},  // ATmega128
+    {.pageKind = 7, .eraseCode = 4},  // 1887ВЕ7Т, its application section
+    {.pageKind = 5, .eraseCode = 5},  // 1882ВЕ53У
+    {.pageKind = 5, .eraseCode = 5},  // 1882ВМ1Т
+}};
+// The 1887ВЕ7Т's boot loader pages.
+inline constexpr std::uint8_t kBootPageKind = 8;
+
+constexpr const LironChipCodes& LironCodesOf(ChipModel model)
+{
+    return kLironChipCodes[static_cast<std::size_t>(ListIndex(model))];
+}
+
+constexpr bool PageKindsFitTheCatalogue()
+{
+    for (const ChipModel model : kChipModels) {
+        if (PageSizeOfKind(LironCodesOf(model).pageKind) != Chip(model).PageSize()) {
+            return false;
+        }
+    }
+    return PageSizeOfKind(kBootPageKind) == kBootPageSize;
+}
+static_assert(PageKindsFitTheCatalogue(), "each page kind must carry the page size the catalogue gives");
+
+}  // namespace liron
