@@ -73,9 +73,7 @@ QString Emulation::Finish()
                 return reason;
             }
         }
-        for (const CommandPacket& packet : kept.programmer->SentPackets()) {
-            record += QByteArray(reinterpret_cast<const char*>(packet.data()), kPacketSize).toHex(' ') + '\n';
-        }
+        record += QByteArray::fromStdString(kept.programmer->SentPacketLines());
     }
     if (!recordFile_.isEmpty()) {
         if (const QString reason = ReplaceFile(recordFile_, record); !reason.isEmpty()) {

@@ -251,6 +251,23 @@ std::vector<CommandPacket> EmulatedProgrammer::SentPackets() const
     return packets;
 }
 
+std::string EmulatedProgrammer::SentPacketLines() const
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string lines;
+    for (const CommandPacket& packet : SentPackets()) {
+        for (std::size_t index = 0; index < packet.size(); ++index) {
+            if (index > 0) {
+                lines += ' ';
+            }
+            lines += kDigits[packet[index] >> 4];
+            lines += kDigits[packet[index] & 0x0F];
+        }
+        lines += '\n';
+    }
+    return lines;
+}
+
 std::uint32_t EmulatedProgrammer::PageAddress(std::uint8_t kind, std::uint16_t number) const
 {
     const auto pageSize = static_cast<std::uint32_t>(PageSizeOf(kind));

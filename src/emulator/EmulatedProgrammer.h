@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace liron {
@@ -97,6 +98,8 @@ public:
     const std::vector<RecordedPacket>& Record() const { return record_; }
     // Only the packets sent to the programmer, in order.
     std::vector<CommandPacket> SentPackets() const;
+    // The same as text: a line of lower-case hexadecimal bytes per packet ("ac 53 00 …").
+    std::string SentPacketLines() const;
     void ClearRecord() { record_.clear(); }
     void SetRecording(bool on) { recording_ = on; }  // off in benchmarks
     int OpenCount() const { return openCount_; }

@@ -1,6 +1,6 @@
 # Fails when a file above the programmer seam reaches past it: operations, config, chip
-# selection, the update sequence, production and the command line's session and production
-# loop speak to programmers/Programmer.h only (a programmer is made from
+# selection, the update sequence, production, the window, and the command line's session,
+# production loop and emulation speak to programmers/Programmer.h only (a programmer is made from
 # programmers/ProgrammerList.h), never to one programmer's wire, packets or codes.
 # cmake -DSOURCE_DIR=... -P CheckSeam.cmake
 file(GLOB_RECURSE above_seam
@@ -9,7 +9,9 @@ file(GLOB_RECURSE above_seam
   ${SOURCE_DIR}/src/chips/*.h ${SOURCE_DIR}/src/chips/*.cpp
   ${SOURCE_DIR}/src/production/*.h ${SOURCE_DIR}/src/production/*.cpp
   ${SOURCE_DIR}/src/cli/Session.h ${SOURCE_DIR}/src/cli/Session.cpp
-  ${SOURCE_DIR}/src/cli/Production.h ${SOURCE_DIR}/src/cli/Production.cpp)
+  ${SOURCE_DIR}/src/cli/Production.h ${SOURCE_DIR}/src/cli/Production.cpp
+  ${SOURCE_DIR}/src/cli/Emulation.h ${SOURCE_DIR}/src/cli/Emulation.cpp
+  ${SOURCE_DIR}/src/app/*.h ${SOURCE_DIR}/src/app/*.cpp)
 if(NOT above_seam)
   message(FATAL_ERROR "no sources found under ${SOURCE_DIR}/src")
 endif()
