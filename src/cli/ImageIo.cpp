@@ -334,9 +334,12 @@ QString WriteBytes(const QString& file, const QByteArray& bytes)
     return {};
 }
 
+}  // namespace
+
 // WriteBytes's rule, asked before the bytes exist: what it would open, opened and let go.
-QString CheckWritable(const QString& file)
+QString CheckOutput(const Update& update)
 {
+    const QString& file = update.file;
     if (const std::optional<int> descriptor = OwnDescriptor(file)) {
         const int flags = ::fcntl(*descriptor, F_GETFL);
         if (flags < 0) {
@@ -355,6 +358,8 @@ QString CheckWritable(const QString& file)
     }
     return {};
 }
+
+namespace {
 
 QByteArray ValuesText(Format format, const std::vector<std::uint8_t>& values)
 {
@@ -498,11 +503,6 @@ QString SaveValues(const Update& update, const std::vector<std::uint8_t>& values
                           QByteArray(reinterpret_cast<const char*>(values.data()), static_cast<qsizetype>(values.size())));
     }
     return WriteBytes(update.file, ValuesText(format, values));
-}
-
-QString CheckOutput(const Update& update)
-{
-    return CheckWritable(update.file);
 }
 
 }  // namespace liron::cli
