@@ -133,7 +133,7 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     CheckBox9->setChecked(false);
     Label15->setText(ChipLabel(ChipModel::Ve4u1887));
     SpeedButton1->show();
-    link_->OpenProgrammerLink(false);
+    programmer_->Connect(false);
 
     operations_ = std::make_unique<MemoryOperations>(*programmer_, images_, *this, this);
     form2_ = std::make_unique<TForm2>(images_.flash, this);
@@ -153,7 +153,7 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
 TForm1::~TForm1()
 {
     OperationScope::DropInputWhileRunning({});
-    link_->CloseProgrammerLink();
+    programmer_->Close();
 }
 
 void TForm1::BuildWindow()
@@ -442,7 +442,7 @@ void TForm1::ShowErrorBox(const QString& message)
 void TForm1::SpeedButton1Click()
 {
     OperationScope running;
-    link_->OpenProgrammerLink(true);
+    programmer_->Connect(true);
     if (link_->connected()) {
         ComboBox7Change();
     }
@@ -468,7 +468,7 @@ void TForm1::ComboBox8Change()
     }
     const int index = ComboBox8->currentIndex();
     if (index >= 0 && index < static_cast<int>(kIspClocks.size())) {
-        programmer_->SetIspClock(index);
+        programmer_->SetIspClock(IspClockHz(index));
     }
 }
 
@@ -480,7 +480,7 @@ void TForm1::ComboBox9Change()
     }
     const int index = ComboBox9->currentIndex();
     if (index >= 0 && index < static_cast<int>(kTargetClocks.size())) {
-        programmer_->SetTargetClock(index);
+        programmer_->SetTargetClock(TargetClockHz(index));
     }
 }
 

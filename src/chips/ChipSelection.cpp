@@ -8,10 +8,10 @@ namespace liron {
 
 namespace {
 
-void SendModeOrReportMissing(Programmer& programmer, Family family)
+void SendModeOrReportMissing(Programmer& programmer, ChipModel model)
 {
     if (programmer.Link().connected()) {
-        programmer.SelectFamily(family);
+        programmer.ChipChosen(model);
         return;
     }
     StatusLog& log = programmer.Link().Log();
@@ -35,21 +35,22 @@ void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view
         view.LayoutProtectionTab(family);
         view.LayoutConfigurationTab(model);
         view.SetIspClockList(clocks.ispIndex, false);
-        programmer.SetIspClock(clocks.ispIndex);
+        programmer.SetIspClock(IspClockHz(clocks.ispIndex));
         view.SetTargetClockList(clocks.targetIndex, false);
-        programmer.SetTargetClock(clocks.targetIndex);
-        SendModeOrReportMissing(programmer, family);
+        programmer.SetTargetClock(TargetClockHz(clocks.targetIndex));
+        SendModeOrReportMissing(programmer, model);
         return;
     }
     view.ShowUserArrayOption(false);
     const bool resetLists = view.ClockListsLocked();
     view.SetIspClockList(resetLists ? clocks.ispIndex : -1, true);
-    programmer.SetIspClock(clocks.ispIndex);
-    view.SetTargetClockList(resetLists ? clocks.targetIndex : -1, true);
-    programmer.SetTargetClock(clocks.targetIndex);
+    programmer.SetIspClock(IspClockHz(clocks.ispIndex));
+    // A programmer that gives the chip no clock keeps that list disabled.
+    view.SetTargetClockList(resetLists ? clocks.targetIndex : -1, programmer.Abilities().targetClock);
+    programmer.SetTargetClock(TargetClockHz(clocks.targetIndex));
     view.LayoutProtectionTab(family);
     view.LayoutConfigurationTab(model);
-    SendModeOrReportMissing(programmer, family);
+    SendModeOrReportMissing(programmer, model);
     view.SetChipLabel(ChipLabel(model));
 }
 

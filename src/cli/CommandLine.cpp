@@ -3,6 +3,7 @@
 #include "cli/Listings.h"
 #include "cli/Plan.h"
 #include "cli/Texts.h"
+#include "programmers/ProgrammerList.h"
 
 #include <array>
 
@@ -85,10 +86,13 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
     case 'c':
         if (value.compare(QLatin1String(kDryRunId), Qt::CaseInsensitive) == 0) {
             line.emulate = true;
-        } else if (value.compare(QLatin1String(kProgrammerId), Qt::CaseInsensitive) != 0) {
-            return CliText::tr("-c %1: liron-cli drives only the Liron programmer (USB vendor 0x03EB, product "
-                               "0x2050): use -c %2, or -c %3 for an emulated one")
-                .arg(value, QLatin1String(kProgrammerId), QLatin1String(kDryRunId));
+            line.programmer = QLatin1String(kProgrammerId);
+        } else if (const ProgrammerEntry* entry = ProgrammerNamed(value.toLower().toStdString())) {
+            line.programmer = QLatin1String(entry->name);
+        } else {
+            return CliText::tr("-c %1: liron-cli drives the Liron programmer (-c %2, USB 03eb:2050) and the USBasp "
+                               "(-c %3); -c %4 is an emulated Liron programmer")
+                .arg(value, QLatin1String(kProgrammerId), QLatin1String(kUsbaspId), QLatin1String(kDryRunId));
         }
         break;
     case 'l':
@@ -323,7 +327,7 @@ QString UsageText()
             "\n"
             "Options:\n"
             "  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them\n"
-            "  -c PROGRAMMER        %2 (the programmer, USB 03eb:2050) or %3 (an emulated one, as --emulate)\n"
+            "  -c PROGRAMMER        %2 (the Liron programmer, USB 03eb:2050), usbasp (a USBasp, USB 16c0:05dc) or %3 (an emulated Liron programmer, as --emulate); with none, the one attached\n"
             "  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE\n"
             "  -U memory:op:file[:format]\n"
             "                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a\n"
@@ -343,8 +347,8 @@ QString UsageText()
             "  -q                   no progress bars; -qq only errors and the summary\n"
             "  -v                   more detail; -vv more still; -vvv every USB packet too\n"
             "  --json               one JSON event per line on standard output\n"
-            "  --list               list the attached programmers as usb:BUS:DEVICE\n"
-            "  --emulate[=FILE]     an emulated programmer and chip; FILE keeps the chip between runs\n"
+            "  --list               list the attached programmers as usb:BUS:DEVICE, a USBasp with its kind\n"
+            "  --emulate[=FILE]     an emulated programmer (with -c usbasp a USBasp) and chip; FILE keeps the chip between runs\n"
             "  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]\n"
             "                       each chip's own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file\n"
             "  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl\n"

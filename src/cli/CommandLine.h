@@ -24,6 +24,7 @@ struct CommandLine {
     int verbose = 0;           // -v, -vv
     QString ispClock;          // -B
     QString targetClock;       // --target-clock
+    QString programmer;        // -c: a name of the list of programmers; empty when not given
     bool emulate = false;      // --emulate[=FILE], or -c dryrun
     QString emulateFile;
     QString logFile;           // -l: the log lines go there as well
@@ -38,8 +39,10 @@ struct CommandLine {
     QStringList ignored;
 };
 
-// The programmer ids -c takes: the programmer itself, and avrdude's id of an emulated one.
+// The programmer ids -c takes besides the list of programmers' names: the Liron programmer's,
+// and avrdude's id of an emulated one (an emulated Liron programmer).
 inline constexpr const char* kProgrammerId = "liron";
+inline constexpr const char* kUsbaspId = "usbasp";
 inline constexpr const char* kDryRunId = "dryrun";
 
 struct ParsedCommandLine {

@@ -5,12 +5,21 @@
 #include "cli/Plan.h"
 #include "cli/Texts.h"
 #include "link/ProgrammerClocks.h"
+#include "programmers/ProgrammerList.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 
 namespace liron::cli {
+
+QString ProgrammerPortText(const ProgrammerEntry& entry, const UsbPlace& place)
+{
+    const QString port =
+        QStringLiteral("usb:%1:%2").arg(QString::fromStdString(place.bus), QString::fromStdString(place.device));
+    return &entry == &DefaultProgrammer() ? port : QLatin1String(entry.name) + QLatin1Char(' ') + port;
+}
+
 
 namespace {
 

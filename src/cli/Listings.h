@@ -4,9 +4,18 @@
 #include <QString>
 #include <QStringList>
 
+namespace liron {
+struct ProgrammerEntry;
+struct UsbPlace;
+}  // namespace liron
+
 namespace liron::cli {
 
 enum class Memory;
+
+// Where a programmer is, as --list, the connect line and the production record name it: the
+// Liron programmer as "usb:001:004", another kind with its name first ("usbasp usb:001:005").
+QString ProgrammerPortText(const ProgrammerEntry& entry, const UsbPlace& place);
 
 // The lists --help, the manual page and the bash completion give, made from the program's own
 // tables (the chip catalogue, the memories and formats of -U, the clocks of the settings tab):

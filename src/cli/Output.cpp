@@ -357,10 +357,12 @@ void Output::Batch(const QString& line, QJsonObject details)
     Note(line);
 }
 
-void Output::Programmer(const QString& port)
+void Output::Programmer(const QString& port, const QString& kind)
 {
     if (settings_.json) {
-        Emit({{QLatin1String("event"), QStringLiteral("programmer")}, {QLatin1String("port"), port}});
+        Emit({{QLatin1String("event"), QStringLiteral("programmer")},
+              {QLatin1String("port"), port.section(QLatin1Char(' '), -1)},
+              {QLatin1String("kind"), kind}});
         return;
     }
     Put(out_, port.toUtf8() + '\n');

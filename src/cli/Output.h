@@ -78,7 +78,8 @@ public:
     void Result(const OperationResult& result);
     void Error(const QString& text);
     void Summary(bool ok, int exitCode, double seconds, const QString& text);
-    void Programmer(const QString& port);
+    // An attached programmer: where it is, and its kind (-c name) for --json.
+    void Programmer(const QString& port, const QString& kind);
     // A production line: one chip's result ("#17 OK 0x000003F9 2.3 s"), shown at every
     // verbosity; with --json a "chip" event with the details.
     void Chip(const QString& line, bool ok, QJsonObject details);

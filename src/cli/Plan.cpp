@@ -73,6 +73,14 @@ QString LatinClock(const char* text)
     return latin.replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
+QString LatinFrequency(double hz)
+{
+    const bool mega = hz >= 1e6;
+    const bool kilo = hz >= 1e3;
+    return QString::number(mega ? hz / 1e6 : kilo ? hz / 1e3 : hz, 'g', 6)
+           + (mega ? QStringLiteral("MHz") : kilo ? QStringLiteral("kHz") : QStringLiteral("Hz"));
+}
+
 bool MemoryOnModel(Memory memory, ChipModel model)
 {
     // A chip's only configuration byte is its "fuse", as avrdude names it; of several, each goes
@@ -108,16 +116,16 @@ QString ClockKey(QString text)
 }
 
 template <std::size_t N>
-std::optional<std::uint8_t> ClockCode(const std::array<ClockEntry, N>& clocks, const QString& given, QString& names)
+std::optional<double> ListedClock(const std::array<ClockEntry, N>& clocks, const QString& given, QString& names)
 {
-    std::optional<std::uint8_t> code;
+    std::optional<double> hz;
     for (const ClockEntry& clock : clocks) {
         names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + LatinClock(clock.text);
         if (ClockKey(QString::fromUtf8(clock.text)) == ClockKey(given)) {
-            code = clock.code;
+            hz = clock.hz;
         }
     }
-    return code;
+    return hz;
 }
 
 // The frequency a -B value asks for, in Hz: a number alone is avrdude's bit-clock period in
@@ -135,21 +143,6 @@ std::optional<double> AskedFrequency(const QString& given)
         return number > 0 ? std::optional<double>(1e6 / number) : std::nullopt;
     }
     return number * (unit == u"mhz" ? 1e6 : unit == u"khz" ? 1e3 : 1.0);
-}
-
-// The fastest ISP clock of the settings tab that is not faster than the one asked for.
-std::optional<ClockEntry> IspClockFor(double frequency)
-{
-    std::optional<ClockEntry> chosen;
-    double chosenFrequency = 0;
-    for (const ClockEntry& clock : kIspClocks) {
-        const double offered = AskedFrequency(LatinClock(clock.text)).value_or(0);
-        if (offered <= frequency * (1 + 1e-9) && offered > chosenFrequency) {
-            chosen = clock;
-            chosenFrequency = offered;
-        }
-    }
-    return chosen;
 }
 
 // One byte as C reads an integer: 0x hexadecimal, 0b binary, a leading 0 octal, else decimal.
@@ -514,31 +507,28 @@ PlannedRun MakePlan(const CommandLine& line)
         return run;
     }
     const bool series1882 = Is1882(plan.model);
+    plan.programmer = line.programmer;
     if (!line.ispClock.isEmpty()) {
         QString names;
-        plan.ispClockCode = ClockCode(kIspClocks, line.ispClock, names);
-        const std::optional<double> asked = AskedFrequency(line.ispClock);
-        if (!plan.ispClockCode && asked) {
-            if (const std::optional<ClockEntry> clock = IspClockFor(*asked)) {
-                plan.ispClockCode = clock->code;
-                plan.clockNote = CliText::tr("-B %1: ISP clock %2").arg(line.ispClock, LatinClock(clock->text));
-            }
+        plan.ispClockGiven = line.ispClock;
+        plan.ispClockHz = ListedClock(kIspClocks, line.ispClock, names);
+        if (!plan.ispClockHz) {
+            plan.ispClockHz = AskedFrequency(line.ispClock);
         }
         if (series1882) {
             run.error = CliText::tr("-B: the %1 runs at a fixed ISP clock").arg(ChipLabel(plan.model));
-        } else if (!plan.ispClockCode && asked) {
-            run.error = CliText::tr("-B %1: slower than the slowest ISP clock, %2")
-                            .arg(line.ispClock, LatinClock(kIspClocks.back().text));
-        } else if (!plan.ispClockCode) {
+        } else if (!plan.ispClockHz) {
             run.error = CliText::tr("-B %1: unknown ISP clock (%2)").arg(line.ispClock, names);
         }
     }
     if (run.error.isEmpty() && !line.targetClock.isEmpty()) {
         QString names;
-        plan.targetClockCode = ClockCode(kTargetClocks, line.targetClock, names);
+        plan.targetClockHz = ListedClock(kTargetClocks, line.targetClock, names);
         if (series1882) {
             run.error = CliText::tr("--target-clock: the %1 runs at a fixed target clock").arg(ChipLabel(plan.model));
-        } else if (!plan.targetClockCode) {
+        } else if (plan.targetClockHz && plan.programmer == QLatin1String(kUsbaspId)) {
+            run.error = CliText::tr("--target-clock: a USBasp gives the chip no clock");
+        } else if (!plan.targetClockHz) {
             run.error = CliText::tr("--target-clock %1: unknown target clock (%2)").arg(line.targetClock, names);
         }
     }

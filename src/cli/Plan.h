@@ -44,9 +44,10 @@ struct Plan {
     ChipModel model = ChipModel::Ve4u1887;
     std::vector<Update> updates;
     std::optional<UsbPlace> place;  // -P usb:BUS:DEVICE
-    std::optional<std::uint8_t> ispClockCode;
-    QString clockNote;  // the ISP clock chosen for a -B that named none of them, for -v
-    std::optional<std::uint8_t> targetClockCode;
+    QString programmer;  // -c: a name of the list of programmers; empty: the one attached
+    QString ispClockGiven;               // -B as given, for messages
+    std::optional<double> ispClockHz;    // the frequency -B asks for; the programmer picks its setting
+    std::optional<double> targetClockHz;
     bool erase = false;
     bool autoErase = true;
     bool verify = true;
@@ -85,6 +86,8 @@ std::span<const FormatEntry> FormatTable();
 bool MemoryOnModel(Memory memory, ChipModel model);
 // A clock of the settings tab in Latin letters: "62.5kHz" for "62,5кГц".
 QString LatinClock(const char* text);
+// A frequency as the command line writes one: "93.75kHz", "1.5MHz".
+QString LatinFrequency(double hz);
 
 PlannedRun MakePlan(const CommandLine& line);
 // The -P value as a place; none for plain "usb". False when it is neither.

@@ -49,16 +49,20 @@ bool ChipAnswers(const Plan& plan, UsbBackend& backend, Output& output)
     SilentLog log;
     QuietView view(output);
     ProgrammerLink link(backend, log, view);
+    const ProgrammerChoice choice = ChooseProgrammer(backend, plan.programmer.toStdString(), plan.place);
+    if (choice.entry == nullptr) {
+        return false;
+    }
+    const std::unique_ptr<Programmer> programmer = MakeProgrammer(*choice.entry, link);
     backend.ChooseProgrammer(plan.place);
-    link.OpenProgrammerLink(false);
+    programmer->Connect(false);
     if (link.State() != LinkState::Connected) {
         return false;
     }
-    const std::unique_ptr<Programmer> programmer = MakeProgrammer(link);
     SelectChip(plan.model, *programmer, view);
     const bool answers = programmer->EnableProgramming();
     programmer->LeaveProgrammingMode();
-    link.CloseProgrammerLink();
+    programmer->Close();
     return answers;
 }
 

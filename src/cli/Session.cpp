@@ -2,6 +2,7 @@
 
 #include "chips/ChipSelection.h"
 #include "cli/ImageIo.h"
+#include "cli/Listings.h"
 #include "cli/Texts.h"
 #include "config/FuseOperations.h"
 #include "config/LockOperations.h"
@@ -142,7 +143,7 @@ Session::Session(const Plan& plan, UsbBackend& backend, Output& output)
 
 Session::~Session()
 {
-    link_.CloseProgrammerLink();
+    programmer_->Close();
 }
 
 int Session::Run()
@@ -155,9 +156,6 @@ int Session::Run()
     output_.Note(CliText::tr("part %1 (%2), port %3, %n operation(s)", nullptr, static_cast<int>(plan_.updates.size()))
                      .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place)),
                  1);
-    if (!plan_.clockNote.isEmpty()) {
-        output_.Note(plan_.clockNote, 1);
-    }
     UpdateSequence sequence;
     for (const Update& update : plan_.updates) {
         StepKind kind = StepKind::Read;
@@ -313,16 +311,45 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     return result;
 }
 
+QString Session::ChooseProgrammer()
+{
+    const ProgrammerChoice choice = liron::ChooseProgrammer(backend_, plan_.programmer.toStdString(), plan_.place);
+    if (choice.entry == nullptr) {
+        QStringList found;
+        for (const AttachedProgrammer& attached : choice.attached) {
+            found << ProgrammerPortText(*attached.entry, attached.place);
+        }
+        return CliText::tr("two kinds of programmer are attached (%1): choose one with -c liron or -c usbasp")
+            .arg(found.join(QStringLiteral(", ")));
+    }
+    entry_ = choice.entry;
+    programmer_ = MakeProgrammer(*entry_, link_);
+    if (plan_.ispClockHz && !programmer_->IspClockFor(*plan_.ispClockHz)) {
+        return CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan_.ispClockGiven);
+    }
+    if (plan_.targetClockHz && !programmer_->Abilities().targetClock) {
+        return CliText::tr("--target-clock: a USBasp gives the chip no clock");
+    }
+    return {};
+}
+
 OperationResult Session::ConnectResult()
 {
     OperationResult result(QStringLiteral("connect"));
-    output_.Start(result.operation, {{QStringLiteral("port"), PortText(plan_.place)},
-                                     {QStringLiteral("part"), PartId(plan_.model)}});
     QElapsedTimer timer;
     timer.start();
+    const QString refusal = ChooseProgrammer();
+    output_.Start(result.operation, {{QStringLiteral("port"), PortText(plan_.place)},
+                                     {QStringLiteral("part"), PartId(plan_.model)},
+                                     {QStringLiteral("programmer"), QLatin1String(entry_->name)}});
+    if (!refusal.isEmpty()) {
+        result.ok = false;
+        result.text = refusal;
+        return result;
+    }
     const long long failures = link_.FailedTransfers();
     backend_.ChooseProgrammer(plan_.place);
-    link_.OpenProgrammerLink(false);
+    programmer_->Connect(false);
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     if (link_.State() != LinkState::Connected) {
         result.ok = false;
@@ -332,11 +359,14 @@ OperationResult Session::ConnectResult()
         return result;
     }
     SelectChip(plan_.model, *programmer_, view_);
-    if (plan_.ispClockCode) {
-        programmer_->SetIspClock(ClockIndexOf(kIspClocks, *plan_.ispClockCode));
+    if (plan_.ispClockHz) {
+        const double chosen = programmer_->SetIspClock(*plan_.ispClockHz);
+        if (chosen > 0 && chosen != *plan_.ispClockHz) {
+            output_.Note(CliText::tr("-B %1: ISP clock %2").arg(plan_.ispClockGiven, LatinFrequency(chosen)), 1);
+        }
     }
-    if (plan_.targetClockCode) {
-        programmer_->SetTargetClock(ClockIndexOf(kTargetClocks, *plan_.targetClockCode));
+    if (plan_.targetClockHz) {
+        programmer_->SetTargetClock(*plan_.targetClockHz);
     }
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     if (const long long failed = link_.FailedTransfers() - failures; failed > 0) {
@@ -347,12 +377,12 @@ OperationResult Session::ConnectResult()
     }
     std::optional<UsbPlace> place = plan_.place;
     if (!place) {
-        const std::vector<UsbPlace> places = backend_.ListProgrammers(Usb::kVendorId, Usb::kProductId);
+        const std::vector<UsbPlace> places = backend_.ListDevices(link_.Target().match);
         if (!places.empty()) {
             place = places.front();
         }
     }
-    port_ = PortText(place);
+    port_ = place ? ProgrammerPortText(*entry_, *place) : PortText(place);
     result.text = CliText::tr("%1 at %2").arg(ChipLabel(plan_.model), port_);
     return result;
 }

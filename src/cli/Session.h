@@ -10,7 +10,7 @@
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 #include "operations/UpdateSequence.h"
-#include "programmers/Programmer.h"
+#include "programmers/ProgrammerList.h"
 
 #include <QElapsedTimer>
 
@@ -83,6 +83,9 @@ private:
 
     OperationResult Prepare(const Update& update, Input& input);
     OperationResult ConnectResult();
+    // Makes the programmer the run drives; the refusal when it cannot be chosen or cannot do
+    // what the command line asks of it.
+    QString ChooseProgrammer();
     OperationResult SignatureResult();
     OperationResult RunUpdate(const Update& update, Input& input);
     void RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result);
@@ -100,6 +103,7 @@ private:
     PhaseProgress progress_;
     ProgrammerLink link_;
     std::unique_ptr<Programmer> programmer_;
+    const ProgrammerEntry* entry_ = nullptr;
     // The operations of the update running now, on its images.
     MemoryOperations* operations_ = nullptr;
     bool userArray_ = false;

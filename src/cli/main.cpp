@@ -8,7 +8,8 @@
 #include "cli/Session.h"
 #include "cli/Texts.h"
 #include "link/LibUsbBackend.h"
-#include "link/Packets.h"
+#include "cli/Listings.h"
+#include "programmers/ProgrammerList.h"
 
 #include "Version.h"
 
@@ -50,8 +51,14 @@ public:
     {
         return usb_.ListProgrammers(vendor, product);
     }
+    std::unique_ptr<UsbDevice> FindDevice(const UsbDeviceMatch& match, FindFailure& failure) override
+    {
+        return usb_.FindDevice(match, failure);
+    }
+    std::vector<UsbPlace> ListDevices(const UsbDeviceMatch& match) override { return usb_.ListDevices(match); }
     void ChooseProgrammer(std::optional<UsbPlace> place) override { usb_.ChooseProgrammer(std::move(place)); }
     bool TransfersBlock() const override { return usb_.TransfersBlock(); }
+    void Pause(int milliseconds) override { usb_.Pause(milliseconds); }
 
 private:
     LibUsbBackend usb_;
@@ -70,13 +77,12 @@ int Checked(int status, const Output& output)
 
 int List(UsbBackend& backend, Output& output)
 {
-    backend.Rescan(Usb::kDebugLevel);
-    const std::vector<UsbPlace> places = backend.ListProgrammers(Usb::kVendorId, Usb::kProductId);
-    for (const UsbPlace& place : places) {
-        output.Programmer(
-            QStringLiteral("usb:%1:%2").arg(QString::fromStdString(place.bus), QString::fromStdString(place.device)));
+    backend.Rescan(kUsbDebugLevel);
+    const std::vector<AttachedProgrammer> attached = AttachedProgrammers(backend);
+    for (const AttachedProgrammer& programmer : attached) {
+        output.Programmer(ProgrammerPortText(*programmer.entry, programmer.place), QLatin1String(programmer.entry->name));
     }
-    if (places.empty()) {
+    if (attached.empty()) {
         output.Note(CliText::tr("no programmer attached"));
     }
     return 0;

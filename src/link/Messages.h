@@ -18,6 +18,8 @@ inline const QString connected = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "USB 
 inline const QString transferFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "ERR\n"));
 inline const QString configurationFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка конфигурации\n"));
 inline const QString claimFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка установки связи\n"));
+inline const QString usbaspConnected =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "USB программатор USBasp подключен"));
 inline const QString errorBox = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программатор не подключен"));
 
 // The chip refuses programming (or a clock or mode command fails).
@@ -31,6 +33,16 @@ inline const std::array<QString, 8> refusal = {
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", " - проблемы коммутации ISP-коннектора и микросхемы;")),
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", " - отсутствие тактирования ИМС")),
 };
+
+// A chip the USBasp cannot program, refused before anything is sent; and the advice when the
+// chip does not enter programming mode at its ISP clock.
+inline const QString usbaspNo1882 =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программатор USBasp не программирует микросхемы серии 1882"));
+inline const QString needsLironProgrammer = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Liron", "Эта микросхема 1887ВЕ4У (ранняя партия) стирается только программатором Liron: "
+             "USBasp не выполняет ее расширенное стирание"));
+inline const QString lowerIspClock =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Рекомендация: уменьшите частоту ISP в меню \"Установки\""));
 
 // What an operation is doing, and its result.
 inline const QString programming = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программирование..."));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/UsbBackend.h"
+
 #include <array>
 #include <cstdint>
 
@@ -19,7 +21,7 @@ inline constexpr int kConfiguration = 1;
 inline constexpr int kInterface = 0;
 inline constexpr int kEndpointOut = 2;
 inline constexpr int kEndpointIn = 0x81;
-inline constexpr int kDebugLevel = 1;
+inline constexpr int kDebugLevel = kUsbDebugLevel;
 }  // namespace Usb
 
 // Time-outs of the exchanges, in milliseconds.

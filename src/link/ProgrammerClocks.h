@@ -1,22 +1,22 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
 namespace liron {
 
-// ISP clock list and target clock list: item text and the code that choosing it sends.
+// The ISP clock list and the target clock list the front ends offer: each entry's caption and
+// the frequency it asks for. Each programmer maps a frequency to a setting of its own.
 struct ClockEntry {
     const char* text;
-    std::uint8_t code;
+    double hz;
 };
 inline constexpr std::array<ClockEntry, 7> kIspClocks = {{
-    {"2МГц", 0xA1}, {"1МГц", 0xA2}, {"500кГц", 0xA3}, {"250кГц", 0xA4},
-    {"125кГц", 0xA5}, {"62,5кГц", 0xA6}, {"5кГц", 0xA7},
+    {"2МГц", 2e6}, {"1МГц", 1e6}, {"500кГц", 500e3}, {"250кГц", 250e3},
+    {"125кГц", 125e3}, {"62,5кГц", 62.5e3}, {"5кГц", 5e3},
 }};
 inline constexpr std::array<ClockEntry, 6> kTargetClocks = {{
-    {"4МГц", 0xB0}, {"2МГц", 0xB4}, {"1МГц", 0xB1}, {"500кГц", 0xB2}, {"250кГц", 0xB3}, {"32кГц", 0xB5},
+    {"4МГц", 4e6}, {"2МГц", 2e6}, {"1МГц", 1e6}, {"500кГц", 500e3}, {"250кГц", 250e3}, {"32кГц", 32e3},
 }};
 
 // Positions in those lists of the clocks chosen without the user.
@@ -33,15 +33,15 @@ static_assert(std::string_view(kTargetClocks[kTarget1MHz].text) == "1МГц");
 inline constexpr int kConnectIspClock = kIsp125kHz;
 inline constexpr int kConnectTargetClock = kTarget1MHz;
 
-constexpr std::uint8_t IspClockCode(int index) { return kIspClocks[static_cast<std::size_t>(index)].code; }
-constexpr std::uint8_t TargetClockCode(int index) { return kTargetClocks[static_cast<std::size_t>(index)].code; }
+constexpr double IspClockHz(int index) { return kIspClocks[static_cast<std::size_t>(index)].hz; }
+constexpr double TargetClockHz(int index) { return kTargetClocks[static_cast<std::size_t>(index)].hz; }
 
-// The position in a list of the entry with `code`; -1 when none has it.
+// The position in a list of the entry asking for `hz`; -1 when none does.
 template <std::size_t N>
-constexpr int ClockIndexOf(const std::array<ClockEntry, N>& clocks, std::uint8_t code)
+constexpr int ClockIndexOf(const std::array<ClockEntry, N>& clocks, double hz)
 {
     for (std::size_t index = 0; index < N; ++index) {
-        if (clocks[index].code == code) {
+        if (clocks[index].hz == hz) {
             return static_cast<int>(index);
         }
     }

@@ -1,9 +1,8 @@
 #include "link/ProgrammerLink.h"
 
-#include "link/DeviceCommands.h"
 #include "link/Messages.h"
-#include "link/ProgrammerClocks.h"
 
+#include <array>
 #include <exception>
 
 namespace liron {
@@ -13,16 +12,20 @@ const QString kPermissionHint = QStringLiteral(QT_TRANSLATE_NOOP(
     "Liron", "Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор"));
 }
 
-QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t> packet, int result, bool halted)
+namespace {
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+void AppendHex(QByteArray& line, std::span<const std::uint8_t> bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    QByteArray line(direction == PacketDirection::Out ? "out" : "in ");
-    line.reserve(static_cast<qsizetype>(packet.size()) * 3 + 48);
-    for (const std::uint8_t byte : packet) {
+    for (const std::uint8_t byte : bytes) {
         line += ' ';
         line += kDigits[byte >> 4];
         line += kDigits[byte & 0x0F];
     }
+}
+
+QString EndTraceLine(QByteArray& line, int result, bool halted)
+{
     line += " -> ";
     line += QByteArray::number(result);
     if (halted) {
@@ -33,8 +36,36 @@ QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t>
     return QString::fromLatin1(line);
 }
 
+}  // namespace
+
+QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t> packet, int result, bool halted)
+{
+    QByteArray line(direction == PacketDirection::Out ? "out" : "in ");
+    line.reserve(static_cast<qsizetype>(packet.size()) * 3 + 48);
+    AppendHex(line, packet);
+    return EndTraceLine(line, result, halted);
+}
+
+QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t> data, int result, bool halted)
+{
+    QByteArray line("control");
+    AppendHex(line, std::array{setup.requestType, setup.request});
+    for (const std::uint16_t word : {setup.value, setup.index}) {
+        line += ' ';
+        AppendHex(line, std::array{static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)});
+        line.remove(line.size() - 3, 1);  // the word's two bytes as one number
+    }
+    line += ' ';
+    line += QByteArray::number(setup.length);
+    if (!data.empty()) {
+        line += ':';
+        AppendHex(line, data);
+    }
+    return EndTraceLine(line, result, halted);
+}
+
 ProgrammerLink::ProgrammerLink(UsbBackend& backend, StatusLog& log, ConnectionView& view)
-    : backend_(backend), log_(log), view_(view)
+    : backend_(backend), target_{{Usb::kVendorId, Usb::kProductId, {}, {}}, true, Message::connected}, log_(log), view_(view)
 {
 }
 
@@ -51,12 +82,14 @@ void ProgrammerLink::OpenProgrammerLink(bool reconnect)
     try {
         backend_.Rescan(Usb::kDebugLevel);
         FindFailure failure = FindFailure::None;
-        deviceHandle_ = backend_.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure);
+        deviceHandle_ = target_.match.NamesStrings() ? backend_.FindDevice(target_.match, failure)
+                                                     : backend_.FindProgrammer(target_.match.vendor,
+                                                                               target_.match.product, failure);
         if (deviceHandle_) {
             view_.ShowProgrammerFound(true);
             connected_ = true;
             log_.SetColour(LogColour::Black);
-            log_.Append(Message::connected);
+            log_.Append(target_.connectedLine);
         } else {
             view_.ShowProgrammerFound(false);
             connected_ = false;
@@ -66,22 +99,17 @@ void ProgrammerLink::OpenProgrammerLink(bool reconnect)
                 log_.Append(kPermissionHint);
             }
         }
-        if (deviceHandle_ && deviceHandle_->SetConfiguration(Usb::kConfiguration) < 0) {
+        const bool claims = target_.claimsInterface;
+        if (claims && deviceHandle_ && deviceHandle_->SetConfiguration(Usb::kConfiguration) < 0) {
             log_.Append(Message::configurationFailure);
             deviceHandle_.reset();
         }
-        if (deviceHandle_ && deviceHandle_->ClaimInterface(Usb::kInterface) < 0) {
+        if (claims && deviceHandle_ && deviceHandle_->ClaimInterface(Usb::kInterface) < 0) {
             log_.Append(Message::claimFailure);
             deviceHandle_.reset();
         }
     } catch (const std::exception&) {
         view_.ShowErrorBox(Message::errorBox);
-    }
-    if (connected_) {
-        DeviceCommands commands(*this);
-        commands.SetTargetClock(TargetClockCode(kConnectTargetClock));
-        commands.SetIspClock(IspClockCode(kConnectIspClock));
-        commands.SelectAvrMode();
     }
 }
 
@@ -147,21 +175,24 @@ bool ProgrammerLink::TransferBlocked(bool startsExchange)
     return halt_ != Halt::None && !(halt_ == Halt::ByUser && closingExchange_);
 }
 
-template <typename Transfer>
-int ProgrammerLink::RunTransfer(Transfer&& transfer, PacketDirection direction, std::span<const std::uint8_t> packet)
+template <typename Transfer, typename TraceLine>
+int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange, TraceLine&& traceLine)
 {
-    if (TransferBlocked(direction == PacketDirection::Out)) {
+    if (TransferBlocked(startsExchange)) {
         lastTransferResult_ = -1;
         if (trace_) {
-            trace_(PacketTraceLine(direction, packet, lastTransferResult_, true));
+            trace_(traceLine(lastTransferResult_, true));
         }
         return lastTransferResult_;
     }
     int result = -1;
-    try {
-        result = runner_ != nullptr ? runner_->Run(TransferCall(transfer)) : transfer();
-    } catch (const std::exception&) {
-        result = -1;
+    // With no open device every transfer fails, and counts as the device's own failures do.
+    if (deviceHandle_) {
+        try {
+            result = runner_ != nullptr ? runner_->Run(TransferCall(transfer)) : transfer();
+        } catch (const std::exception&) {
+            result = -1;
+        }
     }
     lastTransferResult_ = result;
     if (result < 0) {
@@ -173,33 +204,60 @@ int ProgrammerLink::RunTransfer(Transfer&& transfer, PacketDirection direction, 
         failuresInARow_ = 0;
     }
     if (trace_) {
-        trace_(PacketTraceLine(direction, packet, result, false));
+        trace_(traceLine(result, false));
     }
     return result;
 }
 
 int ProgrammerLink::SendPacket(const CommandPacket& packet, int timeoutMs)
 {
-    if (!deviceHandle_) {
-        lastTransferResult_ = -1;
-        ++failedTransfers_;
-        return lastTransferResult_;
-    }
     UsbDevice* device = deviceHandle_.get();
     auto transfer = [&] { return device->BulkWrite(Usb::kEndpointOut, packet.data(), kPacketSize, timeoutMs); };
-    return RunTransfer(transfer, PacketDirection::Out, packet);
+    return RunTransfer(transfer, true,
+                       [&](int result, bool halted) { return PacketTraceLine(PacketDirection::Out, packet, result, halted); });
 }
 
 int ProgrammerLink::ReceivePacket(ReplyPacket& buffer, int timeoutMs)
 {
-    if (!deviceHandle_) {
-        lastTransferResult_ = -1;
-        ++failedTransfers_;
-        return lastTransferResult_;
-    }
     UsbDevice* device = deviceHandle_.get();
     auto transfer = [&] { return device->BulkRead(Usb::kEndpointIn, buffer.data(), kPacketSize, timeoutMs); };
-    return RunTransfer(transfer, PacketDirection::In, buffer);
+    return RunTransfer(transfer, false,
+                       [&](int result, bool halted) { return PacketTraceLine(PacketDirection::In, buffer, result, halted); });
+}
+
+int ProgrammerLink::ControlTransfer(const ControlSetup& setup, std::uint8_t* data, int timeoutMs)
+{
+    UsbDevice* device = deviceHandle_.get();
+    const int length = setup.length;
+    auto transfer = [&] {
+        const int result =
+            device->ControlTransfer(setup.requestType, setup.request, setup.value, setup.index, data, length, timeoutMs);
+        return (result >= 0 && result < length) ? kShortTransfer : result;
+    };
+    return RunTransfer(transfer, true, [&](int result, bool halted) {
+        return ControlTraceLine(setup, std::span<const std::uint8_t>(data, static_cast<std::size_t>(length)), result,
+                                halted);
+    });
+}
+
+void ProgrammerLink::Wait(int milliseconds)
+{
+    if (TransferBlocked(true)) {
+        return;
+    }
+    auto pause = [&] {
+        backend_.Pause(milliseconds);
+        return 0;
+    };
+    try {
+        if (runner_ != nullptr) {
+            runner_->Run(TransferCall(pause));
+        } else {
+            pause();
+        }
+    } catch (const std::exception&) {
+        // A wait that did not happen leaves the next exchange to fail as the chip's answer.
+    }
 }
 
 }  // namespace liron

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <span>
@@ -32,6 +33,24 @@ enum class PacketDirection { Out, In };
 // device says that it was not sent.
 QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t> packet, int result, bool halted);
 
+// One line of the packet trace for a control transfer: its setup, the data it carried and its
+// result ("control C0 03 AC53 0000 4: 00 AC 53 00 -> 4").
+QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t> data, int result, bool halted);
+
+// What a control transfer that delivered fewer bytes than asked returns in place of its
+// count: a failed transfer like any other.
+inline constexpr int kShortTransfer = -EPROTO;
+
+// The device a programmer is and how the link opens it.
+struct LinkTarget {
+    UsbDeviceMatch match;
+    // A programmer that talks over bulk endpoints has its configuration set and its interface
+    // claimed; one that takes control transfers only is used as opened.
+    bool claimsInterface = true;
+    // The status log's line once it is found.
+    QString connectedLine;
+};
+
 // Why the running operation sends nothing more.
 enum class Halt {
     None,
@@ -47,9 +66,12 @@ public:
     ProgrammerLink(const ProgrammerLink&) = delete;
     ProgrammerLink& operator=(const ProgrammerLink&) = delete;
 
+    // The programmer OpenProgrammerLink looks for; the USB programmer 03EB:2050 until set.
+    void SetTarget(LinkTarget target) { target_ = std::move(target); }
+    const LinkTarget& Target() const { return target_; }
     // Connects (at start-up with reconnect false; when the user asks again, true: the log is
-    // cleared and the device closed first): logs the state, tells the view and sends the
-    // post-connect commands. Running the chip selection after a reconnect is the caller's part.
+    // cleared and the device closed first): logs the state and tells the view. What the
+    // programmer is sent then, and the chip selection after a reconnect, are the caller's part.
     void OpenProgrammerLink(bool reconnect);
     void CloseProgrammerLink();
     // The guard of every chip operation: false (and the red line) when not connected.
@@ -59,9 +81,14 @@ public:
     // a negative value without touching the library.
     int SendPacket(const CommandPacket& packet, int timeoutMs);
     int ReceivePacket(ReplyPacket& buffer, int timeoutMs);
+    // One control transfer on endpoint 0, run, counted and traced as the bulk ones are; one
+    // that delivers fewer bytes than asked returns kShortTransfer.
+    int ControlTransfer(const ControlSetup& setup, std::uint8_t* data, int timeoutMs);
+    // The time the chip needs after an instruction, spent through the runner so that a window
+    // keeps painting; none while halted.
+    void Wait(int milliseconds);
 
     bool connected() const { return connected_; }
-    bool hasDevice() const { return deviceHandle_ != nullptr; }
     int lastTransferResult() const { return lastTransferResult_; }
     // Transfers that failed since the program started.
     long long FailedTransfers() const { return failedTransfers_; }
@@ -94,11 +121,13 @@ public:
 
 private:
     // Runs one bulk transfer of `packet` through the runner, stores its result and traces it.
-    template <typename Transfer>
-    int RunTransfer(Transfer&& transfer, PacketDirection direction, std::span<const std::uint8_t> packet);
+    // `traceLine` makes the transfer's trace line from its result and whether a halt kept it.
+    template <typename Transfer, typename TraceLine>
+    int RunTransfer(Transfer&& transfer, bool startsExchange, TraceLine&& traceLine);
     bool TransferBlocked(bool startsExchange);
 
     UsbBackend& backend_;
+    LinkTarget target_;
     StatusLog& log_;
     ConnectionView& view_;
     bool connected_ = false;

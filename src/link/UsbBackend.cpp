@@ -1,5 +1,8 @@
 #include "link/UsbBackend.h"
 
+#include <chrono>
+#include <thread>
+
 namespace liron {
 
 namespace {
@@ -38,5 +41,7 @@ std::vector<UsbPlace> UsbBackend::ListDevices(const UsbDeviceMatch& match)
     }
     return ListProgrammers(match.vendor, match.product);
 }
+
+void UsbBackend::Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace liron

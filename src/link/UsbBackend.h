@@ -8,6 +8,19 @@
 
 namespace liron {
 
+// The level of libusb's own debugging lines each rescan sets (usb_set_debug).
+inline constexpr int kUsbDebugLevel = 1;
+
+// The setup of one control transfer on endpoint 0, as a trace names it.
+struct ControlSetup {
+    std::uint8_t requestType;
+    std::uint8_t request;
+    std::uint16_t value;
+    std::uint16_t index;
+    std::uint16_t length;
+    bool operator==(const ControlSetup&) const = default;
+};
+
 // The strings a device descriptor names.
 enum class UsbString { Manufacturer, Product };
 
@@ -89,6 +102,9 @@ public:
     // True when transfers may block for long (a real device): the link then keeps the
     // window painting while they run.
     virtual bool TransfersBlock() const = 0;
+    // The time a chip needs after an instruction before it takes the next (an erase, a fuse
+    // write). A real one sleeps; an emulated chip is done at once and returns.
+    virtual void Pause(int milliseconds);
 };
 
 }  // namespace liron

@@ -44,6 +44,9 @@ void MemoryOperations::ChipErase()
             progress.SetPosition(kEraseBarMaximum);
         } else if (const Signature signature = programmer_.ReadSignature(); signature == *chip.laterBatchSignature) {
             programmer_.ChipErase(model);
+        } else if (!programmer_.Abilities().extendedErase) {
+            // An early batch is erased only with the extended erase: nothing is erased here.
+            notErasedLine = Message::needsLironProgrammer;
         } else if (const std::uint8_t lowFuse = programmer_.ReadFuse(FuseByte::Low); RunsOnCalibratedRc(lowFuse)) {
             programmer_.ChipErase(model);
             programmer_.ExtendedErase(model);

@@ -3,12 +3,13 @@
 #include "chips/ChipCatalogue.h"
 #include "link/Programming.h"
 
+#include "link/ProgrammerLink.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace liron {
-
-class ProgrammerLink;
 
 // What a programmer can do beyond the work every ISP update needs. The calls of an ability a
 // programmer lacks do nothing: only the front ends offer them, and they ask here first.
@@ -33,6 +34,33 @@ public:
     // The link every exchange goes through: the connection, the halts, the failure count and
     // the status log the operations report in.
     virtual ProgrammerLink& Link() = 0;
+    // The device this programmer is, as the link opens it.
+    virtual LinkTarget Target() const = 0;
+
+    // Opens the link to this programmer (reconnect: the user asked again) and prepares it.
+    void Connect(bool reconnect)
+    {
+        Link().SetTarget(Target());
+        Link().OpenProgrammerLink(reconnect);
+        if (Link().connected()) {
+            Prepare();
+        }
+    }
+    // What a programmer is sent once it is found.
+    virtual void Prepare() {}
+    // Lets the target go, then closes the link.
+    void Close()
+    {
+        if (Link().State() == LinkState::Connected) {
+            Release();
+        }
+        Link().CloseProgrammerLink();
+    }
+    // What a programmer is sent before its link closes.
+    virtual void Release() {}
+    // The chip the user chose; a programmer that has a mode per family switches to it. A chip
+    // the programmer cannot program makes EnterProgramming refuse, with its reason in the log.
+    virtual void ChipChosen(ChipModel /*model*/) {}
 
     // When the chip refuses, reports it and leaves programming mode in the given order.
     virtual bool EnterProgramming(RefusalOrder order) = 0;
@@ -63,11 +91,13 @@ public:
     virtual std::uint8_t ReadLockBits() = 0;
     virtual void WriteLockBits(std::uint8_t value) = 0;
 
-    // Positions in the clock lists (link/ProgrammerClocks.h) the front ends show.
-    virtual void SetIspClock(int listIndex) = 0;
-    virtual void SetTargetClock(int /*listIndex*/) {}
+    // The ISP clock this programmer gives for `hz`: its fastest setting that is not faster;
+    // none when even its slowest is.
+    virtual std::optional<double> IspClockFor(double hz) const = 0;
+    // Sets IspClockFor(hz) (or the slowest setting); returns the frequency set.
+    virtual double SetIspClock(double hz) = 0;
+    virtual void SetTargetClock(double /*hz*/) {}
     virtual void ResetTarget() {}
-    virtual void SelectFamily(Family /*family*/) {}
 };
 
 }  // namespace liron

@@ -1,7 +1,9 @@
 #include "programmers/ProgrammerList.h"
 
 #include "programmers/liron/LironProgrammer.h"
+#include "usbasp/UsbaspProgrammer.h"
 
+#include <algorithm>
 #include <array>
 
 namespace liron {
@@ -13,13 +15,69 @@ std::unique_ptr<Programmer> Make(ProgrammerLink& link)
     return std::make_unique<Kind>(link);
 }
 
-constexpr std::array<ProgrammerEntry, 1> kProgrammers = {{
-    {"liron", &Make<LironProgrammer>},
+constexpr std::array<ProgrammerEntry, 2> kProgrammers = {{
+    {"liron", &LironProgrammer::DeviceTarget, &Make<LironProgrammer>},
+    {"usbasp", &UsbaspProgrammer::DeviceTarget, &Make<UsbaspProgrammer>},
 }};
 }  // namespace
 
 std::span<const ProgrammerEntry> Programmers() { return kProgrammers; }
 
-std::unique_ptr<Programmer> MakeProgrammer(ProgrammerLink& link) { return kProgrammers.front().make(link); }
+const ProgrammerEntry* ProgrammerNamed(std::string_view name)
+{
+    for (const ProgrammerEntry& entry : kProgrammers) {
+        if (name == entry.name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const ProgrammerEntry& DefaultProgrammer() { return kProgrammers.front(); }
+
+std::vector<AttachedProgrammer> AttachedProgrammers(UsbBackend& backend)
+{
+    std::vector<AttachedProgrammer> attached;
+    for (const ProgrammerEntry& entry : kProgrammers) {
+        for (UsbPlace& place : backend.ListDevices(entry.target().match)) {
+            attached.push_back({&entry, std::move(place)});
+        }
+    }
+    return attached;
+}
+
+ProgrammerChoice ChooseProgrammer(UsbBackend& backend, std::string_view name, const std::optional<UsbPlace>& place)
+{
+    ProgrammerChoice choice;
+    if (!name.empty()) {
+        choice.entry = ProgrammerNamed(name);
+        return choice;
+    }
+    backend.Rescan(kUsbDebugLevel);
+    for (AttachedProgrammer& found : AttachedProgrammers(backend)) {
+        if (!place || found.place == *place) {
+            choice.attached.push_back(std::move(found));
+        }
+    }
+    const auto otherKind = std::find_if(choice.attached.begin(), choice.attached.end(), [&](const AttachedProgrammer& found) {
+        return found.entry != choice.attached.front().entry;
+    });
+    if (choice.attached.empty()) {
+        choice.entry = &DefaultProgrammer();
+    } else if (otherKind == choice.attached.end()) {
+        choice.entry = choice.attached.front().entry;
+    }
+    return choice;
+}
+
+std::unique_ptr<Programmer> MakeProgrammer(const ProgrammerEntry& entry, ProgrammerLink& link)
+{
+    return entry.make(link);
+}
+
+std::unique_ptr<Programmer> MakeProgrammer(ProgrammerLink& link)
+{
+    return DefaultProgrammer().make(link);
+}
 
 }  // namespace liron

@@ -3,20 +3,46 @@
 #include "programmers/Programmer.h"
 
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace liron {
 
-// One row per programmer Liron drives: its name on the command line (-c) and how it is made
-// over the run's link. A new programmer is its folder and its row here.
+// One row per programmer Liron drives: its name on the command line (-c), the device it is,
+// and how it is made over the run's link. A new programmer is its folder and its row here.
 struct ProgrammerEntry {
     const char* name;
+    LinkTarget (*target)();
     std::unique_ptr<Programmer> (*make)(ProgrammerLink& link);
 };
 
+// In the order the window prefers them when several are attached.
 std::span<const ProgrammerEntry> Programmers();
+// The row with this -c name; none when no programmer has it.
+const ProgrammerEntry* ProgrammerNamed(std::string_view name);
+const ProgrammerEntry& DefaultProgrammer();
 
-// The programmer the front ends drive over `link`.
+// A programmer attached to the host, as the last rescan saw it.
+struct AttachedProgrammer {
+    const ProgrammerEntry* entry;
+    UsbPlace place;
+};
+// Every attached programmer of every kind, kind by kind in the list's order.
+std::vector<AttachedProgrammer> AttachedProgrammers(UsbBackend& backend);
+
+// The programmer a run drives: the one named (-c); else the one kind attached (at `place`
+// when given), or the default when none is. With two kinds attached and none named, no entry:
+// `attached` then lists them for the refusal. Rescans the bus.
+struct ProgrammerChoice {
+    const ProgrammerEntry* entry = nullptr;
+    std::vector<AttachedProgrammer> attached;
+};
+ProgrammerChoice ChooseProgrammer(UsbBackend& backend, std::string_view name, const std::optional<UsbPlace>& place);
+
+// The programmer the window drives over `link`: the first kind attached, else the default.
 std::unique_ptr<Programmer> MakeProgrammer(ProgrammerLink& link);
+std::unique_ptr<Programmer> MakeProgrammer(const ProgrammerEntry& entry, ProgrammerLink& link);
 
 }  // namespace liron

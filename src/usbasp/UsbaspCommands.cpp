@@ -12,8 +12,17 @@ constexpr std::uint16_t Pair(std::uint8_t low, std::uint8_t high) { return stati
 
 }  // namespace
 
+UsbaspCommands::UsbaspCommands(ControlTransferFunction transfer) : transfer_(std::move(transfer)) {}
+
 UsbaspCommands::UsbaspCommands(UsbDevice& device, ControlTransferRunner runner)
-    : device_(device), runner_(std::move(runner))
+    : transfer_([&device, runner = std::move(runner)](const ControlSetup& setup, std::uint8_t* data) {
+          auto transfer = [&] {
+              const int result = device.ControlTransfer(setup.requestType, setup.request, setup.value, setup.index,
+                                                        data, setup.length, kTimeoutMs);
+              return (result >= 0 && result < setup.length) ? kShortTransfer : result;
+          };
+          return runner ? runner(setup, TransferCall(transfer)) : transfer();
+      })
 {
 }
 
@@ -21,14 +30,8 @@ bool UsbaspCommands::Run(std::uint8_t requestType, std::uint8_t request, std::ui
                          std::span<std::uint8_t> data)
 {
     const auto length = static_cast<int>(data.size());
-    auto transfer = [&] {
-        const int result =
-            device_.ControlTransfer(requestType, request, value, index, data.data(), length, kTimeoutMs);
-        return (result >= 0 && result < length) ? kShortTransfer : result;
-    };
     const ControlSetup setup{requestType, request, value, index, static_cast<std::uint16_t>(length)};
-    const int result = runner_ ? runner_(setup, TransferCall(transfer)) : transfer();
-    return result == length;
+    return transfer_(setup, data.data()) == length;
 }
 
 std::optional<std::uint32_t> UsbaspCommands::Capabilities()

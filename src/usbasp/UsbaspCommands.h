@@ -1,12 +1,12 @@
 #pragma once
 
+#include "link/ProgrammerLink.h"
 #include "link/TransferRunner.h"
 #include "link/UsbBackend.h"
 #include "usbasp/SerialProgramming.h"
 #include "usbasp/UsbaspCodes.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,30 +14,24 @@
 
 namespace liron::usbasp {
 
-// The setup of one control transfer, as a trace names it.
-struct ControlSetup {
-    std::uint8_t requestType;
-    std::uint8_t request;
-    std::uint16_t value;
-    std::uint16_t index;
-    std::uint16_t length;
-    bool operator==(const ControlSetup&) const = default;
-};
-
-// What a transfer that delivered fewer bytes than asked returns in place of its count, so that
-// whoever counts failures counts it as one.
-inline constexpr int kShortTransfer = -EPROTO;
+using liron::ControlSetup;
+using liron::kShortTransfer;
 
 // Runs each transfer of the commands: the link gives one that counts failures, traces and
 // keeps a window painting; it returns the call's result (negative: failed).
 using ControlTransferRunner = std::function<int(const ControlSetup& setup, TransferCall transfer)>;
+// Carries one control transfer into or out of `data` (setup.length bytes) and returns its
+// result: the bytes moved, negative when it failed, kShortTransfer when it moved fewer.
+using ControlTransferFunction = std::function<int(const ControlSetup& setup, std::uint8_t* data)>;
 
 // The firmware's functions as a host uses them, over an open USBasp. Every transfer goes
 // through the runner; none throws, and a failed or short transfer makes the function report
 // failure (false or none).
 class UsbaspCommands {
 public:
-    // Without a runner each transfer is called directly.
+    // Each transfer through `transfer` (a programmer link's, which counts and traces them).
+    explicit UsbaspCommands(ControlTransferFunction transfer);
+    // Over a device directly; without a runner each transfer is called as it is.
     explicit UsbaspCommands(UsbDevice& device, ControlTransferRunner runner = {});
 
     // The capabilities bits (kCapability...).
@@ -77,8 +71,7 @@ private:
     bool WriteBlocks(std::uint8_t request, std::uint32_t address, std::span<const std::uint8_t> bytes, int pageSize);
     std::size_t BlockSize() const;
 
-    UsbDevice& device_;
-    ControlTransferRunner runner_;
+    ControlTransferFunction transfer_;
     double sckHz_ = 0.0;  // 0: the firmware's own choice
 };
 

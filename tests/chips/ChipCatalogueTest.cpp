@@ -140,10 +140,17 @@ TEST(ChipCatalogue, BootSplitCoversTheWholeFlashAndStartsTheBootSection)
 
 TEST(ChipCatalogue, ClockCodesDoNotFollowTheListOrder)
 {
-    EXPECT_EQ(kTargetClocks[1].code, 0xB4);
     EXPECT_EQ(QString::fromUtf8(kTargetClocks[1].text), QStringLiteral("2МГц"));
-    EXPECT_EQ(kIspClocks[5].code, 0xA6);
+    EXPECT_EQ(LironClockFor(kLironTargetClockCodes, TargetClockHz(1))->code, 0xB4);
     EXPECT_EQ(QString::fromUtf8(kIspClocks[5].text), QStringLiteral("62,5кГц"));
+    EXPECT_EQ(LironClockFor(kLironIspClockCodes, IspClockHz(5))->code, 0xA6);
+    // Every caption is a setting of the Liron programmer's own.
+    for (int index = 0; index < static_cast<int>(kIspClocks.size()); ++index) {
+        EXPECT_EQ(LironClockFor(kLironIspClockCodes, IspClockHz(index))->hz, IspClockHz(index));
+    }
+    for (int index = 0; index < static_cast<int>(kTargetClocks.size()); ++index) {
+        EXPECT_EQ(LironClockFor(kLironTargetClockCodes, TargetClockHz(index))->hz, TargetClockHz(index));
+    }
 }
 
 TEST(ChipCatalogue, ModelNamedByPartIdListTextOrLabelInAnyCase)

@@ -133,9 +133,9 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
          "liron-cli: nothing to do: no -U given; the programmer and the chip answered (T)\n"
          "exit 0\n"},
-        {"ru_RU.UTF-8", "-p m16 --emulate=chip.json -c usbasp",
-         "liron-cli: -c usbasp: liron-cli работает только с программатором Liron (USB: производитель 0x03EB, "
-         "изделие 0x2050): укажите -c liron или -c dryrun для эмулятора\n"
+        {"ru_RU.UTF-8", "-p m16 --emulate=chip.json -c stk500v2",
+         "liron-cli: -c stk500v2: liron-cli работает с программатором Liron (-c liron, USB 03eb:2050) и с USBasp "
+         "(-c usbasp); -c dryrun — эмулятор программатора Liron\n"
          "exit 2\n"},
     };
     for (const Case& c : cases) {

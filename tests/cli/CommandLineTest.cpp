@@ -132,33 +132,25 @@ TEST(CommandLine, UpdatesAreReadAsAvrdudeReadsThem)
     }
 }
 
-// -B as avrdude takes it: a bit-clock period in microseconds, or a frequency; the fastest
-// clock of the settings tab that is not faster is chosen.
-TEST(CommandLine, BitClockPeriodsAndFrequenciesChooseTheClockNotFaster)
+// -B as avrdude takes it: a bit-clock period in microseconds, a frequency, or a caption of the
+// settings tab; the plan keeps the frequency asked for, and the programmer picks its setting.
+TEST(CommandLine, BitClockPeriodsAndFrequenciesAskForAFrequency)
 {
     struct Case {
         const char* given;
-        std::uint8_t code;
-        const char* note;
+        double hz;
     };
     const Case cases[] = {
-        {"8", 0xA5, "-B 8: ISP clock 125kHz"},
-        {"1", 0xA2, "-B 1: ISP clock 1MHz"},
-        {"3", 0xA4, "-B 3: ISP clock 250kHz"},
-        {"0.5", 0xA1, "-B 0.5: ISP clock 2MHz"},
-        {"100kHz", 0xA6, "-B 100kHz: ISP clock 62.5kHz"},
-        {"125kHz", 0xA5, ""},
-        {"4MHz", 0xA1, "-B 4MHz: ISP clock 2MHz"},
+        {"8", 125000.0}, {"1", 1e6}, {"10", 100000.0}, {"0.5", 2e6}, {"100kHz", 100000.0},
+        {"62,5кГц", 62500.0}, {"4MHz", 4e6}, {"1000", 1000.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         const PlannedRun run = MakePlan(ParseCommandLine({"-p", "m16", "-B", QString::fromUtf8(c.given)}).line);
         ASSERT_EQ(run.error, QString());
-        EXPECT_EQ(run.plan.ispClockCode, c.code);
-        EXPECT_EQ(run.plan.clockNote, QString::fromUtf8(c.note));
+        ASSERT_TRUE(run.plan.ispClockHz);
+        EXPECT_DOUBLE_EQ(*run.plan.ispClockHz, c.hz);
     }
-    EXPECT_EQ(MakePlan(ParseCommandLine(Arguments("-p m16 -B 1000")).line).error,
-              QStringLiteral("-B 1000: slower than the slowest ISP clock, 5kHz"));
 }
 
 // Every usage error names what is wrong, and the plan checks each -U against the chip before
@@ -183,8 +175,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m16 -P lpt1", "-P lpt1: expected usb or usb:BUS:DEVICE (--list shows the programmers)"},
         {"-p m16 -P usb:001", "-P usb:001: expected usb or usb:BUS:DEVICE (--list shows the programmers)"},
         {"-p m16 -B fast", "-B fast: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)"},
-        {"-p m16 -c usbasp", "-c usbasp: liron-cli drives only the Liron programmer (USB vendor 0x03EB, product "
-                             "0x2050): use -c liron, or -c dryrun for an emulated one"},
+        {"-p m16 -c stk500v2", "-c stk500v2: liron-cli drives the Liron programmer (-c liron, USB 03eb:2050) and the "
+                               "USBasp (-c usbasp); -c dryrun is an emulated Liron programmer"},
+        {"-p m16 -c usbasp --target-clock 1MHz", "--target-clock: a USBasp gives the chip no clock"},
         {"-p m16 -E reset", "-E reset: the programmer cannot set its pins on exit; leave out -E"},
         {"-p m16 --target-clock 8MHz", "--target-clock 8MHz: unknown target clock (4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz)"},
         {"-p 1882vm1t -B 1MHz", "-B: the 1882ВМ1Т runs at a fixed ISP clock"},
@@ -232,8 +225,8 @@ TEST(CommandLine, PlanResolvesPartsClocksPlacesAndValues)
     ASSERT_TRUE(run.plan.place);
     EXPECT_EQ(run.plan.place->bus, "002");
     EXPECT_EQ(run.plan.place->device, "007");
-    EXPECT_EQ(run.plan.ispClockCode, std::uint8_t{0xA6});
-    EXPECT_EQ(run.plan.targetClockCode, std::uint8_t{0xB5});
+    EXPECT_EQ(run.plan.ispClockHz, 62500.0);
+    EXPECT_EQ(run.plan.targetClockHz, 32000.0);
     ASSERT_EQ(run.plan.updates.size(), 3U);
     EXPECT_EQ(run.plan.updates[0].memory, Memory::LowFuse);
     EXPECT_EQ(run.plan.updates[0].values, std::vector<std::uint8_t>{0xE1});
@@ -247,7 +240,7 @@ TEST(CommandLine, PlanResolvesPartsClocksPlacesAndValues)
                                              .line);
     ASSERT_EQ(cyrillic.error, QString());
     EXPECT_EQ(cyrillic.plan.model, ChipModel::Ve4u1887);
-    EXPECT_EQ(cyrillic.plan.ispClockCode, std::uint8_t{0xA5});
+    EXPECT_EQ(cyrillic.plan.ispClockHz, 125000.0);
     EXPECT_FALSE(cyrillic.plan.place);
 
     const PlannedRun serial =

@@ -1,4 +1,5 @@
 #include "emulator/EmulatorFixture.h"
+#include "programmers/liron/LironProgrammer.h"
 
 #include <algorithm>
 #include <functional>
@@ -331,9 +332,10 @@ TEST_F(LinkTest, ConnectAtStartUpLogsTheStateAndSendsThePostConnectCommands)
         RecordingStatusLog log;
         RecordingConnectionView view;
         ProgrammerLink link(programmer, log, view);
+        LironProgrammer liron(link);
         c.fault(programmer);
 
-        link.OpenProgrammerLink(false);
+        liron.Connect(false);
 
         EXPECT_EQ(log.lines, c.lines);
         EXPECT_EQ(log.colour, c.colour);
@@ -382,11 +384,12 @@ TEST_F(LinkTest, AnExceptionFromTheUsbLayerShowsTheErrorBoxAndTheWindowCarriesOn
 
 TEST_F(LinkTest, ReconnectFromTheButtonClosesTheOldDeviceOnceAndStartsAfresh)
 {
-    link.OpenProgrammerLink(false);
+    LironProgrammer liron(link);
+    liron.Connect(false);
     log.lines.append(QStringLiteral("older line"));
     programmer.ClearRecord();
 
-    link.OpenProgrammerLink(true);
+    liron.Connect(true);
     EXPECT_EQ(log.lines, QStringList{"USB программатор подключен"});
     EXPECT_EQ(programmer.CloseCount(), 1);
     EXPECT_EQ(programmer.OpenCount(), 2);
@@ -467,7 +470,8 @@ TEST_F(LinkTest, TransfersThatBlockStillRunInOrder)
     ThreadTransferRunner runner;
     link.SetTransferRunner(&runner);
     programmer.SetTransferDelay(std::chrono::microseconds(200));
-    link.OpenProgrammerLink(false);
+    LironProgrammer liron(link);
+    liron.Connect(false);
     link.SetTransferRunner(nullptr);
 
     EXPECT_EQ(programmer.SentPackets(), kPostConnectCommands);

@@ -284,5 +284,25 @@
         <source>Программирование отменено: содержимое микросхемы не прочитано</source>
         <translation>Programming cancelled: the chip&apos;s contents could not be read</translation>
     </message>
+    <message>
+        <source>USB программатор USBasp подключен</source>
+        <translation>USBasp programmer connected</translation>
+    </message>
+    <message>
+        <source>Программатор USBasp не программирует микросхемы серии 1882</source>
+        <translation>a USBasp does not program the 1882 series</translation>
+    </message>
+    <message>
+        <source>Эта микросхема 1887ВЕ4У (ранняя партия) стирается только программатором Liron: USBasp не выполняет ее расширенное стирание</source>
+        <translation>this 1887ВЕ4У (an early batch) is erased only by the Liron programmer: a USBasp cannot give it the extended erase</translation>
+    </message>
+    <message>
+        <source>Рекомендация: уменьшите частоту ISP в меню &quot;Установки&quot;</source>
+        <translation>advice: a lower ISP clock (-B) may let the chip answer</translation>
+    </message>
+    <message>
+        <source>Частота ISP программатора USBasp: %1 Гц</source>
+        <translation>USBasp ISP clock: %1 Hz</translation>
+    </message>
 </context>
 </TS>

@@ -25,6 +25,32 @@ inline constexpr std::array<LironChipCodes, kChipModelCount> kLironChipCodes = {
     {.pageKind = 5, .eraseCode = 5},  // 1882ВЕ53У
     {.pageKind = 5, .eraseCode = 5},  // 1882ВМ1Т
 }};
+// The clock codes this programmer takes, fastest first: those of the ISP clock it drives and
+// of the clock it gives the chip.
+struct LironClockCode {
+    double hz;
+    std::uint8_t code;
+};
+inline constexpr std::array<LironClockCode, 7> kLironIspClockCodes = {{
+    {2e6, 0xA1}, {1e6, 0xA2}, {500e3, 0xA3}, {250e3, 0xA4}, {125e3, 0xA5}, {62.5e3, 0xA6}, {5e3, 0xA7},
+}};
+inline constexpr std::array<LironClockCode, 6> kLironTargetClockCodes = {{
+    {4e6, 0xB0}, {2e6, 0xB4}, {1e6, 0xB1}, {500e3, 0xB2}, {250e3, 0xB3}, {32e3, 0xB5},
+}};
+
+// The fastest code not faster than `hz`; none when even the slowest is. A frequency given as
+// a period in whole microseconds is a little off, so one in a million counts as equal.
+template <std::size_t N>
+constexpr const LironClockCode* LironClockFor(const std::array<LironClockCode, N>& codes, double hz)
+{
+    for (const LironClockCode& entry : codes) {
+        if (entry.hz <= hz * (1.0 + 1e-6)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 // The 1887ВЕ7Т's boot loader pages.
 inline constexpr std::uint8_t kBootPageKind = 8;
 

@@ -1,5 +1,6 @@
 #include "programmers/liron/LironProgrammer.h"
 
+#include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
 #include "programmers/liron/LironCodes.h"
 
@@ -22,6 +23,29 @@ LironProgrammer::LironProgrammer(ProgrammerLink& link) : link_(link), commands_(
 ProgrammerAbilities LironProgrammer::Abilities() const
 {
     return {.targetClock = true, .targetReset = true, .familyMode = true, .extendedErase = true};
+}
+
+LinkTarget LironProgrammer::DeviceTarget()
+{
+    return {{Usb::kVendorId, Usb::kProductId, {}, {}}, true, Message::connected};
+}
+
+LinkTarget LironProgrammer::Target() const { return DeviceTarget(); }
+
+void LironProgrammer::Prepare()
+{
+    SetTargetClock(TargetClockHz(kConnectTargetClock));
+    SetIspClock(IspClockHz(kConnectIspClock));
+    commands_.SelectAvrMode();
+}
+
+void LironProgrammer::ChipChosen(ChipModel model)
+{
+    if (FamilyOf(model) == Family::Series1882) {
+        commands_.SelectSeries1882Mode();
+    } else {
+        commands_.SelectAvrMode();
+    }
 }
 
 bool LironProgrammer::EnterProgramming(RefusalOrder order) { return commands_.EnterProgramming(order); }
@@ -125,19 +149,26 @@ std::uint8_t LironProgrammer::ReadLockBits() { return commands_.ReadLockBits(); 
 
 void LironProgrammer::WriteLockBits(std::uint8_t value) { commands_.WriteLockBits(value); }
 
-void LironProgrammer::SetIspClock(int listIndex) { commands_.SetIspClock(IspClockCode(listIndex)); }
+std::optional<double> LironProgrammer::IspClockFor(double hz) const
+{
+    const LironClockCode* entry = LironClockFor(kLironIspClockCodes, hz);
+    return entry != nullptr ? std::optional(entry->hz) : std::nullopt;
+}
 
-void LironProgrammer::SetTargetClock(int listIndex) { commands_.SetTargetClock(TargetClockCode(listIndex)); }
+double LironProgrammer::SetIspClock(double hz)
+{
+    const LironClockCode* entry = LironClockFor(kLironIspClockCodes, hz);
+    const LironClockCode& chosen = entry != nullptr ? *entry : kLironIspClockCodes.back();
+    commands_.SetIspClock(chosen.code);
+    return chosen.hz;
+}
+
+void LironProgrammer::SetTargetClock(double hz)
+{
+    const LironClockCode* entry = LironClockFor(kLironTargetClockCodes, hz);
+    commands_.SetTargetClock((entry != nullptr ? *entry : kLironTargetClockCodes.back()).code);
+}
 
 void LironProgrammer::ResetTarget() { commands_.ResetTarget(); }
-
-void LironProgrammer::SelectFamily(Family family)
-{
-    if (family == Family::Series1882) {
-        commands_.SelectSeries1882Mode();
-    } else {
-        commands_.SelectAvrMode();
-    }
-}
 
 }  // namespace liron

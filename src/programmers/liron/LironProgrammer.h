@@ -12,6 +12,11 @@ public:
 
     ProgrammerAbilities Abilities() const override;
     ProgrammerLink& Link() override { return link_; }
+    LinkTarget Target() const override;
+    // The USB programmer 03EB:2050 and its connect line.
+    static LinkTarget DeviceTarget();
+    void Prepare() override;
+    void ChipChosen(ChipModel model) override;
 
     bool EnterProgramming(RefusalOrder order) override;
     bool EnableProgramming() override;
@@ -35,10 +40,10 @@ public:
     std::uint8_t ReadLockBits() override;
     void WriteLockBits(std::uint8_t value) override;
 
-    void SetIspClock(int listIndex) override;
-    void SetTargetClock(int listIndex) override;
+    std::optional<double> IspClockFor(double hz) const override;
+    double SetIspClock(double hz) override;
+    void SetTargetClock(double hz) override;
     void ResetTarget() override;
-    void SelectFamily(Family family) override;
 
 private:
     ProgrammerLink& link_;

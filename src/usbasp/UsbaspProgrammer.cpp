@@ -1,0 +1,295 @@
+#include "usbasp/UsbaspProgrammer.h"
+
+#include "link/Messages.h"
+#include "link/ProgrammerClocks.h"
+#include "link/StatusLog.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace liron {
+
+namespace {
+using usbasp::ConfigurationByte;
+
+// The longest waits the chips' data sheets give: a chip erase (tWD_ERASE, 9 ms) and a fuse or
+// lock byte (tWD_FUSE, 4.5 ms). The firmware waits for a page and for the EEPROM bytes of a
+// block itself.
+constexpr int kChipEraseMs = 10;
+constexpr int kConfigurationWriteMs = 5;
+
+ConfigurationByte ConfigurationOf(FuseByte byte)
+{
+    switch (byte) {
+    case FuseByte::Low:
+        return ConfigurationByte::FuseLow;
+    case FuseByte::High:
+        return ConfigurationByte::FuseHigh;
+    case FuseByte::Extended:
+        break;
+    }
+    return ConfigurationByte::FuseExtended;
+}
+
+}  // namespace
+
+UsbaspProgrammer::UsbaspProgrammer(ProgrammerLink& link)
+    : link_(link),
+      commands_([&link](const ControlSetup& setup, std::uint8_t* data) {
+          return link.ControlTransfer(setup, data, usbasp::kTimeoutMs);
+      })
+{
+}
+
+LinkTarget UsbaspProgrammer::DeviceTarget()
+{
+    return {{usbasp::kVendorId, usbasp::kProductId, usbasp::kManufacturerString, usbasp::kProductString},
+            false,
+            Message::usbaspConnected};
+}
+
+bool UsbaspProgrammer::Checked(bool ok)
+{
+    // A halted operation sends nothing; its end says why, once.
+    if (!ok && link_.HaltReason() == Halt::None) {
+        link_.Log().Append(Message::transferFailure);
+    }
+    return ok;
+}
+
+template <typename Value>
+Value UsbaspProgrammer::Checked(const std::optional<Value>& value)
+{
+    Checked(value.has_value());
+    return value.value_or(Value{});
+}
+
+void UsbaspProgrammer::Prepare()
+{
+    targetConnected_ = false;
+    sckHz_.reset();
+    readAhead_ = {};
+    pendingEeprom_ = {};
+    const std::optional<std::uint32_t> capabilities = commands_.Capabilities();
+    has3MHz_ = capabilities && (*capabilities & usbasp::kCapability3MHz) != 0;
+    SetIspClock(IspClockHz(kConnectIspClock));
+}
+
+void UsbaspProgrammer::Release()
+{
+    Settle();
+    if (targetConnected_) {
+        LeaveProgrammingMode();
+    }
+}
+
+void UsbaspProgrammer::ChipChosen(ChipModel model) { model_ = model; }
+
+bool UsbaspProgrammer::EnterProgramming(RefusalOrder order)
+{
+    Settle();
+    if (model_ && Is1882(*model_)) {
+        // Said once, before anything is sent: the family has no AVR serial programming.
+        link_.Log().SetColour(LogColour::Red);
+        link_.Log().Append(Message::usbaspNo1882);
+        return false;
+    }
+    if (EnableProgramming()) {
+        return true;
+    }
+    if (order == RefusalOrder::LeaveThenReport) {
+        LeaveProgrammingMode();
+    }
+    ReportProgrammingRefused(link_.Log());
+    link_.Log().Append(Message::lowerIspClock);
+    if (order == RefusalOrder::ReportThenLeave) {
+        LeaveProgrammingMode();
+    }
+    return false;
+}
+
+bool UsbaspProgrammer::EnableProgramming()
+{
+    Settle();
+    if (model_ && Is1882(*model_)) {
+        return false;
+    }
+    if (!targetConnected_) {
+        if (!Checked(commands_.Connect())) {
+            return false;
+        }
+        targetConnected_ = true;
+    }
+    return commands_.EnableProgramming();
+}
+
+void UsbaspProgrammer::LeaveProgrammingMode()
+{
+    Settle();
+    // A chip stopped by the user is still let go: the USBasp holds it in reset until then.
+    link_.AllowClosingExchange(true);
+    Checked(commands_.Disconnect());
+    link_.AllowClosingExchange(false);
+    targetConnected_ = false;
+}
+
+Signature UsbaspProgrammer::ReadSignature()
+{
+    Settle();
+    const auto signature = Checked(commands_.ReadSignature());
+    return {signature[0], signature[1], signature[2]};
+}
+
+void UsbaspProgrammer::ChipErase(ChipModel /*model*/)
+{
+    Settle();
+    if (!Checked(commands_.ChipErase())) {
+        return;
+    }
+    link_.Wait(kChipEraseMs);
+    // Entering programming mode again is the sign that the erase completed.
+    Checked(commands_.EnableProgramming());
+}
+
+void UsbaspProgrammer::WriteFlashPage(ChipModel /*model*/, std::uint32_t /*passStart*/, std::uint32_t address,
+                                      std::span<const std::uint8_t> page)
+{
+    Settle();
+    Checked(commands_.WriteFlash(address, page, static_cast<int>(page.size())));
+}
+
+void UsbaspProgrammer::Read(bool flash, std::uint32_t memorySize, std::uint32_t address, std::span<std::uint8_t> bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto at = static_cast<std::uint32_t>(address + done);
+        const bool cached = readAhead_.flash == flash && at >= readAhead_.address
+                            && at < readAhead_.address + readAhead_.bytes.size();
+        if (!cached) {
+            const std::uint32_t size = std::min<std::uint32_t>(usbasp::kBlockSize, std::max(memorySize, at + 1) - at);
+            readAhead_ = {flash, at, std::vector<std::uint8_t>(size)};
+            const bool ok = flash ? commands_.ReadFlash(at, readAhead_.bytes) : commands_.ReadEeprom(at, readAhead_.bytes);
+            if (!Checked(ok)) {
+                readAhead_ = {};
+                return;  // the rest stays zero, as a failed read leaves it
+            }
+        }
+        const std::size_t offset = at - readAhead_.address;
+        const std::size_t count = std::min(bytes.size() - done, readAhead_.bytes.size() - offset);
+        std::copy_n(readAhead_.bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, bytes.begin() + static_cast<std::ptrdiff_t>(done));
+        done += count;
+    }
+}
+
+void UsbaspProgrammer::ReadFlash(ChipModel model, std::uint32_t address, std::span<std::uint8_t> bytes)
+{
+    if (!pendingEeprom_.bytes.empty()) {
+        Settle();
+    }
+    Read(true, static_cast<std::uint32_t>(Chip(model).flashSize), address, bytes);
+}
+
+void UsbaspProgrammer::ReadEeprom(ChipModel model, std::uint32_t address, std::span<std::uint8_t> bytes)
+{
+    if (!pendingEeprom_.bytes.empty()) {
+        Settle();
+    }
+    Read(false, static_cast<std::uint32_t>(Chip(model).eepromSize), address, bytes);
+}
+
+void UsbaspProgrammer::WriteEepromByte(std::uint32_t address, std::uint8_t value)
+{
+    readAhead_ = {};
+    PendingEeprom& run = pendingEeprom_;
+    if (!run.bytes.empty()
+        && (address != run.address + run.bytes.size() || run.bytes.size() >= static_cast<std::size_t>(usbasp::kBlockSize))) {
+        Settle();
+    }
+    if (run.bytes.empty()) {
+        run.address = address;
+    }
+    run.bytes.push_back(value);
+}
+
+void UsbaspProgrammer::WriteEepromChunk(std::uint32_t address, std::span<const std::uint8_t, 32> bytes)
+{
+    Settle();
+    Checked(commands_.WriteEeprom(address, bytes));
+}
+
+void UsbaspProgrammer::ReadUserArray(std::span<std::uint8_t> /*bytes*/)
+{
+    // Only the 1882 series has one, and EnterProgramming refuses that family.
+    Settle();
+}
+
+void UsbaspProgrammer::WriteUserArrayHalf(std::uint8_t /*half*/, std::span<const std::uint8_t, 32> /*bytes*/)
+{
+    Settle();
+}
+
+std::uint8_t UsbaspProgrammer::ReadFuse(FuseByte byte)
+{
+    Settle();
+    return Checked(commands_.ReadConfiguration(ConfigurationOf(byte)));
+}
+
+void UsbaspProgrammer::WriteFuse(FuseByte byte, std::uint8_t value)
+{
+    Settle();
+    if (Checked(commands_.WriteConfiguration(ConfigurationOf(byte), value))) {
+        link_.Wait(kConfigurationWriteMs);
+    }
+}
+
+std::uint8_t UsbaspProgrammer::ReadLockBits()
+{
+    Settle();
+    return Checked(commands_.ReadConfiguration(ConfigurationByte::LockBits));
+}
+
+void UsbaspProgrammer::WriteLockBits(std::uint8_t value)
+{
+    Settle();
+    if (Checked(commands_.WriteConfiguration(ConfigurationByte::LockBits, value))) {
+        link_.Wait(kConfigurationWriteMs);
+    }
+    // The lock write is the last of its operation and nothing leaves programming mode after
+    // it; a USBasp would hold the chip in reset until the next operation.
+    LeaveProgrammingMode();
+}
+
+std::optional<double> UsbaspProgrammer::IspClockFor(double hz) const
+{
+    if (hz < usbasp::kSckSettings.back().hz * (1.0 - 1e-6)) {
+        return std::nullopt;
+    }
+    return usbasp::SckSettingFor(hz, has3MHz_).hz;
+}
+
+double UsbaspProgrammer::SetIspClock(double hz)
+{
+    Settle();
+    const usbasp::SckSetting setting = usbasp::SckSettingFor(hz, has3MHz_);
+    if (!Checked(commands_.SetIspSck(setting))) {
+        return 0.0;
+    }
+    if (sckHz_ != setting.hz) {
+        link_.Log().Append(QCoreApplication::translate("Liron", "Частота ISP программатора USBasp: %1 Гц")
+                               .arg(static_cast<long long>(setting.hz)));
+    }
+    sckHz_ = setting.hz;
+    return setting.hz;
+}
+
+void UsbaspProgrammer::Settle()
+{
+    readAhead_ = {};
+    if (pendingEeprom_.bytes.empty()) {
+        return;
+    }
+    const PendingEeprom run = std::exchange(pendingEeprom_, {});
+    Checked(commands_.WriteEeprom(run.address, run.bytes));
+}
+
+}  // namespace liron

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "programmers/Programmer.h"
+#include "usbasp/UsbaspCommands.h"
+
+#include <optional>
+#include <vector>
+
+namespace liron {
+
+// A USBasp (16C0:05DC, "www.fischl.de" / "USBasp") behind the programmer seam: every piece of
+// work as the firmware's control transfers. It gives the chip no clock, pulses no reset on
+// request, has no family mode and no extended erase; the 1882 series and an early-batch
+// 1887ВЕ4У are refused with their reason.
+class UsbaspProgrammer final : public Programmer {
+public:
+    explicit UsbaspProgrammer(ProgrammerLink& link);
+
+    ProgrammerAbilities Abilities() const override { return {}; }
+    ProgrammerLink& Link() override { return link_; }
+    LinkTarget Target() const override { return DeviceTarget(); }
+    static LinkTarget DeviceTarget();
+    void Prepare() override;
+    void Release() override;
+    void ChipChosen(ChipModel model) override;
+
+    bool EnterProgramming(RefusalOrder order) override;
+    bool EnableProgramming() override;
+    void LeaveProgrammingMode() override;
+
+    Signature ReadSignature() override;
+    void ChipErase(ChipModel model) override;
+
+    void WriteFlashPage(ChipModel model, std::uint32_t passStart, std::uint32_t address,
+                        std::span<const std::uint8_t> page) override;
+    void ReadFlash(ChipModel model, std::uint32_t address, std::span<std::uint8_t> bytes) override;
+    void ReadEeprom(ChipModel model, std::uint32_t address, std::span<std::uint8_t> bytes) override;
+    void WriteEepromByte(std::uint32_t address, std::uint8_t value) override;
+    void WriteEepromChunk(std::uint32_t address, std::span<const std::uint8_t, 32> bytes) override;
+    void ReadUserArray(std::span<std::uint8_t> bytes) override;
+    void WriteUserArrayHalf(std::uint8_t half, std::span<const std::uint8_t, 32> bytes) override;
+
+    std::uint8_t ReadFuse(FuseByte byte) override;
+    void WriteFuse(FuseByte byte, std::uint8_t value) override;
+    std::uint8_t ReadLockBits() override;
+    void WriteLockBits(std::uint8_t value) override;
+
+    std::optional<double> IspClockFor(double hz) const override;
+    double SetIspClock(double hz) override;
+
+private:
+    // Bytes read ahead of the one asked for, as whole blocks: a memory read in the operations'
+    // smaller steps then takes no more transfers than one read in the firmware's blocks.
+    struct ReadAhead {
+        bool flash = false;
+        std::uint32_t address = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    // EEPROM bytes written one after another, sent as one block when the run ends.
+    struct PendingEeprom {
+        std::uint32_t address = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    bool Checked(bool ok);
+    template <typename Value>
+    Value Checked(const std::optional<Value>& value);
+    void Read(bool flash, std::uint32_t memorySize, std::uint32_t address, std::span<std::uint8_t> bytes);
+    // Sends the pending EEPROM run and forgets what was read ahead; every call but an EEPROM
+    // byte write starts with it.
+    void Settle();
+
+    ProgrammerLink& link_;
+    usbasp::UsbaspCommands commands_;
+    std::optional<ChipModel> model_;
+    bool has3MHz_ = false;
+    bool targetConnected_ = false;  // between CONNECT and DISCONNECT: the target is held in reset
+    std::optional<double> sckHz_;
+    ReadAhead readAhead_;
+    PendingEeprom pendingEeprom_;
+};
+
+}  // namespace liron
