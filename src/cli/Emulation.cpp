@@ -1,5 +1,6 @@
 #include "cli/Emulation.h"
 
+#include "cli/CommandLine.h"
 #include "cli/Texts.h"
 #include "emulator/EmulatedChipFile.h"
 #include "image/FileBytes.h"
@@ -8,7 +9,7 @@
 
 namespace liron::cli {
 
-QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file)
+QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file, bool usbasp)
 {
     EmulatedChip chip = EmulatedChipFor(model);
     if (!file.isEmpty() && QFile::exists(file)) {
@@ -16,13 +17,20 @@ QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file)
             return reason;
         }
     }
+    if (usbasp) {
+        EmulatedUsbasp& programmer = bus_.AttachUsbasp(std::move(place), model, std::move(chip));
+        kept_.push_back({&programmer.chip(), [&programmer] { return programmer.OpenCount(); },
+                         [&programmer] { return programmer.SentTransferLines(); }, file});
+        return {};
+    }
     EmulatedProgrammer& programmer = bus_.Attach(std::move(place), std::move(chip));
     programmer.SetRecording(!recordFile_.isEmpty());
-    kept_.push_back({&programmer, file});
+    kept_.push_back({&programmer.chip(), [&programmer] { return programmer.OpenCount(); },
+                     [&programmer] { return programmer.SentPacketLines(); }, file});
     return {};
 }
 
-QString Emulation::Set(ChipModel model, const QString& chipFile)
+QString Emulation::Set(ChipModel model, const QString& chipFile, bool usbasp)
 {
     model_ = model;
     recordFile_ = qEnvironmentVariable("LIRON_EMULATOR_RECORD");
@@ -45,15 +53,20 @@ QString Emulation::Set(ChipModel model, const QString& chipFile)
     }
     const QString hook = qEnvironmentVariable("LIRON_EMULATED_PROGRAMMERS");
     if (hook.isEmpty()) {
-        return Attach(model, {"001", "001"}, chipFile);
+        return Attach(model, {"001", "001"}, chipFile, usbasp);
     }
     for (const QString& entry : hook.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype equals = entry.indexOf(QLatin1Char('='));
-        const QStringList place = entry.left(equals).split(QLatin1Char(':'));
-        if (equals < 0 || place.size() != 2 || place[0].isEmpty() || place[1].isEmpty()) {
-            return CliText::tr("LIRON_EMULATED_PROGRAMMERS: '%1' is not BUS:DEVICE=FILE").arg(entry);
+        QStringList place = entry.left(equals).split(QLatin1Char(':'));
+        const bool usbaspEntry = place.size() == 3 && place[0] == QLatin1String(kUsbaspId);
+        if (usbaspEntry) {
+            place.removeFirst();
         }
-        if (QString reason = Attach(model, {place[0].toStdString(), place[1].toStdString()}, entry.mid(equals + 1));
+        if (equals < 0 || place.size() != 2 || place[0].isEmpty() || place[1].isEmpty()) {
+            return CliText::tr("LIRON_EMULATED_PROGRAMMERS: '%1' is not [usbasp:]BUS:DEVICE=FILE").arg(entry);
+        }
+        if (QString reason =
+                Attach(model, {place[0].toStdString(), place[1].toStdString()}, entry.mid(equals + 1), usbaspEntry);
             !reason.isEmpty()) {
             return reason;
         }
@@ -65,15 +78,15 @@ QString Emulation::Finish()
 {
     QByteArray record;
     for (const KeptChip& kept : kept_) {
-        if (kept.programmer->OpenCount() == 0) {
+        if (kept.openCount() == 0) {
             continue;
         }
         if (!kept.file.isEmpty()) {
-            if (QString reason = SaveEmulatedChip(kept.file, kept.programmer->chip()); !reason.isEmpty()) {
+            if (QString reason = SaveEmulatedChip(kept.file, *kept.chip); !reason.isEmpty()) {
                 return reason;
             }
         }
-        record += QByteArray::fromStdString(kept.programmer->SentPacketLines());
+        record += QByteArray::fromStdString(kept.record());
     }
     if (!recordFile_.isEmpty()) {
         if (const QString reason = ReplaceFile(recordFile_, record); !reason.isEmpty()) {
@@ -93,14 +106,14 @@ void Emulation::BeforePoll()
     ++polls_;
     for (KeptChip& kept : kept_) {
         if (polls_ <= socketOut_) {
-            kept.programmer->chip().refusesProgramming = true;  // the socket is empty
+            kept.chip->refusesProgramming = true;  // the socket is empty
         } else if (polls_ == socketOut_ + 1) {
             ++kept.chipNumber;
             EmulatedChip chip = EmulatedChipFor(model_);
             if (socketFailEvery_ > 0 && kept.chipNumber % socketFailEvery_ == 0) {
                 chip.stuckFirstProgrammedByte = true;
             }
-            kept.programmer->chip() = chip;
+            *kept.chip = chip;
         }
     }
 }

@@ -6,17 +6,20 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace liron::cli {
 
-// The emulated programmers of --emulate[=FILE]: one at usb:001:001 whose chip is kept in FILE
-// between runs (created when missing), as one real chip would be.
+// The emulated programmers of --emulate[=FILE]: one at usb:001:001 (a USBasp with -c usbasp)
+// whose chip is kept in FILE between runs (created when missing), as one real chip would be.
 //
-// Test hook: LIRON_EMULATED_PROGRAMMERS="BUS:DEVICE=FILE;BUS:DEVICE=FILE" puts several emulated
-// programmers on the bus instead, each with its chip file, so that -P usb:BUS:DEVICE can be
-// tried; LIRON_EMULATOR_RECORD=FILE writes every packet sent to the programmers opened, one
-// line of hexadecimal bytes per packet.
+// Test hook: LIRON_EMULATED_PROGRAMMERS="[usbasp:]BUS:DEVICE=FILE;..." puts several emulated
+// programmers on the bus instead, each with its chip file (a USBasp where the entry says so),
+// so that -P usb:BUS:DEVICE and -c can be tried; LIRON_EMULATOR_RECORD=FILE writes every
+// packet sent to the programmers opened, one line of hexadecimal bytes per packet, and every
+// control transfer to a USBasp as its setup and bytes.
 //
 // LIRON_EMULATED_SOCKET="out=N,fail=M,fast" lets --loop be tried: after each chip the socket
 // is empty for N looks (four a second, as at a real programmer; at once with `fast`), then a
@@ -25,7 +28,7 @@ namespace liron::cli {
 class Emulation final : public ChipSocketHooks {
 public:
     // The reason when a chip file cannot be read or the hook is malformed; empty on success.
-    QString Set(ChipModel model, const QString& chipFile);
+    QString Set(ChipModel model, const QString& chipFile, bool usbasp);
     EmulatedBus& Bus() { return bus_; }
     // Saves the chips of the programmers that were opened and writes the record when asked.
     QString Finish();
@@ -37,11 +40,13 @@ public:
 
 private:
     struct KeptChip {
-        EmulatedProgrammer* programmer;
+        EmulatedChip* chip;
+        std::function<int()> openCount;
+        std::function<std::string()> record;
         QString file;
         int chipNumber = 1;  // each programmer's socket counts its own chips
     };
-    QString Attach(ChipModel model, UsbPlace place, const QString& file);
+    QString Attach(ChipModel model, UsbPlace place, const QString& file, bool usbasp);
 
     EmulatedBus bus_;
     std::vector<KeptChip> kept_;

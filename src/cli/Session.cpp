@@ -6,6 +6,7 @@
 #include "cli/Texts.h"
 #include "config/FuseOperations.h"
 #include "config/LockOperations.h"
+#include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
 #include "operations/SignatureCheck.h"
 #include "programmers/ProgrammerList.h"
@@ -324,6 +325,9 @@ QString Session::ChooseProgrammer()
     }
     entry_ = choice.entry;
     programmer_ = MakeProgrammer(*entry_, link_);
+    if (Is1882(plan_.model) && !programmer_->Abilities().series1882) {
+        return CoreLine(Message::usbaspNo1882);
+    }
     if (plan_.ispClockHz && !programmer_->IspClockFor(*plan_.ispClockHz)) {
         return CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan_.ispClockGiven);
     }

@@ -189,7 +189,7 @@ int Run(const QStringList& arguments)
     CommandLineUsb usb(line.verbose);
     UsbBackend* backend = &usb;
     if (line.emulate) {
-        if (const QString reason = emulation.Set(planned.plan.model, line.emulateFile); !reason.isEmpty()) {
+        if (const QString reason = emulation.Set(planned.plan.model, line.emulateFile, line.programmer == QLatin1String(kUsbaspId)); !reason.isEmpty()) {
             output.Error(reason);
             return 1;
         }

@@ -10,8 +10,19 @@ EmulatedProgrammer& EmulatedBus::Attach(UsbPlace place, EmulatedChip chip)
     programmer->SetPlace(std::move(place));
     programmer->chip() = std::move(chip);
     programmer->ChooseProgrammer(chosen_);
+    EmulatedProgrammer& attached = *programmer;
     programmers_.push_back(std::move(programmer));
-    return *programmers_.back();
+    return attached;
+}
+
+EmulatedUsbasp& EmulatedBus::AttachUsbasp(UsbPlace place, ChipModel model, EmulatedChip chip)
+{
+    auto usbasp = std::make_unique<EmulatedUsbasp>(model, std::move(chip));
+    usbasp->SetPlace(std::move(place));
+    usbasp->ChooseProgrammer(chosen_);
+    EmulatedUsbasp& attached = *usbasp;
+    programmers_.push_back(std::move(usbasp));
+    return attached;
 }
 
 void EmulatedBus::Rescan(int debugLevel)
@@ -21,13 +32,13 @@ void EmulatedBus::Rescan(int debugLevel)
     }
 }
 
-std::unique_ptr<UsbDevice> EmulatedBus::FindProgrammer(std::uint16_t vendor, std::uint16_t product,
-                                                       FindFailure& failure)
+template <typename Search>
+std::unique_ptr<UsbDevice> EmulatedBus::FindFirst(FindFailure& failure, Search&& search)
 {
     failure = FindFailure::NotFound;
     for (const auto& programmer : programmers_) {
         FindFailure tried = FindFailure::NotFound;
-        if (auto device = programmer->FindProgrammer(vendor, product, tried)) {
+        if (auto device = search(*programmer, tried)) {
             failure = FindFailure::None;
             return device;
         }
@@ -40,11 +51,34 @@ std::unique_ptr<UsbDevice> EmulatedBus::FindProgrammer(std::uint16_t vendor, std
     return nullptr;
 }
 
+std::unique_ptr<UsbDevice> EmulatedBus::FindProgrammer(std::uint16_t vendor, std::uint16_t product,
+                                                       FindFailure& failure)
+{
+    return FindFirst(failure, [&](UsbBackend& programmer, FindFailure& tried) {
+        return programmer.FindProgrammer(vendor, product, tried);
+    });
+}
+
+std::unique_ptr<UsbDevice> EmulatedBus::FindDevice(const UsbDeviceMatch& match, FindFailure& failure)
+{
+    return FindFirst(failure, [&](UsbBackend& programmer, FindFailure& tried) { return programmer.FindDevice(match, tried); });
+}
+
 std::vector<UsbPlace> EmulatedBus::ListProgrammers(std::uint16_t vendor, std::uint16_t product)
 {
     std::vector<UsbPlace> places;
     for (const auto& programmer : programmers_) {
         const std::vector<UsbPlace> found = programmer->ListProgrammers(vendor, product);
+        places.insert(places.end(), found.begin(), found.end());
+    }
+    return places;
+}
+
+std::vector<UsbPlace> EmulatedBus::ListDevices(const UsbDeviceMatch& match)
+{
+    std::vector<UsbPlace> places;
+    for (const auto& programmer : programmers_) {
+        const std::vector<UsbPlace> found = programmer->ListDevices(match);
         places.insert(places.end(), found.begin(), found.end());
     }
     return places;

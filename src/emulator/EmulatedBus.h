@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulator/EmulatedProgrammer.h"
+#include "emulator/EmulatedUsbasp.h"
 
 #include <memory>
 #include <vector>
@@ -8,22 +9,30 @@
 namespace liron {
 
 // Several emulated programmers on one host, each at its own place, behind the one seam: as
-// with real ones, FindProgrammer takes the first unless a place is chosen.
+// with real ones, a search takes the first unless a place is chosen. Liron programmers and
+// USBasps may sit on one bus.
 class EmulatedBus final : public UsbBackend {
 public:
     // Adds a programmer at the end of the bus; the bus owns it.
     EmulatedProgrammer& Attach(UsbPlace place, EmulatedChip chip);
+    EmulatedUsbasp& AttachUsbasp(UsbPlace place, ChipModel model, EmulatedChip chip);
 
     // UsbBackend
     void Rescan(int debugLevel) override;
     std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
                                               FindFailure& failure) override;
     std::vector<UsbPlace> ListProgrammers(std::uint16_t vendor, std::uint16_t product) override;
+    std::unique_ptr<UsbDevice> FindDevice(const UsbDeviceMatch& match, FindFailure& failure) override;
+    std::vector<UsbPlace> ListDevices(const UsbDeviceMatch& match) override;
     void ChooseProgrammer(std::optional<UsbPlace> place) override;
     bool TransfersBlock() const override;
+    void Pause(int /*milliseconds*/) override {}
 
 private:
-    std::vector<std::unique_ptr<EmulatedProgrammer>> programmers_;
+    template <typename Search>
+    std::unique_ptr<UsbDevice> FindFirst(FindFailure& failure, Search&& search);
+
+    std::vector<std::unique_ptr<UsbBackend>> programmers_;
     std::optional<UsbPlace> chosen_;
 };
 

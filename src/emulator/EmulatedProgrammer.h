@@ -61,6 +61,7 @@ public:
     std::vector<UsbPlace> ListProgrammers(std::uint16_t vendor, std::uint16_t product) override;
     void ChooseProgrammer(std::optional<UsbPlace> place) override { chosen_ = std::move(place); }
     bool TransfersBlock() const override;
+    void Pause(int /*milliseconds*/) override {}  // the emulated chip is done at once
 
     EmulatedChip& chip() { return chip_; }
     const EmulatedChip& chip() const { return chip_; }

@@ -67,7 +67,9 @@ private:
     EmulatedUsbasp& owner_;
 };
 
-EmulatedUsbasp::EmulatedUsbasp(ChipModel model) : chip_(EmulatedChipFor(model)), geometry_{0, 0, 0}
+EmulatedUsbasp::EmulatedUsbasp(ChipModel model) : EmulatedUsbasp(model, EmulatedChipFor(model)) {}
+
+EmulatedUsbasp::EmulatedUsbasp(ChipModel model, EmulatedChip chip) : chip_(std::move(chip)), geometry_{0, 0, 0}
 {
     const auto row = std::find_if(kGeometries.begin(), kGeometries.end(),
                                   [=](const GeometryRow& candidate) { return candidate.model == model; });
@@ -93,6 +95,7 @@ std::unique_ptr<UsbDevice> EmulatedUsbasp::FindProgrammer(std::uint16_t vendor, 
         return nullptr;
     }
     failure = FindFailure::None;
+    ++openCount_;
     return std::make_unique<Device>(*this);
 }
 
@@ -118,6 +121,36 @@ std::vector<UsbPlace> EmulatedUsbasp::ListDevices(const UsbDeviceMatch& match)
 {
     Device device(*this);
     return CarriesStrings(device, match) ? ListProgrammers(match.vendor, match.product) : std::vector<UsbPlace>{};
+}
+
+std::string EmulatedUsbasp::SentTransferLines() const
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    const auto hex = [&](std::uint32_t value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+            text += kDigits[(value >> shift) & 0x0F];
+        }
+    };
+    for (const RecordedControlTransfer& transfer : record_) {
+        text += "control ";
+        hex(transfer.setup.requestType, 2);
+        text += ' ';
+        hex(transfer.setup.request, 2);
+        text += ' ';
+        hex(transfer.setup.value, 4);
+        text += ' ';
+        hex(transfer.setup.index, 4);
+        text += ' ' + std::to_string(transfer.setup.length);
+        if ((transfer.setup.requestType & 0x80) == 0) {
+            for (const std::uint8_t byte : transfer.data) {
+                text += ' ';
+                hex(byte, 2);
+            }
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 int EmulatedUsbasp::Control(const ControlSetup& setup, std::uint8_t* data)

@@ -30,6 +30,8 @@ public:
     // A new chip of the model (EmulatedChipFor). The 1882 series has no serial programming:
     // it never enters programming mode.
     explicit EmulatedUsbasp(ChipModel model);
+    // The model's memories with a chip of its own (one kept in a file).
+    EmulatedUsbasp(ChipModel model, EmulatedChip chip);
     ~EmulatedUsbasp() override;
 
     // UsbBackend
@@ -41,6 +43,7 @@ public:
     std::vector<UsbPlace> ListDevices(const UsbDeviceMatch& match) override;
     void ChooseProgrammer(std::optional<UsbPlace> place) override { chosen_ = std::move(place); }
     bool TransfersBlock() const override { return false; }
+    void Pause(int /*milliseconds*/) override {}  // the emulated chip is done at once
 
     EmulatedChip& chip() { return chip_; }
     const EmulatedChip& chip() const { return chip_; }
@@ -49,6 +52,11 @@ public:
 
     const std::vector<RecordedControlTransfer>& Record() const { return record_; }
     void ClearRecord() { record_.clear(); }
+    // Every transfer as text, one line each: "control", the setup in hexadecimal (request type,
+    // request, value, index) and the length, then the bytes sent for a transfer to the device.
+    std::string SentTransferLines() const;
+    // How often the USBasp was opened.
+    int OpenCount() const { return openCount_; }
     // The SCK code last set (0: the firmware's own choice).
     std::uint8_t SckCode() const { return sckCode_; }
     // The target is held in reset between CONNECT and DISCONNECT.
@@ -96,6 +104,7 @@ private:
     std::optional<UsbPlace> chosen_;
     std::vector<RecordedControlTransfer> record_;
 
+    int openCount_ = 0;
     bool connected_ = false;
     std::uint8_t sckCode_ = 0;
     bool longAddressMode_ = false;

@@ -18,6 +18,7 @@ struct ProgrammerAbilities {
     bool targetReset = false;    // pulses the chip's reset on request
     bool familyMode = false;     // is told the chip's family before it programs one
     bool extendedErase = false;  // the erase early 1887ВЕ4У batches need after the chip erase
+    bool series1882 = false;     // programs the 1882 series
 };
 
 // The work the operations ask of a programmer, at the level of an ISP update; each

@@ -89,7 +89,7 @@ void UsbaspProgrammer::ChipChosen(ChipModel model) { model_ = model; }
 bool UsbaspProgrammer::EnterProgramming(RefusalOrder order)
 {
     Settle();
-    if (model_ && Is1882(*model_)) {
+    if (model_ && Is1882(*model_) && !Abilities().series1882) {
         // Said once, before anything is sent: the family has no AVR serial programming.
         link_.Log().SetColour(LogColour::Red);
         link_.Log().Append(Message::usbaspNo1882);

@@ -124,10 +124,6 @@
         <translation>параметр -%1 требует значения</translation>
     </message>
     <message>
-        <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not BUS:DEVICE=FILE</source>
-        <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде ШИНА:УСТРОЙСТВО=ФАЙЛ</translation>
-    </message>
-    <message>
         <source>cannot write %1: %2</source>
         <translation>невозможно записать %1: %2</translation>
     </message>
@@ -1019,6 +1015,10 @@ Examples:
     <message>
         <source>-B %1: slower than the slowest ISP clock of the programmer</source>
         <translation>-B %1: медленнее самой низкой частоты ISP программатора</translation>
+    </message>
+    <message>
+        <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [usbasp:]BUS:DEVICE=FILE</source>
+        <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [usbasp:]ШИНА:УСТРОЙСТВО=ФАЙЛ</translation>
     </message>
 </context>
 </TS>

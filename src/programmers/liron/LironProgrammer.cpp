@@ -22,7 +22,7 @@ LironProgrammer::LironProgrammer(ProgrammerLink& link) : link_(link), commands_(
 
 ProgrammerAbilities LironProgrammer::Abilities() const
 {
-    return {.targetClock = true, .targetReset = true, .familyMode = true, .extendedErase = true};
+    return {.targetClock = true, .targetReset = true, .familyMode = true, .extendedErase = true, .series1882 = true};
 }
 
 LinkTarget LironProgrammer::DeviceTarget()
