@@ -343,9 +343,11 @@ OperationResult Session::ConnectResult()
     QElapsedTimer timer;
     timer.start();
     const QString refusal = ChooseProgrammer();
+    // Two kinds attached and none named: no programmer is chosen.
+    const QString kind = entry_ != nullptr ? QLatin1String(entry_->name) : QString();
     output_.Start(result.operation, {{QStringLiteral("port"), PortText(plan_.place)},
                                      {QStringLiteral("part"), PartId(plan_.model)},
-                                     {QStringLiteral("programmer"), QLatin1String(entry_->name)}});
+                                     {QStringLiteral("programmer"), kind}});
     if (!refusal.isEmpty()) {
         result.ok = false;
         result.text = refusal;
