@@ -5,6 +5,8 @@
 #include "cli/Plan.h"
 #include "cli/Session.h"
 #include "emulator/EmulatedProgrammer.h"
+#include "emulator/EmulatedUsbasp.h"
+#include "support/FaultyUsb.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
@@ -189,6 +191,43 @@ TEST(Session, AWholeRunShowsEachStepInOrderAndLeavesTheChipAsItSays)
             ASSERT_EQ(read.size(), c.readSize);
             for (const auto& [address, value] : c.readBytes) {
                 EXPECT_EQ(static_cast<std::uint8_t>(read[address]), value) << "file at " << address;
+            }
+        }
+    }
+}
+
+// A USBasp whose transfers fail, come back short or stop when it is unplugged, at every point
+// of a write and verify: the run never ends "done" unless the chip holds exactly the image.
+TEST(Session, AUsbaspFaultAnywhereIsNeverReportedAsSuccess)
+{
+    const PlannedRun planned =
+        MakePlan(ParseCommandLine(QStringList{"-c", "usbasp", "-p", "m16", "-U", "flash:w:0x11,0x22,0x33:m"}).line);
+    ASSERT_EQ(planned.error, QString());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto run = [&](liron::testing::FaultyUsb::Fault fault, int at, EmulatedUsbasp& usbasp) {
+        liron::testing::FaultyUsb usb(usbasp);
+        usb.Inject(fault, at);
+        const File out(std::fopen(folder.filePath(QStringLiteral("out")).toLocal8Bit().constData(), "w"));
+        Output output({.json = true, .quiet = 0, .verbose = 0, .errorIsTerminal = false}, out.get(), out.get());
+        const int exit = Session(planned.plan, usb, output).Run();
+        return std::pair(exit, usb.Transfers());
+    };
+    EmulatedUsbasp clean(ChipModel::Atmega16);
+    const auto [cleanExit, transfers] = run(liron::testing::FaultyUsb::Fault::None, 0, clean);
+    ASSERT_EQ(cleanExit, 0);
+    ASSERT_GT(transfers, 20);
+    using Fault = liron::testing::FaultyUsb::Fault;
+    for (const Fault fault : {Fault::Fails, Fault::Short, Fault::Unplugged}) {
+        for (int at = 1; at <= transfers; ++at) {
+            SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(fault) << " at transfer " << at);
+            EmulatedUsbasp usbasp(ChipModel::Atmega16);
+            const int exit = run(fault, at, usbasp).first;
+            const std::vector<std::uint8_t>& flash = usbasp.chip().flash;
+            const bool holdsImage = flash[0] == 0x11 && flash[1] == 0x22 && flash[2] == 0x33 && flash[3] == 0xFF;
+            EXPECT_TRUE(exit == 1 || holdsImage) << "exit " << exit;
+            if (fault == Fault::Unplugged) {
+                EXPECT_EQ(exit, 1);
             }
         }
     }
