@@ -1,0 +1,125 @@
+// The work every programmer does behind the seam, run the same way over both wire emulators:
+// the emulated Liron programmer's packets and the emulated USBasp's control transfers reach
+// the same chip model, and each must leave it as the calls say.
+#include "emulator/EmulatedProgrammer.h"
+#include "emulator/EmulatedUsbasp.h"
+#include "programmers/ProgrammerList.h"
+#include "support/RecordingStatusLog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace liron {
+namespace {
+
+struct Wire {
+    const char* programmer;  // its name in the list of programmers
+    ChipModel model;
+};
+
+// One emulated programmer of either kind with its chip.
+struct Bench {
+    explicit Bench(const Wire& wire)
+    {
+        if (std::string_view(wire.programmer) == "usbasp") {
+            auto usbasp = std::make_unique<EmulatedUsbasp>(wire.model);
+            chip = &usbasp->chip();
+            backend = std::move(usbasp);
+        } else {
+            auto liron = std::make_unique<EmulatedProgrammer>();
+            liron->chip() = EmulatedChipFor(wire.model);
+            chip = &liron->chip();
+            backend = std::move(liron);
+        }
+        link = std::make_unique<ProgrammerLink>(*backend, log, view);
+        programmer = MakeProgrammer(*ProgrammerNamed(wire.programmer), *link);
+    }
+    std::unique_ptr<UsbBackend> backend;
+    EmulatedChip* chip = nullptr;
+    testing::RecordingStatusLog log;
+    testing::RecordingConnectionView view;
+    std::unique_ptr<ProgrammerLink> link;
+    std::unique_ptr<Programmer> programmer;
+};
+
+class ProgrammerSuite : public ::testing::TestWithParam<Wire> {};
+
+TEST_P(ProgrammerSuite, EveryPieceOfWorkLeavesTheChipAsAsked)
+{
+    const ChipModel model = GetParam().model;
+    Bench bench(GetParam());
+    Programmer& programmer = *bench.programmer;
+    programmer.Connect(false);
+    ASSERT_EQ(bench.link->State(), LinkState::Connected);
+    programmer.ChipChosen(model);
+    ASSERT_TRUE(programmer.EnterProgramming(RefusalOrder::LeaveThenReport));
+    const Signature signature = programmer.ReadSignature();
+    EXPECT_TRUE(std::equal(signature.begin(), signature.end(), bench.chip->signature.begin()));
+
+    bench.chip->flash[0x10] = 0x00;
+    programmer.ChipErase(model);
+    EXPECT_EQ(bench.chip->flash[0x10], 0xFF);
+    ASSERT_TRUE(programmer.EnableProgramming());
+
+    // The first page and the last, above 64 KiB on the ATmega128.
+    const auto pageSize = static_cast<std::size_t>(Chip(model).PageSize());
+    const auto lastPage = static_cast<std::uint32_t>(Chip(model).flashSize - pageSize);
+    std::vector<std::uint8_t> page(pageSize);
+    std::iota(page.begin(), page.end(), std::uint8_t{1});
+    programmer.WriteFlashPage(model, 0, 0, page);
+    programmer.WriteFlashPage(model, 0, lastPage, page);
+    std::vector<std::uint8_t> read(pageSize);
+    programmer.ReadFlash(model, lastPage, read);
+    EXPECT_EQ(read, page);
+    programmer.ReadFlash(model, 0, read);
+    EXPECT_EQ(read, page);
+    EXPECT_EQ(bench.chip->flash[lastPage + pageSize - 1], page.back());
+
+    programmer.WriteEepromByte(5, 0x42);
+    programmer.WriteEepromByte(6, 0x43);
+    std::vector<std::uint8_t> eeprom(64);
+    programmer.ReadEeprom(model, 0, eeprom);
+    EXPECT_EQ(eeprom[5], 0x42);
+    EXPECT_EQ(eeprom[6], 0x43);
+    EXPECT_EQ(eeprom[7], 0xFF);
+
+    programmer.WriteFuse(FuseByte::Low, 0xE4);
+    EXPECT_EQ(programmer.ReadFuse(FuseByte::Low), 0xE4);
+    programmer.WriteLockBits(0xFC);
+    ASSERT_TRUE(programmer.EnableProgramming());
+    EXPECT_EQ(programmer.ReadLockBits(), 0xFC);
+    programmer.LeaveProgrammingMode();
+    programmer.Close();
+
+    EXPECT_EQ(bench.link->FailedTransfers(), 0);
+    EXPECT_EQ(bench.chip->fuseLow, 0xE4);
+    EXPECT_EQ(bench.chip->lockBits, 0xFC);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWires, ProgrammerSuite,
+                         ::testing::Values(Wire{"liron", ChipModel::Atmega16}, Wire{"liron", ChipModel::Atmega128},
+                                           Wire{"usbasp", ChipModel::Atmega16}, Wire{"usbasp", ChipModel::Atmega128},
+                                           Wire{"usbasp", ChipModel::Atmega8535}),
+                         [](const ::testing::TestParamInfo<Wire>& info) {
+                             return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
+                         });
+
+// The USBasp is let go on close: it holds the target in reset from CONNECT to DISCONNECT.
+TEST(UsbaspProgrammer, ClosingLetsTheTargetGo)
+{
+    Bench bench({"usbasp", ChipModel::Atmega16});
+    bench.programmer->Connect(false);
+    bench.programmer->ChipChosen(ChipModel::Atmega16);
+    ASSERT_TRUE(bench.programmer->EnableProgramming());
+    auto& usbasp = static_cast<EmulatedUsbasp&>(*bench.backend);
+    EXPECT_TRUE(usbasp.HoldsTargetInReset());
+    bench.programmer->Close();
+    EXPECT_FALSE(usbasp.HoldsTargetInReset());
+}
+
+}  // namespace
+}  // namespace liron
