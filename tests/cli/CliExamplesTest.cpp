@@ -22,6 +22,7 @@ struct Example {
 const Example kExamples[] = {
     {"liron-cli -p m128 -U flash:w:firmware.hex", nullptr, "flash:w: 2048 bytes written and verified"},
     {"liron-cli -c liron -p m16 -U flash:w:main.hex", nullptr, "flash:w: 1000 bytes written and verified"},
+    {"liron-cli -c usbasp -p m16 -U flash:w:main.hex", nullptr, "connect: ATmega16 at usbasp usb:001:006"},
     {"liron-cli -c dryrun -p m16 -l run.log -U main.hex", nullptr, "done: 1 of 1 operation held"},
     {"liron-cli -p m16 -U flash:r:flash.hex:i -U eeprom:r:eeprom.bin:r", "liron-cli -p m16 -U main.hex",
      "flash:r: 1000 bytes read to flash.hex; the 15384 after them, all 0xFF, left out"},
@@ -77,15 +78,19 @@ protected:
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
-    // Runs the line with sh in the folder; liron-cli there works with four emulated programmers.
+    // Runs the line with sh in the folder; liron-cli there works with four emulated Liron
+    // programmers, or with a USBasp for a line that names one.
     Finished Shell(const QString& line) const
     {
         QProcessEnvironment environment = liron::testing::EnglishEnvironment();
         environment.insert(QStringLiteral("LIRON_CLI"), QStringLiteral(LIRON_CLI));
         environment.insert(QStringLiteral("PATH"),
                            Path(QStringLiteral("bin")) + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        // A USBasp owner's line finds the one USBasp attached.
         environment.insert(QStringLiteral("LIRON_EMULATED_PROGRAMMERS"),
-                           QStringLiteral("001:001=one.json;001:004=four.json;001:005=five.json;001:007=seven.json"));
+                           line.contains(QLatin1String("-c usbasp"))
+                               ? QStringLiteral("usbasp:001:006=six.json")
+                               : QStringLiteral("001:001=one.json;001:004=four.json;001:005=five.json;001:007=seven.json"));
         // The chips of a batch come and go at once.
         environment.insert(QStringLiteral("LIRON_EMULATED_SOCKET"), QStringLiteral("out=1,fast"));
         QString script = line;
@@ -112,7 +117,7 @@ TEST_F(CliExamples, EveryExampleRunsAsWritten)
         if (line.contains(QLatin1String("python3")) && !python) {
             continue;
         }
-        for (const char* chip : {"one.json", "four.json", "five.json", "seven.json"}) {
+        for (const char* chip : {"one.json", "four.json", "five.json", "six.json", "seven.json"}) {
             QFile::remove(Path(QLatin1String(chip)));
         }
         if (example.before != nullptr) {
