@@ -325,6 +325,8 @@ QString Session::ChooseProgrammer()
     }
     entry_ = choice.entry;
     programmer_ = MakeProgrammer(*entry_, link_);
+    // The operations of a run follow one another as one session, as avrdude's do.
+    programmer_->KeepProgrammingBetweenOperations(true);
     if (Is1882(plan_.model) && !programmer_->Abilities().series1882) {
         return CoreLine(Message::usbaspNo1882);
     }

@@ -59,6 +59,10 @@ public:
     }
     // What a programmer is sent before its link closes.
     virtual void Release() {}
+    // A run of several operations (the command line's) may stay in programming mode from one
+    // to the next, as avrdude's session does; the chip is let go when the link closes. A
+    // programmer whose leaving costs nothing extra ignores it.
+    virtual void KeepProgrammingBetweenOperations(bool /*keep*/) {}
     // The chip the user chose; a programmer that has a mode per family switches to it. A chip
     // the programmer cannot program makes EnterProgramming refuse, with its reason in the log.
     virtual void ChipChosen(ChipModel /*model*/) {}

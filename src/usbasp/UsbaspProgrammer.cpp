@@ -18,6 +18,8 @@ using usbasp::ConfigurationByte;
 // block itself.
 constexpr int kChipEraseMs = 10;
 constexpr int kConfigurationWriteMs = 5;
+// After the reset line goes low, at least 20 ms before the programming-enable instruction.
+constexpr int kResetSettleMs = 20;
 
 ConfigurationByte ConfigurationOf(FuseByte byte)
 {
@@ -68,6 +70,7 @@ Value UsbaspProgrammer::Checked(const std::optional<Value>& value)
 void UsbaspProgrammer::Prepare()
 {
     targetConnected_ = false;
+    programming_ = false;
     sckHz_.reset();
     readAhead_ = {};
     pendingEeprom_ = {};
@@ -80,6 +83,7 @@ void UsbaspProgrammer::Release()
 {
     Settle();
     if (targetConnected_) {
+        keepProgramming_ = false;
         LeaveProgrammingMode();
     }
 }
@@ -115,23 +119,32 @@ bool UsbaspProgrammer::EnableProgramming()
     if (model_ && Is1882(*model_)) {
         return false;
     }
+    if (keepProgramming_ && programming_) {
+        return true;
+    }
     if (!targetConnected_) {
         if (!Checked(commands_.Connect())) {
             return false;
         }
         targetConnected_ = true;
+        link_.Wait(kResetSettleMs);
     }
-    return commands_.EnableProgramming();
+    programming_ = commands_.EnableProgramming();
+    return programming_;
 }
 
 void UsbaspProgrammer::LeaveProgrammingMode()
 {
     Settle();
+    if (keepProgramming_ && programming_) {
+        return;
+    }
     // A chip stopped by the user is still let go: the USBasp holds it in reset until then.
     link_.AllowClosingExchange(true);
     Checked(commands_.Disconnect());
     link_.AllowClosingExchange(false);
     targetConnected_ = false;
+    programming_ = false;
 }
 
 Signature UsbaspProgrammer::ReadSignature()
@@ -149,7 +162,7 @@ void UsbaspProgrammer::ChipErase(ChipModel /*model*/)
     }
     link_.Wait(kChipEraseMs);
     // Entering programming mode again is the sign that the erase completed.
-    Checked(commands_.EnableProgramming());
+    programming_ = Checked(commands_.EnableProgramming());
 }
 
 void UsbaspProgrammer::WriteFlashPage(ChipModel /*model*/, std::uint32_t /*passStart*/, std::uint32_t address,
@@ -271,13 +284,15 @@ double UsbaspProgrammer::SetIspClock(double hz)
 {
     Settle();
     const usbasp::SckSetting setting = usbasp::SckSettingFor(hz, has3MHz_);
+    // Every chip selection asks for its family's clock again: a setting already made is not sent.
+    if (sckHz_ == setting.hz) {
+        return setting.hz;
+    }
     if (!Checked(commands_.SetIspSck(setting))) {
         return 0.0;
     }
-    if (sckHz_ != setting.hz) {
-        link_.Log().Append(QCoreApplication::translate("Liron", "Частота ISP программатора USBasp: %1 Гц")
-                               .arg(static_cast<long long>(setting.hz)));
-    }
+    link_.Log().Append(QCoreApplication::translate("Liron", "Частота ISP программатора USBasp: %1 Гц")
+                           .arg(static_cast<long long>(setting.hz)));
     sckHz_ = setting.hz;
     return setting.hz;
 }

@@ -23,6 +23,7 @@ public:
     void Prepare() override;
     void Release() override;
     void ChipChosen(ChipModel model) override;
+    void KeepProgrammingBetweenOperations(bool keep) override { keepProgramming_ = keep; }
 
     bool EnterProgramming(RefusalOrder order) override;
     bool EnableProgramming() override;
@@ -75,6 +76,8 @@ private:
     std::optional<ChipModel> model_;
     bool has3MHz_ = false;
     bool targetConnected_ = false;  // between CONNECT and DISCONNECT: the target is held in reset
+    bool programming_ = false;      // the chip took the programming-enable instruction since CONNECT
+    bool keepProgramming_ = false;
     std::optional<double> sckHz_;
     ReadAhead readAhead_;
     PendingEeprom pendingEeprom_;

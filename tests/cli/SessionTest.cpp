@@ -216,7 +216,7 @@ TEST(Session, AUsbaspFaultAnywhereIsNeverReportedAsSuccess)
     EmulatedUsbasp clean(ChipModel::Atmega16);
     const auto [cleanExit, transfers] = run(liron::testing::FaultyUsb::Fault::None, 0, clean);
     ASSERT_EQ(cleanExit, 0);
-    ASSERT_GT(transfers, 20);
+    ASSERT_GT(transfers, 10);
     using Fault = liron::testing::FaultyUsb::Fault;
     for (const Fault fault : {Fault::Fails, Fault::Short, Fault::Unplugged}) {
         for (int at = 1; at <= transfers; ++at) {
