@@ -226,7 +226,9 @@ TEST(Session, AUsbaspFaultAnywhereIsNeverReportedAsSuccess)
             const std::vector<std::uint8_t>& flash = usbasp.chip().flash;
             const bool holdsImage = flash[0] == 0x11 && flash[1] == 0x22 && flash[2] == 0x33 && flash[3] == 0xFF;
             EXPECT_TRUE(exit == 1 || holdsImage) << "exit " << exit;
-            if (fault == Fault::Unplugged) {
+            // Unplugged before its last transfer, the DISCONNECT at close after the summary,
+            // the run cannot have ended well.
+            if (fault == Fault::Unplugged && at < transfers) {
                 EXPECT_EQ(exit, 1);
             }
         }
