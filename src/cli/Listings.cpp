@@ -28,7 +28,7 @@ QStringList ClockNames(const std::array<ClockEntry, N>& clocks)
 {
     QStringList names;
     for (const ClockEntry& clock : clocks) {
-        names << LatinClock(clock.text);
+        names << LatinFrequency(clock.hz);
     }
     return names;
 }

@@ -220,7 +220,7 @@ void Output::DrawBar()
         return;
     }
     drawnPercent_ = percent;
-    const double seconds = static_cast<double>(phaseTimer_.nsecsElapsed()) / 1e9;
+    const double seconds = SecondsOf(phaseTimer_);
     Put(err_, (QLatin1Char('\r') + BarLine(phaseMemory_, phase_, done_, total_, seconds, settings_.columns)).toUtf8());
     Flush(err_);
     barShown_ = true;

@@ -25,6 +25,8 @@ QString ShownName(const QString& name);
 
 // "12.3 ms" below a second, "1.25 s" above, with the decimal sign of the run's language.
 QString DurationText(double seconds);
+// The seconds since the timer started.
+inline double SecondsOf(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
 // How one operation of the command line ended.
 struct OperationResult {

@@ -12,16 +12,24 @@ namespace liron::cli {
 
 namespace {
 
+using enum MemoryShape;
+using enum MemoryAvailability;
 constexpr std::array<MemoryEntry, 9> kMemories = {{
-    {"flash", Memory::Flash, QT_TRANSLATE_NOOP("LironCli", "the program memory")},
-    {"eeprom", Memory::Eeprom, QT_TRANSLATE_NOOP("LironCli", "the data EEPROM")},
-    {"lfuse", Memory::LowFuse, QT_TRANSLATE_NOOP("LironCli", "the low fuse byte")},
-    {"hfuse", Memory::HighFuse, QT_TRANSLATE_NOOP("LironCli", "the high fuse byte")},
-    {"efuse", Memory::ExtendedFuse, QT_TRANSLATE_NOOP("LironCli", "the extended fuse byte")},
-    {"fuse", Memory::ConfigByte, QT_TRANSLATE_NOOP("LironCli", "the configuration byte")},
-    {"lock", Memory::Lock, QT_TRANSLATE_NOOP("LironCli", "the lock byte")},
-    {"signature", Memory::Signature, QT_TRANSLATE_NOOP("LironCli", "the signature bytes, read only")},
-    {"userarray", Memory::UserArray, QT_TRANSLATE_NOOP("LironCli", "the user array")},
+    {"flash", Memory::Flash, QT_TRANSLATE_NOOP("LironCli", "the program memory"), Image, 0, FuseByte::Low, All},
+    {"eeprom", Memory::Eeprom, QT_TRANSLATE_NOOP("LironCli", "the data EEPROM"), Image, 0, FuseByte::Low, All},
+    {"lfuse", Memory::LowFuse, QT_TRANSLATE_NOOP("LironCli", "the low fuse byte"), Value, 1, FuseByte::Low,
+     HavingTheFuseByte},
+    {"hfuse", Memory::HighFuse, QT_TRANSLATE_NOOP("LironCli", "the high fuse byte"), Value, 1, FuseByte::High,
+     HavingTheFuseByte},
+    {"efuse", Memory::ExtendedFuse, QT_TRANSLATE_NOOP("LironCli", "the extended fuse byte"), Value, 1,
+     FuseByte::Extended, HavingTheFuseByte},
+    {"fuse", Memory::ConfigByte, QT_TRANSLATE_NOOP("LironCli", "the configuration byte"), Value, 1, FuseByte::Low,
+     SingleConfigurationByte},
+    {"lock", Memory::Lock, QT_TRANSLATE_NOOP("LironCli", "the lock byte"), Value, 1, FuseByte::Low, All},
+    {"signature", Memory::Signature, QT_TRANSLATE_NOOP("LironCli", "the signature bytes, read only"), Signature, 3,
+     FuseByte::Low, All},
+    {"userarray", Memory::UserArray, QT_TRANSLATE_NOOP("LironCli", "the user array"), Image, kUserArraySize,
+     FuseByte::Low, Series1882},
 }};
 
 constexpr std::array<FormatEntry, 8> kFormats = {{
@@ -66,13 +74,6 @@ std::span<const FormatEntry> FormatTable()
     return kFormats;
 }
 
-QString LatinClock(const char* text)
-{
-    QString latin = QString::fromUtf8(text);
-    latin.replace(QStringLiteral("МГц"), QStringLiteral("MHz")).replace(QStringLiteral("кГц"), QStringLiteral("kHz"));
-    return latin.replace(QLatin1Char(','), QLatin1Char('.'));
-}
-
 QString LatinFrequency(double hz)
 {
     const bool mega = hz >= 1e6;
@@ -81,24 +82,23 @@ QString LatinFrequency(double hz)
            + (mega ? QStringLiteral("MHz") : kilo ? QStringLiteral("kHz") : QStringLiteral("Hz"));
 }
 
+const MemoryEntry& MemoryEntryOf(Memory memory)
+{
+    return *std::find_if(kMemories.begin(), kMemories.end(), [=](const MemoryEntry& entry) { return entry.memory == memory; });
+}
+
 bool MemoryOnModel(Memory memory, ChipModel model)
 {
-    // A chip's only configuration byte is its "fuse", as avrdude names it; of several, each goes
-    // by its place.
+    const MemoryEntry& entry = MemoryEntryOf(memory);
     const bool singleByte = FuseBytesOf(model).size() == 1;
-    switch (memory) {
-    case Memory::LowFuse:
-    case Memory::HighFuse:
-    case Memory::ExtendedFuse:
-        return !singleByte && HasFuseByte(model, FuseByteOf(memory));
-    case Memory::ConfigByte:
+    switch (entry.parts) {
+    case MemoryAvailability::HavingTheFuseByte:
+        return !singleByte && HasFuseByte(model, entry.fuse);
+    case MemoryAvailability::SingleConfigurationByte:
         return singleByte;
-    case Memory::UserArray:
+    case MemoryAvailability::Series1882:
         return Is1882(model);
-    case Memory::Flash:
-    case Memory::Eeprom:
-    case Memory::Lock:
-    case Memory::Signature:
+    case MemoryAvailability::All:
         break;
     }
     return true;
@@ -115,22 +115,21 @@ QString ClockKey(QString text)
     return text;
 }
 
+// The clocks of a list in Latin letters, as "2MHz, 1MHz".
 template <std::size_t N>
-std::optional<double> ListedClock(const std::array<ClockEntry, N>& clocks, const QString& given, QString& names)
+QString ClockNames(const std::array<ClockEntry, N>& clocks)
 {
-    std::optional<double> hz;
+    QStringList names;
     for (const ClockEntry& clock : clocks) {
-        names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + LatinClock(clock.text);
-        if (ClockKey(QString::fromUtf8(clock.text)) == ClockKey(given)) {
-            hz = clock.hz;
-        }
+        names << LatinFrequency(clock.hz);
     }
-    return hz;
+    return names.join(QStringLiteral(", "));
 }
 
-// The frequency a -B value asks for, in Hz: a number alone is avrdude's bit-clock period in
-// microseconds (-B 8 is 125 kHz), else a number with Hz, kHz or MHz.
-std::optional<double> AskedFrequency(const QString& given)
+// The frequency a clock value asks for, in Hz: a number with Hz, kHz or MHz, in Latin or as
+// the settings tab writes it ("62,5кГц"); where `period` allows it, a number alone is
+// avrdude's bit-clock period in microseconds (-B 8 is 125 kHz).
+std::optional<double> AskedFrequency(const QString& given, bool period)
 {
     static const QRegularExpression pattern(QStringLiteral("^([0-9]+(?:\\.[0-9]+)?)(hz|khz|mhz)?$"));
     const QRegularExpressionMatch match = pattern.match(ClockKey(given));
@@ -140,7 +139,7 @@ std::optional<double> AskedFrequency(const QString& given)
     const double number = match.captured(1).toDouble();
     const QString unit = match.captured(2);
     if (unit.isEmpty()) {
-        return number > 0 ? std::optional<double>(1e6 / number) : std::nullopt;
+        return period && number > 0 ? std::optional<double>(1e6 / number) : std::nullopt;
     }
     return number * (unit == u"mhz" ? 1e6 : unit == u"khz" ? 1e3 : 1.0);
 }
@@ -401,15 +400,7 @@ QString PlanProduction(const CommandLine& line, Plan& plan)
 
 }  // namespace
 
-QString MemoryName(Memory memory)
-{
-    for (const MemoryEntry& entry : kMemories) {
-        if (entry.memory == memory) {
-            return QLatin1String(entry.name);
-        }
-    }
-    return {};
-}
+QString MemoryName(Memory memory) { return QLatin1String(MemoryEntryOf(memory).name); }
 
 QString OpLetter(MemoryOp op)
 {
@@ -424,24 +415,6 @@ QString OpLetter(MemoryOp op)
     return QStringLiteral("v");
 }
 
-bool IsByteMemory(Memory memory)
-{
-    return memory != Memory::Flash && memory != Memory::Eeprom && memory != Memory::UserArray;
-}
-
-FuseByte FuseByteOf(Memory memory)
-{
-    switch (memory) {
-    case Memory::HighFuse:
-        return FuseByte::High;
-    case Memory::ExtendedFuse:
-        return FuseByte::Extended;
-    default:
-        break;
-    }
-    return FuseByte::Low;
-}
-
 QString ByteText(std::uint8_t value)
 {
     return QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0'));
@@ -449,23 +422,10 @@ QString ByteText(std::uint8_t value)
 
 int MemorySize(ChipModel model, Memory memory)
 {
-    switch (memory) {
-    case Memory::Flash:
-        return Chip(model).flashSize;
-    case Memory::Eeprom:
-        return Chip(model).eepromSize;
-    case Memory::UserArray:
-        return kUserArraySize;
-    case Memory::Signature:
-        return 3;
-    case Memory::LowFuse:
-    case Memory::HighFuse:
-    case Memory::ExtendedFuse:
-    case Memory::ConfigByte:
-    case Memory::Lock:
-        break;
+    if (const int size = MemoryEntryOf(memory).size; size > 0) {
+        return size;
     }
-    return 1;
+    return memory == Memory::Flash ? Chip(model).flashSize : Chip(model).eepromSize;
 }
 
 bool ParsePort(const QString& port, std::optional<UsbPlace>& place)
@@ -509,27 +469,26 @@ PlannedRun MakePlan(const CommandLine& line)
     const bool series1882 = Is1882(plan.model);
     plan.programmer = line.programmer;
     if (!line.ispClock.isEmpty()) {
-        QString names;
         plan.ispClockGiven = line.ispClock;
-        plan.ispClockHz = ListedClock(kIspClocks, line.ispClock, names);
-        if (!plan.ispClockHz) {
-            plan.ispClockHz = AskedFrequency(line.ispClock);
-        }
+        plan.ispClockHz = AskedFrequency(line.ispClock, true);
         if (series1882) {
             run.error = CliText::tr("-B: the %1 runs at a fixed ISP clock").arg(ChipLabel(plan.model));
         } else if (!plan.ispClockHz) {
-            run.error = CliText::tr("-B %1: unknown ISP clock (%2)").arg(line.ispClock, names);
+            run.error = CliText::tr("-B %1: unknown ISP clock (%2)").arg(line.ispClock, ClockNames(kIspClocks));
         }
     }
     if (run.error.isEmpty() && !line.targetClock.isEmpty()) {
-        QString names;
-        plan.targetClockHz = ListedClock(kTargetClocks, line.targetClock, names);
+        // The target clock is one of the list's.
+        plan.targetClockHz = AskedFrequency(line.targetClock, false);
+        if (plan.targetClockHz && ClockIndexOf(kTargetClocks, *plan.targetClockHz) < 0) {
+            plan.targetClockHz.reset();
+        }
         if (series1882) {
             run.error = CliText::tr("--target-clock: the %1 runs at a fixed target clock").arg(ChipLabel(plan.model));
         } else if (plan.targetClockHz && plan.programmer == QLatin1String(kUsbaspId)) {
             run.error = CliText::tr("--target-clock: a USBasp gives the chip no clock");
         } else if (!plan.targetClockHz) {
-            run.error = CliText::tr("--target-clock %1: unknown target clock (%2)").arg(line.targetClock, names);
+            run.error = CliText::tr("--target-clock %1: unknown target clock (%2)").arg(line.targetClock, ClockNames(kTargetClocks));
         }
     }
     if (!run.error.isEmpty()) {

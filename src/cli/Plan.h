@@ -70,11 +70,25 @@ struct PlannedRun {
 
 // The memories and formats of -U, in the order the help and the manual list them; each
 // description is English, translated in the context LironCli.
+// How the command line moves a memory's bytes: as an image through the memory operations
+// (Flash, EEPROM, the user array), as values through the fuse and lock operations, or as the
+// signature, read only.
+enum class MemoryShape { Image, Value, Signature };
+// The parts that have a memory. A chip's only configuration byte is its "fuse", as avrdude
+// names it; of several, each goes by its place.
+enum class MemoryAvailability { All, HavingTheFuseByte, SingleConfigurationByte, Series1882 };
+// One row per memory, as avrdude describes its memories: everything the command line asks of
+// one is answered here.
 struct MemoryEntry {
     const char* name;
     Memory memory;
     const char* description;
+    MemoryShape shape;
+    int size;       // bytes; 0: the chip's Flash or EEPROM size
+    FuseByte fuse;  // the configuration byte a fuse memory is
+    MemoryAvailability parts;
 };
+const MemoryEntry& MemoryEntryOf(Memory memory);
 std::span<const MemoryEntry> MemoryTable();
 struct FormatEntry {
     char letter;
@@ -84,8 +98,6 @@ struct FormatEntry {
 std::span<const FormatEntry> FormatTable();
 // True when the model has the memory.
 bool MemoryOnModel(Memory memory, ChipModel model);
-// A clock of the settings tab in Latin letters: "62.5kHz" for "62,5кГц".
-QString LatinClock(const char* text);
 // A frequency as the command line writes one: "93.75kHz", "1.5MHz".
 QString LatinFrequency(double hz);
 
@@ -98,9 +110,10 @@ QString MemoryName(Memory memory);
 QString OpLetter(MemoryOp op);
 // Bytes of the memory on the model.
 int MemorySize(ChipModel model, Memory memory);
-bool IsByteMemory(Memory memory);  // fuses, lock and signature
+// Fuses, lock and signature: values, not an image.
+inline bool IsByteMemory(Memory memory) { return MemoryEntryOf(memory).shape != MemoryShape::Image; }
 // The fuse byte a fuse memory names; the low one for the configuration byte.
-FuseByte FuseByteOf(Memory memory);
+inline FuseByte FuseByteOf(Memory memory) { return MemoryEntryOf(memory).fuse; }
 // A byte as the command line shows it: "0xe1".
 QString ByteText(std::uint8_t value);
 

@@ -49,17 +49,11 @@ bool ChipAnswers(const Plan& plan, UsbBackend& backend, Output& output)
     SilentLog log;
     QuietView view(output);
     ProgrammerLink link(backend, log, view);
-    const ProgrammerChoice choice = ChooseProgrammer(backend, plan.programmer.toStdString(), plan.place);
-    if (choice.entry == nullptr) {
+    const ChosenProgrammer chosen = ChooseRunProgrammer(plan, backend, link);
+    if (!chosen.refusal.isEmpty() || !ConnectForChip(plan, backend, *chosen.programmer, view)) {
         return false;
     }
-    const std::unique_ptr<Programmer> programmer = MakeProgrammer(*choice.entry, link);
-    backend.ChooseProgrammer(plan.place);
-    programmer->Connect(false);
-    if (link.State() != LinkState::Connected) {
-        return false;
-    }
-    SelectChip(plan.model, *programmer, view);
+    Programmer* programmer = chosen.programmer.get();
     const bool answers = programmer->EnableProgramming();
     programmer->LeaveProgrammingMode();
     programmer->Close();
@@ -143,7 +137,7 @@ ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output, InputStor
             entry.sha256.append(inputs.Sha256(update.file));
         }
     }
-    run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    run.seconds = SecondsOf(timer);
     entry.ok = run.ok;
     entry.failure = run.failure;
     entry.seconds = run.seconds;

@@ -178,7 +178,7 @@ int Session::Run()
     signatureRead_.clear();
     const UpdateEnd end = liron::RunUpdate(sequence, *this);
 
-    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const double seconds = SecondsOf(timer);
     const auto total = static_cast<int>(plan_.updates.size());
     const QString count = CliText::tr("%1 of %n operation(s) held", nullptr, total).arg(end.stepsHeld);
     if (!end.ok) {
@@ -275,31 +275,24 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     const int size = MemorySize(plan_.model, update.memory);
     result.bytes = size;
     QString kindNote;
-    switch (update.memory) {
-    case Memory::Flash:
-    case Memory::Eeprom:
-    case Memory::UserArray: {
+    if (MemoryEntryOf(update.memory).shape == MemoryShape::Image) {
         const bool flash = update.memory == Memory::Flash;
         input.images = std::make_unique<MemoryImages>();
         HexArray& image = flash ? input.images->flash : input.images->eeprom;
         result.text = LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, size, image, *files_, &kindNote);
         (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
-        break;
-    }
-    default: {
+    } else {
         result.text = LoadValues(update, size, input.values, *files_, &kindNote);
-        if (!result.text.isEmpty() || update.op != MemoryOp::Write) {
-            break;
+        if (result.text.isEmpty() && update.op == MemoryOp::Write) {
+            // A value the chip must not take is refused before the programmer is touched.
+            const std::uint8_t value = input.values.front();
+            input.toWrite = update.memory == Memory::Lock
+                                ? LockValueToWrite(FamilyOf(plan_.model), value)
+                                : FuseValueToWrite(plan_.model, FuseByteOf(update.memory), value);
+            if (input.toWrite.refusal != ValueRefusal::None) {
+                result.text = RefusalText(value, input.toWrite);
+            }
         }
-        // A value the chip must not take is refused before the programmer is touched.
-        const std::uint8_t value = input.values.front();
-        input.toWrite = update.memory == Memory::Lock ? LockValueToWrite(FamilyOf(plan_.model), value)
-                                                      : FuseValueToWrite(plan_.model, FuseByteOf(update.memory), value);
-        if (input.toWrite.refusal != ValueRefusal::None) {
-            result.text = RefusalText(value, input.toWrite);
-        }
-        break;
-    }
     }
     result.ok = result.text.isEmpty();
     if (!kindNote.isEmpty()) {
@@ -308,35 +301,45 @@ OperationResult Session::Prepare(const Update& update, Input& input)
     if (result.ok) {
         result.text = CliText::tr("%1 read").arg(update.format == Format::Immediate ? update.argument : FileName(update));
     }
-    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    result.seconds = SecondsOf(timer);
     return result;
 }
 
-QString Session::ChooseProgrammer()
+ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, ProgrammerLink& link)
 {
-    const ProgrammerChoice choice = liron::ChooseProgrammer(backend_, plan_.programmer.toStdString(), plan_.place);
+    ChosenProgrammer chosen;
+    const ProgrammerChoice choice = ChooseProgrammer(backend, plan.programmer.toStdString(), plan.place);
     if (choice.entry == nullptr) {
         QStringList found;
         for (const AttachedProgrammer& attached : choice.attached) {
             found << ProgrammerPortText(*attached.entry, attached.place);
         }
-        return CliText::tr("two kinds of programmer are attached (%1): choose one with -c liron or -c usbasp")
-            .arg(found.join(QStringLiteral(", ")));
+        chosen.refusal = CliText::tr("two kinds of programmer are attached (%1): choose one with -c liron or -c usbasp")
+                             .arg(found.join(QStringLiteral(", ")));
+        return chosen;
     }
-    entry_ = choice.entry;
-    programmer_ = MakeProgrammer(*entry_, link_);
-    // The operations of a run follow one another as one session, as avrdude's do.
-    programmer_->KeepProgrammingBetweenOperations(true);
-    if (Is1882(plan_.model) && !programmer_->Abilities().series1882) {
-        return CoreLine(Message::usbaspNo1882);
+    chosen.entry = choice.entry;
+    chosen.programmer = MakeProgrammer(*chosen.entry, link);
+    if (Is1882(plan.model) && !chosen.programmer->Abilities().series1882) {
+        chosen.refusal = CoreLine(Message::usbaspNo1882);
+    } else if (plan.ispClockHz && !chosen.programmer->IspClockFor(*plan.ispClockHz)) {
+        chosen.refusal =
+            CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan.ispClockGiven);
+    } else if (plan.targetClockHz && !chosen.programmer->Abilities().targetClock) {
+        chosen.refusal = CliText::tr("--target-clock: a USBasp gives the chip no clock");
     }
-    if (plan_.ispClockHz && !programmer_->IspClockFor(*plan_.ispClockHz)) {
-        return CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan_.ispClockGiven);
+    return chosen;
+}
+
+bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer, ChipSelectionView& view)
+{
+    backend.ChooseProgrammer(plan.place);
+    programmer.Connect(false);
+    if (programmer.Link().State() != LinkState::Connected) {
+        return false;
     }
-    if (plan_.targetClockHz && !programmer_->Abilities().targetClock) {
-        return CliText::tr("--target-clock: a USBasp gives the chip no clock");
-    }
-    return {};
+    SelectChip(plan.model, programmer, view);
+    return true;
 }
 
 OperationResult Session::ConnectResult()
@@ -344,7 +347,14 @@ OperationResult Session::ConnectResult()
     OperationResult result(QStringLiteral("connect"));
     QElapsedTimer timer;
     timer.start();
-    const QString refusal = ChooseProgrammer();
+    ChosenProgrammer chosen = ChooseRunProgrammer(plan_, backend_, link_);
+    const QString refusal = chosen.refusal;
+    entry_ = chosen.entry;
+    if (chosen.programmer) {
+        programmer_ = std::move(chosen.programmer);
+        // The operations of a run follow one another as one session, as avrdude's do.
+        programmer_->KeepProgrammingBetweenOperations(true);
+    }
     // Two kinds attached and none named: no programmer is chosen.
     const QString kind = entry_ != nullptr ? QLatin1String(entry_->name) : QString();
     output_.Start(result.operation, {{QStringLiteral("port"), PortText(plan_.place)},
@@ -356,17 +366,15 @@ OperationResult Session::ConnectResult()
         return result;
     }
     const long long failures = link_.FailedTransfers();
-    backend_.ChooseProgrammer(plan_.place);
-    programmer_->Connect(false);
-    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    if (link_.State() != LinkState::Connected) {
+    const bool connected = ConnectForChip(plan_, backend_, *programmer_, view_);
+    result.seconds = SecondsOf(timer);
+    if (!connected) {
         result.ok = false;
         result.text = link_.connected() ? CliText::tr("the programmer at %1 cannot be used").arg(PortText(plan_.place))
                       : plan_.place    ? CliText::tr("no programmer at %1 (--list shows the programmers)").arg(PortText(plan_.place))
                                        : CliText::tr("no programmer found");
         return result;
     }
-    SelectChip(plan_.model, *programmer_, view_);
     if (plan_.ispClockHz) {
         const double chosen = programmer_->SetIspClock(*plan_.ispClockHz);
         if (chosen > 0 && chosen != *plan_.ispClockHz) {
@@ -376,7 +384,7 @@ OperationResult Session::ConnectResult()
     if (plan_.targetClockHz) {
         programmer_->SetTargetClock(*plan_.targetClockHz);
     }
-    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    result.seconds = SecondsOf(timer);
     if (const long long failed = link_.FailedTransfers() - failures; failed > 0) {
         result.ok = false;
         result.text = CliText::tr("%n transfer(s) with the programmer failed while choosing the chip", nullptr,
@@ -404,7 +412,7 @@ OperationResult Session::SignatureResult()
     timer.start();
     const long long failures = link_.FailedTransfers();
     const SignatureCheck check = CheckChipSignature(*programmer_, plan_.model);
-    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    result.seconds = SecondsOf(timer);
     result.values.assign(check.read.begin(), check.read.end());
     if (check.status != SignatureCheck::Status::Refused) {
         signatureRead_ = SignatureText(check.read);
@@ -455,7 +463,7 @@ EraseResult Session::Erase()
     operations_ = &operations;
     RunChipErase();
     operations_ = nullptr;
-    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    result.seconds = SecondsOf(timer);
     Judge(result, CliText::tr("erased"));
     const EraseResult erase = operations.LastErase();
     flashErased_ = erase == EraseResult::Erased;
@@ -483,10 +491,8 @@ OperationResult Session::RunUpdate(const Update& update, Input& input)
     configOutcomes_.clear();
     failuresAtStart_ = link_.FailedTransfers();
     result.bytes = MemorySize(plan_.model, update.memory);
-    switch (update.memory) {
-    case Memory::Flash:
-    case Memory::Eeprom:
-    case Memory::UserArray: {
+    switch (MemoryEntryOf(update.memory).shape) {
+    case MemoryShape::Image: {
         if (!input.images) {
             input.images = std::make_unique<MemoryImages>();
         }
@@ -496,14 +502,14 @@ OperationResult Session::RunUpdate(const Update& update, Input& input)
         operations_ = nullptr;
         break;
     }
-    case Memory::Signature:
+    case MemoryShape::Signature:
         RunSignatureUpdate(update, input.values, result);
         break;
-    default:
+    case MemoryShape::Value:
         RunByteUpdate(update, input, result);
         break;
     }
-    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    result.seconds = SecondsOf(timer);
     return result;
 }
 

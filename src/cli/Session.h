@@ -20,6 +20,19 @@
 
 namespace liron::cli {
 
+// The programmer a run drives, made over `link`: the one -c names, else the one kind attached;
+// the refusal when none can be chosen or it cannot do what the run asks (a 1882 part, a -B
+// slower than it goes, a target clock it does not give), before anything is sent.
+struct ChosenProgrammer {
+    const ProgrammerEntry* entry = nullptr;
+    std::unique_ptr<Programmer> programmer;
+    QString refusal;
+};
+ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, ProgrammerLink& link);
+// Opens the link to the programmer at the run's place and tells it the chip; false when the
+// programmer cannot be used. A run's connect and the socket watch go through it alike.
+bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer, ChipSelectionView& view);
+
 // One run of the command line against a programmer: the core's update sequence (every input
 // read, connect, signature check, the -U operations in order with the erase at its point),
 // with the window's operations doing the work. This is their host, and the sequence's.
@@ -83,9 +96,6 @@ private:
 
     OperationResult Prepare(const Update& update, Input& input);
     OperationResult ConnectResult();
-    // Makes the programmer the run drives; the refusal when it cannot be chosen or cannot do
-    // what the command line asks of it.
-    QString ChooseProgrammer();
     OperationResult SignatureResult();
     OperationResult RunUpdate(const Update& update, Input& input);
     void RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result);
