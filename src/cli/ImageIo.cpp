@@ -227,16 +227,6 @@ QString PlaceInput(const Update& update, KnownInput input, int size, MemoryKind 
     return {};
 }
 
-bool NamesAnyByte(const HexArray& image, int size)
-{
-    for (std::uint32_t address = 0; address < static_cast<std::uint32_t>(size); ++address) {
-        if (!image.CellText(address).isEmpty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The output format: auto is Intel HEX for a memory image unless its name tells raw binary or
 // S-records as an input's name does, and values (h) for a byte memory on standard output, raw
 // bytes in a file.
@@ -414,7 +404,7 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
     if (QString reason = PlaceInput(update, std::move(input), size, memory, image); !reason.isEmpty()) {
         return reason;
     }
-    if (!NamesAnyByte(image, size)) {
+    if (!image.AnyCellSet(0, static_cast<std::uint32_t>(size))) {
         return CliText::tr("%1 has no %2 data").arg(InputName(update.file), MemoryName(update.memory));
     }
     return {};

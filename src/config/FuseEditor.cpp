@@ -341,8 +341,8 @@ void ApplyTypedFuse(FuseByte byte, Family family, FuseEditorState& state, Status
     switch (byte) {
     case FuseByte::High:
         // Bit 5 of the high byte is never programmed: the field shows the value without it.
-        if (value & 0x20) {
-            text = TwoDigitFuseText(value & 0xDF);
+        if ((value & kSerialProgrammingEnableBit) != 0) {
+            text = TwoDigitFuseText(value & static_cast<std::uint8_t>(~kSerialProgrammingEnableBit));
         }
         DecodeHighFuse(value, state);
         break;
