@@ -448,62 +448,89 @@ bool ParsePort(const QString& port, std::optional<UsbPlace>& place)
     return true;
 }
 
+namespace {
+
+// -B: the frequency it asks for; the programmer picks its setting at connect.
+QString PlanIspClock(const CommandLine& line, Plan& plan)
+{
+    if (line.ispClock.isEmpty()) {
+        return {};
+    }
+    plan.ispClockGiven = line.ispClock;
+    plan.ispClockHz = AskedFrequency(line.ispClock, true);
+    if (Is1882(plan.model)) {
+        return CliText::tr("-B: the %1 runs at a fixed ISP clock").arg(ChipLabel(plan.model));
+    }
+    if (!plan.ispClockHz) {
+        return CliText::tr("-B %1: unknown ISP clock (%2)").arg(line.ispClock, ClockNames(kIspClocks));
+    }
+    return {};
+}
+
+// --target-clock: one of the list's clocks.
+QString PlanTargetClock(const CommandLine& line, Plan& plan)
+{
+    if (line.targetClock.isEmpty()) {
+        return {};
+    }
+    plan.targetClockHz = AskedFrequency(line.targetClock, false);
+    if (plan.targetClockHz && ClockIndexOf(kTargetClocks, *plan.targetClockHz) < 0) {
+        plan.targetClockHz.reset();
+    }
+    if (Is1882(plan.model)) {
+        return CliText::tr("--target-clock: the %1 runs at a fixed target clock").arg(ChipLabel(plan.model));
+    }
+    if (plan.targetClockHz && plan.programmer == QLatin1String(kUsbaspId)) {
+        return CliText::tr("--target-clock: a USBasp gives the chip no clock");
+    }
+    if (!plan.targetClockHz) {
+        return CliText::tr("--target-clock %1: unknown target clock (%2)")
+            .arg(line.targetClock, ClockNames(kTargetClocks));
+    }
+    return {};
+}
+
+// -p and -P.
+QString PlanPartAndPort(const CommandLine& line, Plan& plan)
+{
+    if (line.part.isEmpty()) {
+        return CliText::tr("no part given: name the chip with -p (-p ? lists them)");
+    }
+    const std::optional<ChipModel> model = ChipModelNamed(line.part);
+    if (!model) {
+        return CliText::tr("-p %1: unknown part (-p ? lists them)").arg(line.part);
+    }
+    plan.model = *model;
+    if (!ParsePort(line.port, plan.place)) {
+        return CliText::tr("-P %1: expected usb or usb:BUS:DEVICE (--list shows the programmers)").arg(line.port);
+    }
+    plan.programmer = line.programmer;
+    return {};
+}
+
+QString PlanUpdates(const CommandLine& line, Plan& plan)
+{
+    for (const QString& argument : line.updates) {
+        Update update;
+        if (QString error = ParseUpdate(argument, plan.model, line.json, update); !error.isEmpty()) {
+            return error;
+        }
+        plan.updates.push_back(std::move(update));
+    }
+    return {};
+}
+
+}  // namespace
+
 PlannedRun MakePlan(const CommandLine& line)
 {
     PlannedRun run;
     Plan& plan = run.plan;
-    if (line.part.isEmpty()) {
-        run.error = CliText::tr("no part given: name the chip with -p (-p ? lists them)");
-        return run;
-    }
-    const std::optional<ChipModel> model = ChipModelNamed(line.part);
-    if (!model) {
-        run.error = CliText::tr("-p %1: unknown part (-p ? lists them)").arg(line.part);
-        return run;
-    }
-    plan.model = *model;
-    if (!ParsePort(line.port, plan.place)) {
-        run.error = CliText::tr("-P %1: expected usb or usb:BUS:DEVICE (--list shows the programmers)").arg(line.port);
-        return run;
-    }
-    const bool series1882 = Is1882(plan.model);
-    plan.programmer = line.programmer;
-    if (!line.ispClock.isEmpty()) {
-        plan.ispClockGiven = line.ispClock;
-        plan.ispClockHz = AskedFrequency(line.ispClock, true);
-        if (series1882) {
-            run.error = CliText::tr("-B: the %1 runs at a fixed ISP clock").arg(ChipLabel(plan.model));
-        } else if (!plan.ispClockHz) {
-            run.error = CliText::tr("-B %1: unknown ISP clock (%2)").arg(line.ispClock, ClockNames(kIspClocks));
-        }
-    }
-    if (run.error.isEmpty() && !line.targetClock.isEmpty()) {
-        // The target clock is one of the list's.
-        plan.targetClockHz = AskedFrequency(line.targetClock, false);
-        if (plan.targetClockHz && ClockIndexOf(kTargetClocks, *plan.targetClockHz) < 0) {
-            plan.targetClockHz.reset();
-        }
-        if (series1882) {
-            run.error = CliText::tr("--target-clock: the %1 runs at a fixed target clock").arg(ChipLabel(plan.model));
-        } else if (plan.targetClockHz && plan.programmer == QLatin1String(kUsbaspId)) {
-            run.error = CliText::tr("--target-clock: a USBasp gives the chip no clock");
-        } else if (!plan.targetClockHz) {
-            run.error = CliText::tr("--target-clock %1: unknown target clock (%2)").arg(line.targetClock, ClockNames(kTargetClocks));
-        }
-    }
-    if (!run.error.isEmpty()) {
-        return run;
-    }
-    for (const QString& argument : line.updates) {
-        Update update;
-        run.error = ParseUpdate(argument, plan.model, line.json, update);
-        if (!run.error.isEmpty()) {
+    // Each step in the order its errors are said; the first error ends the plan.
+    for (const auto step : {&PlanPartAndPort, &PlanIspClock, &PlanTargetClock, &PlanUpdates, &PlanProduction}) {
+        if (run.error = step(line, plan); !run.error.isEmpty()) {
             return run;
         }
-        plan.updates.push_back(std::move(update));
-    }
-    if (run.error = PlanProduction(line, plan); !run.error.isEmpty()) {
-        return run;
     }
     plan.erase = line.erase;
     plan.autoErase = !line.noAutoErase;
