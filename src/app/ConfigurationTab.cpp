@@ -74,7 +74,23 @@ ConfigurationTab::ConfigurationTab(Programmer& programmer, StatusLog& log, std::
     : QWidget(parent), programmer_(programmer), log_(log), model_(std::move(model)), verifyAfterWrite_(std::move(verifyAfterWrite))
 {
     setObjectName(QStringLiteral("Panel6"));
+    BuildCheckBoxes();
+    BuildLists();
+    BuildFields();
+    Button12 = MakeOperationButton(this, "Button12", "Запись", 9);
+    Button13 = MakeOperationButton(this, "Button13", "Сравнение", 157);
+    Button14 = MakeOperationButton(this, "Button14", "Чтение", 328);
+    connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
+    connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
+    connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
 
+    // The start-up state: the layout of the first model; the fields show "0xFF" although the
+    // controls stand for 0xE1, 0xD9 and 0xFD.
+    LayoutConfigurationTab(ChipModel::Ve4u1887);
+}
+
+void ConfigurationTab::BuildCheckBoxes()
+{
     for (const CheckBoxBit& bit : kCheckBoxBits) {
         const CheckBoxPlace& place = kCheckBoxPlaces[static_cast<std::size_t>(bit.box)];
         auto* box = new QCheckBox(QString::fromLatin1(place.caption), this);
@@ -83,34 +99,42 @@ ConfigurationTab::ConfigurationTab(Programmer& programmer, StatusLog& log, std::
         checkBoxes_[static_cast<std::size_t>(bit.box)] = box;
         connect(box, &QCheckBox::clicked, this, [this, bit](bool checked) { CheckBoxClicked(bit, checked); });
     }
+}
 
+void ConfigurationTab::BuildLists()
+{
     ComboBox11 = MakeFuseList(this, "ComboBox11", 57);
     ComboBox1 = MakeFuseList(this, "ComboBox1", 77);
     ComboBox12 = MakeFuseList(this, "ComboBox12", 77);
     ComboBox2 = MakeFuseList(this, "ComboBox2", 97);
     ComboBox3 = MakeFuseList(this, "ComboBox3", 116);
-    connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
-        state_.bootEntry = index;
-        ShowByteOf(FuseByte::High);
-    });
-    connect(ComboBox2, &QComboBox::activated, this, [this](int index) {
-        state_.startupEntry = index;
-        ShowByteOf(FuseByte::Low);
-    });
+    // A choice sets its entry and shows the byte it is part of.
+    const struct {
+        QComboBox* list;
+        int FuseEditorState::*entry;
+        FuseByte byte;
+    } choices[] = {
+        {ComboBox1, &FuseEditorState::bootEntry, FuseByte::High},
+        {ComboBox2, &FuseEditorState::startupEntry, FuseByte::Low},
+        {ComboBox11, &FuseEditorState::serialProgrammingEntry, FuseByte::Low},
+        {ComboBox12, &FuseEditorState::frequencyDoublingEntry, FuseByte::Low},
+    };
+    for (const auto& choice : choices) {
+        connect(choice.list, &QComboBox::activated, this, [this, entry = choice.entry, byte = choice.byte](int index) {
+            state_.*entry = index;
+            ShowByteOf(byte);
+        });
+    }
+    // The clock source decides which start-up entries there are.
     connect(ComboBox3, &QComboBox::activated, this, [this](int index) {
         state_.clockEntry = index;
         liron::ChooseClockSource(FamilyOf(model_()), state_);
         Render();
     });
-    connect(ComboBox11, &QComboBox::activated, this, [this](int index) {
-        state_.serialProgrammingEntry = index;
-        ShowByteOf(FuseByte::Low);
-    });
-    connect(ComboBox12, &QComboBox::activated, this, [this](int index) {
-        state_.frequencyDoublingEntry = index;
-        ShowByteOf(FuseByte::Low);
-    });
+}
 
+void ConfigurationTab::BuildFields()
+{
     const struct {
         FuseByte byte;
         const char* labelName;
@@ -118,10 +142,11 @@ ConfigurationTab::ConfigurationTab(Programmer& programmer, StatusLog& log, std::
         int labelTop;
         const char* fieldName;
         QPoint fieldPlace;
+        void (ConfigurationTab::*labelClick)();
     } fields[] = {
-        {FuseByte::Low, "Label3", "Младший байт:", 16, "Edit3", QPoint(394, 13)},
-        {FuseByte::High, "Label2", "Старший байт:", 37, "Edit4", QPoint(394, 33)},
-        {FuseByte::Extended, "Label7", "Расширенный байт:", 57, "Edit8", QPoint(394, 53)},
+        {FuseByte::Low, "Label3", "Младший байт:", 16, "Edit3", QPoint(394, 13), &ConfigurationTab::Label3Click},
+        {FuseByte::High, "Label2", "Старший байт:", 37, "Edit4", QPoint(394, 33), &ConfigurationTab::Label2Click},
+        {FuseByte::Extended, "Label7", "Расширенный байт:", 57, "Edit8", QPoint(394, 53), &ConfigurationTab::Label7Click},
     };
     for (const auto& field : fields) {
         auto* label = new QLabel(QString::fromUtf8(field.caption), this);
@@ -133,33 +158,23 @@ ConfigurationTab::ConfigurationTab(Programmer& programmer, StatusLog& log, std::
         PlaceBeforeField(label, edit);
         fields_[static_cast<std::size_t>(field.byte)] = edit;
         const FuseByte byte = field.byte;
+        const auto labelClick = field.labelClick;
         connect(edit, &QLineEdit::textEdited, this, [this, byte](const QString& text) { state_.Text(byte) = text; });
-        OnKeyRelease(edit, [this, byte](int key) {
+        OnKeyRelease(edit, [this, byte, labelClick](int key) {
             // Enter applies the typed value, as a click on the field's label does.
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ApplyTyped(byte);
+                (this->*labelClick)();
                 return;
             }
             MarkPendingFuse(byte, state_);
             Render();
         });
-        OnClick(label, [this, byte] { ApplyTyped(byte); });
+        OnClick(label, [this, labelClick] { (this->*labelClick)(); });
     }
     Label3 = findChild<QLabel*>(QStringLiteral("Label3"));
     Label2 = findChild<QLabel*>(QStringLiteral("Label2"));
     Label7 = findChild<QLabel*>(QStringLiteral("Label7"));
     labelPalette_ = Label3->palette();
-
-    Button12 = MakeOperationButton(this, "Button12", "Запись", 9);
-    Button13 = MakeOperationButton(this, "Button13", "Сравнение", 157);
-    Button14 = MakeOperationButton(this, "Button14", "Чтение", 328);
-    connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
-    connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
-    connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
-
-    // The start-up state: the layout of the first model; the fields show "0xFF" although the
-    // controls stand for 0xE1, 0xD9 and 0xFD.
-    LayoutConfigurationTab(ChipModel::Ve4u1887);
 }
 
 namespace {

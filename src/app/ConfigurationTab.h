@@ -45,6 +45,10 @@ private:
     bool VerifyAfterWrite() const override { return verifyAfterWrite_(); }
     void RunVerify() override { Button13Click(); }
 
+    // The construction's steps: the check boxes, the lists, the byte fields with their labels.
+    void BuildCheckBoxes();
+    void BuildLists();
+    void BuildFields();
     void CheckBoxClicked(const CheckBoxBit& bit, bool checked);
     void ShowByteOf(FuseByte byte);
     void ApplyTyped(FuseByte byte);
