@@ -433,20 +433,17 @@ bool FuseValueMatches(ChipModel model, FuseByte byte, std::uint8_t expected, std
 namespace liron {
 
 namespace {
-QString PendingLine(FuseByte byte)
+const QString& PendingLine(FuseByte byte)
 {
     switch (byte) {
     case FuseByte::Low:
-        return QCoreApplication::translate("Liron", "Значение в поле младшего конфигурационного байта не применено: "
-                                                    "щелкните по надписи поля, чтобы применить его, и повторите запись");
+        return Message::lowFusePending;
     case FuseByte::High:
-        return QCoreApplication::translate("Liron", "Значение в поле старшего конфигурационного байта не применено: "
-                                                    "щелкните по надписи поля, чтобы применить его, и повторите запись");
+        return Message::highFusePending;
     case FuseByte::Extended:
         break;
     }
-    return QCoreApplication::translate("Liron", "Значение в поле расширенного конфигурационного байта не применено: "
-                                                "щелкните по надписи поля, чтобы применить его, и повторите запись");
+    return Message::extendedFusePending;
 }
 }  // namespace
 

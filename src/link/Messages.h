@@ -20,6 +20,9 @@ inline const QString configurationFailure = QStringLiteral(QT_TRANSLATE_NOOP("Li
 inline const QString claimFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка установки связи\n"));
 inline const QString usbaspConnected =
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", "USB программатор USBasp подключен"));
+// Under the "not connected" line when a programmer is there but may not be opened.
+inline const QString permissionHint = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Liron", "Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор"));
 inline const QString errorBox = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программатор не подключен"));
 
 // The chip refuses programming (or a clock or mode command fails).
@@ -84,6 +87,16 @@ inline const QString lowFuseRefused =
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Некорректное значение в поле младшего конфигурационного байта"));
 inline const QString highFuseRefused =
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Некорректное значение в поле старшего конфигурационного байта"));
+// A value typed into a byte's field but not applied before a write.
+inline const QString lowFusePending = QStringLiteral(
+    QT_TRANSLATE_NOOP("Liron", "Значение в поле младшего конфигурационного байта не применено: "
+                               "щелкните по надписи поля, чтобы применить его, и повторите запись"));
+inline const QString highFusePending = QStringLiteral(
+    QT_TRANSLATE_NOOP("Liron", "Значение в поле старшего конфигурационного байта не применено: "
+                               "щелкните по надписи поля, чтобы применить его, и повторите запись"));
+inline const QString extendedFusePending = QStringLiteral(
+    QT_TRANSLATE_NOOP("Liron", "Значение в поле расширенного конфигурационного байта не применено: "
+                               "щелкните по надписи поля, чтобы применить его, и повторите запись"));
 inline const QString extendedFuseRefused =
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Некорректное значение в поле расширенного конфигурационного байта"));
 }  // namespace Message

@@ -8,11 +8,6 @@
 namespace liron {
 
 namespace {
-const QString kPermissionHint = QStringLiteral(QT_TRANSLATE_NOOP(
-    "Liron", "Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор"));
-}
-
-namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 void AppendHex(QByteArray& line, std::span<const std::uint8_t> bytes)
@@ -96,7 +91,7 @@ void ProgrammerLink::OpenProgrammerLink(bool reconnect)
             log_.SetColour(LogColour::Red);
             log_.Append(Message::notConnected);
             if (failure == FindFailure::PermissionDenied) {
-                log_.Append(kPermissionHint);
+                log_.Append(Message::permissionHint);
             }
         }
         const bool claims = target_.claimsInterface;
