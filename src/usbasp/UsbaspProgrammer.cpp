@@ -84,15 +84,29 @@ void UsbaspProgrammer::Release()
     }
 }
 
-void UsbaspProgrammer::ChipChosen(ChipModel model) { model_ = model; }
+void UsbaspProgrammer::ChipChosen(ChipModel model)
+{
+    model_ = model;
+    if (Is1882(model)) {
+        // The choice is answered at once, and every operation on it again, sending nothing.
+        link_.Log().Clear();
+        RefuseSeries1882();
+    }
+}
+
+void UsbaspProgrammer::RefuseSeries1882()
+{
+    // The family has no AVR serial programming.
+    link_.Log().SetColour(LogColour::Red);
+    link_.Log().Append(Message::usbaspNo1882);
+}
 
 bool UsbaspProgrammer::EnterProgramming(RefusalOrder order)
 {
     Settle();
-    if (model_ && Is1882(*model_) && !Abilities().series1882) {
-        // Said once, before anything is sent: the family has no AVR serial programming.
-        link_.Log().SetColour(LogColour::Red);
-        link_.Log().Append(Message::usbaspNo1882);
+    if (model_ && Is1882(*model_)) {
+        // Said once, before anything is sent.
+        RefuseSeries1882();
         return false;
     }
     if (EnableProgramming()) {

@@ -22,6 +22,7 @@ public:
     static LinkTarget DeviceTarget();
     void Prepare() override;
     void Release() override;
+    // An 1882-series chip is refused at once, in a log of its own.
     void ChipChosen(ChipModel model) override;
 
     bool EnterProgramming(RefusalOrder order) override;
@@ -62,6 +63,8 @@ private:
         std::vector<std::uint8_t> bytes;
     };
 
+    // The one line that refuses the 1882 series.
+    void RefuseSeries1882();
     bool Checked(bool ok);
     template <typename Value>
     Value Checked(const std::optional<Value>& value);
