@@ -51,7 +51,10 @@ TEST_F(UsbaspWindowTest, StartsWithoutTheTargetClockAndResetAndKeepsThemOffForEv
     EXPECT_FALSE(Find<QComboBox>("ComboBox9")->isEnabled());
     EXPECT_FALSE(Find<QToolButton>("SpeedButton2")->isEnabled());
     EXPECT_TRUE(Find<QComboBox>("ComboBox8")->isEnabled());
-    // Disabled, the list still shows its entry.
+    // Disabled, the maroon button is drawn in the style's grey, and the list still shows its entry.
+    const QPalette reset = Find<QToolButton>("SpeedButton2")->palette();
+    EXPECT_EQ(reset.color(QPalette::Active, QPalette::ButtonText), QColor(128, 0, 0));
+    EXPECT_NE(reset.color(QPalette::Disabled, QPalette::ButtonText), QColor(128, 0, 0));
     EXPECT_EQ(Find<QComboBox>("ComboBox9")->currentText(), QStringLiteral("1МГц"));
 
     for (const ChipModel model : kChipModels) {
