@@ -86,11 +86,19 @@ void UsbaspProgrammer::Release()
 
 void UsbaspProgrammer::ChipChosen(ChipModel model)
 {
+    const bool refused = model_ && Is1882(*model_);
     model_ = model;
     if (Is1882(model)) {
         // The choice is answered at once, and every operation on it again, sending nothing.
         link_.Log().Clear();
         RefuseSeries1882();
+    } else if (refused) {
+        // The refusal no longer holds: the log says the clock the new chip is programmed at.
+        link_.Log().Clear();
+        link_.Log().SetColour(LogColour::Black);
+        if (sckHz_) {
+            ReportSck(*sckHz_);
+        }
     }
 }
 
@@ -289,11 +297,16 @@ double UsbaspProgrammer::SetIspClock(double hz)
         return 0.0;
     }
     if (sckHz_ != setting.hz) {
-        link_.Log().Append(QCoreApplication::translate("Liron", "Частота ISP программатора USBasp: %1 Гц")
-                               .arg(static_cast<long long>(setting.hz)));
+        ReportSck(setting.hz);
     }
     sckHz_ = setting.hz;
     return setting.hz;
+}
+
+void UsbaspProgrammer::ReportSck(double hz)
+{
+    link_.Log().Append(QCoreApplication::translate("Liron", "Частота ISP программатора USBasp: %1 Гц")
+                           .arg(static_cast<long long>(hz)));
 }
 
 void UsbaspProgrammer::Settle()

@@ -186,6 +186,8 @@ TEST_F(UsbaspWindowTest, SeriesChipIsRefusedOnceAndNothingIsSent)
     EXPECT_EQ(LogLines(), QStringList{kNo1882});
     usbasp.ClearRecord();
     Choose("ComboBox7", ListIndex(ChipModel::Atmega16));
+    EXPECT_EQ(LogLines(), QStringList{"Частота ISP программатора USBasp: 93750 Гц"});
+    EXPECT_EQ(form->Log().Colour(), LogColour::Black);
     EXPECT_TRUE(Find<QComboBox>("ComboBox8")->isEnabled());
     EXPECT_FALSE(LironControlsEnabled());
     Click("Button5");
