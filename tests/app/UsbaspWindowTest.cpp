@@ -240,5 +240,14 @@ TEST_F(ProgrammerChoiceTest, ReconnectTakesTheLironProgrammerFirstAndTheUsbaspWh
     EXPECT_TRUE(Find<QToolButton>("SpeedButton2")->isEnabled());
 }
 
+TEST_F(WindowTest, UsbFailureWhileChoosingTheProgrammerShowsOneErrorBox)
+{
+    programmer.SetThrowOnRescan(true);
+    Start();
+    EXPECT_STREQ(form->ChosenProgrammer().name, "liron");
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_FALSE(form->Link().connected());
+}
+
 }  // namespace
 }  // namespace liron::testing
