@@ -20,7 +20,8 @@ inline const QColor clGray(0x80, 0x80, 0x80);
 inline const QColor darkGray(0x50, 0x50, 0x50);
 }  // namespace Colour
 
-// Text colour of a label, check box or button, through its palette.
+// Text colour of a label, check box or button, through its palette; disabled, it is the
+// style's.
 void SetTextColour(QWidget* widget, const QColor& colour);
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
 // A drop-down list that takes no typed text.

@@ -1,9 +1,11 @@
-// The program: the main window over the real USB programmer, or over the emulated one with
-// --emulate, so that every operation can be tried without hardware.
+// The program: the main window over the real USB programmer, or over an emulated one with
+// --emulate (the Liron programmer, or a USBasp), so that every operation can be tried
+// without hardware.
 #include "app/Dialogs.h"
 #include "app/QtTranslations.h"
 #include "app/USB_LPT.h"
 #include "emulator/EmulatedProgrammer.h"
+#include "emulator/EmulatedUsbasp.h"
 #include "link/LibUsbBackend.h"
 
 #include "Version.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,12 +30,58 @@ constexpr auto kEmulatedTransferTime = std::chrono::microseconds(250);
 
 void PrintUsage()
 {
-    std::puts("usage: liron [--emulate [--emulate-stall=N]]\n"
+    std::puts("usage: liron [--emulate [--programmer liron|usbasp] [--emulate-stall=N]]\n"
               "  --emulate          work with an emulated programmer and chip instead of the USB device\n"
-              "  --emulate-stall=N  the emulated programmer stops answering after N transfers\n"
+              "  --programmer NAME  the emulated programmer: liron (the default) or usbasp\n"
+              "  --emulate-stall=N  the emulated Liron programmer stops answering after N transfers\n"
               "                     (each transfer then waits its time-out, at most 1 s)\n"
               "  --version          print the version and exit\n"
               "  --help             print this text and exit");
+}
+
+// The value of --programmer (as "--programmer NAME" or "--programmer=NAME"); empty when not
+// given, and "--programmer" itself when its value is missing.
+std::string_view ProgrammerOption(const std::vector<std::string_view>& options)
+{
+    for (auto option = options.begin(); option != options.end(); ++option) {
+        if (option->starts_with("--programmer=")) {
+            return option->substr(13);
+        }
+        if (*option == "--programmer") {
+            return std::next(option) == options.end() ? *option : *std::next(option);
+        }
+    }
+    return {};
+}
+
+// A new chip of the model the chip list starts with, erased, behind the emulated programmer
+// the options name; the reason on standard error and none when they do not fit.
+std::unique_ptr<liron::UsbBackend> EmulatedBackend(const std::vector<std::string_view>& options)
+{
+    const std::string_view programmer = ProgrammerOption(options);
+    const auto stall = std::find_if(options.begin(), options.end(), [](std::string_view option) {
+        return option.starts_with("--emulate-stall=");
+    });
+    if (programmer == "usbasp") {
+        if (stall != options.end()) {
+            std::fputs("liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer usbasp\n",
+                       stderr);
+            return nullptr;
+        }
+        return std::make_unique<liron::EmulatedUsbasp>(liron::kChipModels.front());
+    }
+    if (!programmer.empty() && programmer != "liron") {
+        std::fputs("liron: --programmer takes liron or usbasp\n", stderr);
+        return nullptr;
+    }
+    auto emulator = std::make_unique<liron::EmulatedProgrammer>();
+    emulator->chip() = liron::EmulatedChipFor(liron::kChipModels.front());
+    emulator->SetRecording(false);
+    emulator->SetTransferDelay(kEmulatedTransferTime);
+    if (stall != options.end()) {
+        emulator->StallAfter(std::atoi(stall->substr(16).data()), std::chrono::seconds(1));
+    }
+    return emulator;
 }
 
 // Qt would abort with a message that suggests reinstalling the program; nothing is wrong
@@ -62,6 +111,17 @@ int main(int argc, char* argv[])
         std::printf("liron %s\n", liron::kVersion);
         return 0;
     }
+    if (!ProgrammerOption(options).empty() && !given("--emulate")) {
+        std::fputs("liron: --programmer chooses the emulated programmer: give it with --emulate\n", stderr);
+        return 2;
+    }
+    std::unique_ptr<liron::UsbBackend> emulated;
+    if (given("--emulate")) {
+        emulated = EmulatedBackend(options);
+        if (!emulated) {
+            return 2;
+        }
+    }
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (NoDisplay(options)) {
@@ -79,22 +139,8 @@ int main(int argc, char* argv[])
     // Lets the task bar match the window to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("liron"));
     try {
-        std::unique_ptr<liron::UsbBackend> backend;
-        if (given("--emulate")) {
-            auto emulator = std::make_unique<liron::EmulatedProgrammer>();
-            // A new chip of the model the chip list starts with, erased.
-            emulator->chip() = liron::EmulatedChipFor(liron::kChipModels.front());
-            emulator->SetRecording(false);
-            emulator->SetTransferDelay(kEmulatedTransferTime);
-            for (const std::string_view option : options) {
-                if (option.starts_with("--emulate-stall=")) {
-                    emulator->StallAfter(std::atoi(option.substr(16).data()), std::chrono::seconds(1));
-                }
-            }
-            backend = std::move(emulator);
-        } else {
-            backend = std::make_unique<liron::LibUsbBackend>();
-        }
+        std::unique_ptr<liron::UsbBackend> backend =
+            emulated ? std::move(emulated) : std::make_unique<liron::LibUsbBackend>();
         liron::PlatformDialogs dialogs;
         liron::TForm1 form(*backend, dialogs);
         form.show();

@@ -97,7 +97,7 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
 
     log_ = std::make_unique<MemoStatusLog>(Memo1);
     link_ = std::make_unique<ProgrammerLink>(backend_, *log_, *this);
-    programmer_ = MakeProgrammer(*link_);
+    programmer_ = std::make_unique<ProgrammerSwitch>(*link_);
     transferRunner_ = std::make_unique<WindowTransferRunner>(backend_, [this] { KeepPainting(); });
     link_->SetTransferRunner(transferRunner_.get());
     // With LIRON_TRACE set, every packet goes to standard error: a problem with a real
@@ -133,7 +133,7 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     CheckBox9->setChecked(false);
     Label15->setText(ChipLabel(ChipModel::Ve4u1887));
     SpeedButton1->show();
-    programmer_->Connect(false);
+    ConnectAttached(false);
 
     operations_ = std::make_unique<MemoryOperations>(*programmer_, images_, *this, this);
     form2_ = std::make_unique<TForm2>(images_.flash, this);
@@ -439,10 +439,19 @@ void TForm1::ShowErrorBox(const QString& message)
     dialogs_.ShowError(this, message);
 }
 
+void TForm1::ConnectAttached(bool reconnect)
+{
+    programmer_->ChooseAttached(backend_);
+    programmer_->Connect(reconnect);
+    // A disabled control keeps its entry for the programmer that has it.
+    ComboBox9->setEnabled(TargetClockChoosable(SelectedModel(), *programmer_));
+    SpeedButton2->setEnabled(programmer_->Abilities().targetReset);
+}
+
 void TForm1::SpeedButton1Click()
 {
     OperationScope running;
-    programmer_->Connect(true);
+    ConnectAttached(true);
     if (link_->connected()) {
         ComboBox7Change();
     }

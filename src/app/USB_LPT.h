@@ -6,7 +6,7 @@
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 #include "operations/OperationHost.h"
-#include "programmers/Programmer.h"
+#include "programmers/ProgrammerSwitch.h"
 
 #include <QList>
 #include <QUrl>
@@ -82,6 +82,7 @@ public:
 
     // --- State the tests and the front end look at ---------------------------------------
     ProgrammerLink& Link() { return *link_; }
+    const ProgrammerEntry& ChosenProgrammer() const { return programmer_->Chosen(); }
     MemoStatusLog& Log() { return *log_; }
     MemoryImages& Images() { return images_; }
     HexBufferForm& Form2() { return *form2_; }
@@ -136,6 +137,9 @@ private:
     QWidget* BuildSettingsTab();
     void FillLists();
     void KeepPainting();
+    // Connects to the kind of programmer attached (the Liron programmer first) and offers
+    // only the controls it has.
+    void ConnectAttached(bool reconnect);
     void RunGestureAction(GestureAction action);
     void OnSwipe(QEvent* event, GestureSource source);
     // The open button: the dialog chooses the name.
@@ -191,7 +195,7 @@ private:
     std::unique_ptr<MemoStatusLog> log_;
     std::unique_ptr<TransferRunner> transferRunner_;
     std::unique_ptr<ProgrammerLink> link_;
-    std::unique_ptr<Programmer> programmer_;
+    std::unique_ptr<ProgrammerSwitch> programmer_;
     std::unique_ptr<BarIndicator> flashBar_;
     std::unique_ptr<BarIndicator> eepromBar_;
     std::unique_ptr<MemoryOperations> operations_;

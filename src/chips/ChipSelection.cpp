@@ -22,6 +22,12 @@ void SendModeOrReportMissing(Programmer& programmer, ChipModel model)
 
 }  // namespace
 
+bool TargetClockChoosable(ChipModel model, const Programmer& programmer)
+{
+    // A programmer that gives the chip no clock keeps that list disabled.
+    return programmer.Abilities().targetClock && FamilyOf(model) != Family::Series1882;
+}
+
 void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view)
 {
     if (!IsValidModel(model)) {
@@ -35,9 +41,12 @@ void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view
         view.LayoutProtectionTab(family);
         view.LayoutConfigurationTab(model);
         view.SetIspClockList(clocks.ispIndex, false);
-        programmer.SetIspClock(IspClockHz(clocks.ispIndex));
         view.SetTargetClockList(clocks.targetIndex, false);
-        programmer.SetTargetClock(TargetClockHz(clocks.targetIndex));
+        // A programmer without the series is sent no clock: its refusal is all it is told.
+        if (programmer.Abilities().series1882) {
+            programmer.SetIspClock(IspClockHz(clocks.ispIndex));
+            programmer.SetTargetClock(TargetClockHz(clocks.targetIndex));
+        }
         SendModeOrReportMissing(programmer, model);
         return;
     }
@@ -45,8 +54,7 @@ void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view
     const bool resetLists = view.ClockListsLocked();
     view.SetIspClockList(resetLists ? clocks.ispIndex : -1, true);
     programmer.SetIspClock(IspClockHz(clocks.ispIndex));
-    // A programmer that gives the chip no clock keeps that list disabled.
-    view.SetTargetClockList(resetLists ? clocks.targetIndex : -1, programmer.Abilities().targetClock);
+    view.SetTargetClockList(resetLists ? clocks.targetIndex : -1, TargetClockChoosable(model, programmer));
     programmer.SetTargetClock(TargetClockHz(clocks.targetIndex));
     view.LayoutProtectionTab(family);
     view.LayoutConfigurationTab(model);

@@ -35,9 +35,14 @@ public:
     virtual bool ClockListsLocked() const = 0;
 };
 
+// Whether the user chooses the chip's clock: the programmer gives one, and the family runs
+// at a clock of the user's choice (the 1882 series has its own).
+bool TargetClockChoosable(ChipModel model, const Programmer& programmer);
+
 // Switches the programmer to the model's family mode and clocks and lays out the tabs for it.
-// An AVR selection that follows a 1882-series one also selects the clock entries that match
-// the clocks it sets; otherwise it leaves the user's clock choices as they are.
+// A programmer that does not program the 1882 series is sent nothing for one: it refuses it
+// in the log. An AVR selection that follows a 1882-series one also selects the clock entries
+// that match the clocks it sets; otherwise it leaves the user's clock choices as they are.
 void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view);
 
 }  // namespace liron

@@ -41,7 +41,7 @@ struct ProgrammerChoice {
 };
 ProgrammerChoice ChooseProgrammer(UsbBackend& backend, std::string_view name, const std::optional<UsbPlace>& place);
 
-// The programmer the window drives over `link`: the first kind attached, else the default.
+// The default programmer over `link`; the one a row names.
 std::unique_ptr<Programmer> MakeProgrammer(ProgrammerLink& link);
 std::unique_ptr<Programmer> MakeProgrammer(const ProgrammerEntry& entry, ProgrammerLink& link);
 

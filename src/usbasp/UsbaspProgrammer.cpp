@@ -88,15 +88,37 @@ void UsbaspProgrammer::Release()
     }
 }
 
-void UsbaspProgrammer::ChipChosen(ChipModel model) { model_ = model; }
+void UsbaspProgrammer::ChipChosen(ChipModel model)
+{
+    const bool refused = model_ && Is1882(*model_);
+    model_ = model;
+    if (Is1882(model)) {
+        // The choice is answered at once, and every operation on it again, sending nothing.
+        link_.Log().Clear();
+        RefuseSeries1882();
+    } else if (refused) {
+        // The refusal no longer holds: the log says the clock the new chip is programmed at.
+        link_.Log().Clear();
+        link_.Log().SetColour(LogColour::Black);
+        if (sckHz_) {
+            ReportSck(*sckHz_);
+        }
+    }
+}
+
+void UsbaspProgrammer::RefuseSeries1882()
+{
+    // The family has no AVR serial programming.
+    link_.Log().SetColour(LogColour::Red);
+    link_.Log().Append(Message::usbaspNo1882);
+}
 
 bool UsbaspProgrammer::EnterProgramming(RefusalOrder order)
 {
     Settle();
-    if (model_ && Is1882(*model_) && !Abilities().series1882) {
-        // Said once, before anything is sent: the family has no AVR serial programming.
-        link_.Log().SetColour(LogColour::Red);
-        link_.Log().Append(Message::usbaspNo1882);
+    if (model_ && Is1882(*model_)) {
+        // Said once, before anything is sent.
+        RefuseSeries1882();
         return false;
     }
     if (EnableProgramming()) {
@@ -291,10 +313,15 @@ double UsbaspProgrammer::SetIspClock(double hz)
     if (!Checked(commands_.SetIspSck(setting))) {
         return 0.0;
     }
-    link_.Log().Append(QCoreApplication::translate("Liron", "Частота ISP программатора USBasp: %1 Гц")
-                           .arg(static_cast<long long>(setting.hz)));
+    ReportSck(setting.hz);
     sckHz_ = setting.hz;
     return setting.hz;
+}
+
+void UsbaspProgrammer::ReportSck(double hz)
+{
+    link_.Log().Append(QCoreApplication::translate("Liron", "Частота ISP программатора USBasp: %1 Гц")
+                           .arg(static_cast<long long>(hz)));
 }
 
 void UsbaspProgrammer::Settle()

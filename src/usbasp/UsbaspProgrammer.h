@@ -22,6 +22,7 @@ public:
     static LinkTarget DeviceTarget();
     void Prepare() override;
     void Release() override;
+    // An 1882-series chip is refused at once, in a log of its own, which the next chip clears.
     void ChipChosen(ChipModel model) override;
     void KeepProgrammingBetweenOperations(bool keep) override { keepProgramming_ = keep; }
 
@@ -63,6 +64,9 @@ private:
         std::vector<std::uint8_t> bytes;
     };
 
+    // The one line that refuses the 1882 series.
+    void RefuseSeries1882();
+    void ReportSck(double hz);
     bool Checked(bool ok);
     template <typename Value>
     Value Checked(const std::optional<Value>& value);

@@ -65,6 +65,28 @@ TEST(ProgramStart, WithoutADisplayItSaysHowToStartAndExitsWithOne)
               "xvfb-run liron, or QT_QPA_PLATFORM=offscreen liron\n");
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
+
+TEST(ProgramStart, ProgrammerOptionsThatDoNotFitAreRefusedBeforeAnyWindow)
+{
+    const struct {
+        QStringList arguments;
+        const char* error;
+    } cases[] = {
+        {{"--programmer", "usbasp"}, "liron: --programmer chooses the emulated programmer: give it with --emulate\n"},
+        {{"--emulate", "--programmer=avrisp"}, "liron: --programmer takes liron or usbasp\n"},
+        {{"--emulate", "--programmer"}, "liron: --programmer takes liron or usbasp\n"},
+        {{"--emulate", "--programmer", "usbasp", "--emulate-stall=5"},
+         "liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer usbasp\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess program;
+        program.start(QStringLiteral(LIRON_WINDOW_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()), QString::fromUtf8(c.error));
+    }
+}
 #endif
 
 }  // namespace
