@@ -28,38 +28,48 @@ bool TargetClockChoosable(ChipModel model, const Programmer& programmer)
     return programmer.Abilities().targetClock && FamilyOf(model) != Family::Series1882;
 }
 
-void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view)
+void TellProgrammerTheChip(ChipModel model, Programmer& programmer)
+{
+    if (!IsValidModel(model)) {
+        return;
+    }
+    const FamilyClocks clocks = ClocksOf(FamilyOf(model));
+    // A programmer without the 1882 series is sent no clock for one: its refusal is all it is told.
+    if (FamilyOf(model) != Family::Series1882 || programmer.Abilities().series1882) {
+        programmer.SetIspClock(IspClockHz(clocks.ispIndex));
+        programmer.SetTargetClock(TargetClockHz(clocks.targetIndex));
+    }
+    SendModeOrReportMissing(programmer, model);
+}
+
+void LayOutForChip(ChipModel model, const Programmer& programmer, ChipSelectionView& view)
 {
     if (!IsValidModel(model)) {
         return;
     }
     const Family family = FamilyOf(model);
     const FamilyClocks clocks = ClocksOf(family);
+    view.ShowUserArrayOption(family == Family::Series1882);
     if (family == Family::Series1882) {
-        view.ShowUserArrayOption(true);
         view.SetChipLabel(ChipLabel(model));
         view.LayoutProtectionTab(family);
         view.LayoutConfigurationTab(model);
         view.SetIspClockList(clocks.ispIndex, false);
         view.SetTargetClockList(clocks.targetIndex, false);
-        // A programmer without the series is sent no clock: its refusal is all it is told.
-        if (programmer.Abilities().series1882) {
-            programmer.SetIspClock(IspClockHz(clocks.ispIndex));
-            programmer.SetTargetClock(TargetClockHz(clocks.targetIndex));
-        }
-        SendModeOrReportMissing(programmer, model);
         return;
     }
-    view.ShowUserArrayOption(false);
     const bool resetLists = view.ClockListsLocked();
     view.SetIspClockList(resetLists ? clocks.ispIndex : -1, true);
-    programmer.SetIspClock(IspClockHz(clocks.ispIndex));
     view.SetTargetClockList(resetLists ? clocks.targetIndex : -1, TargetClockChoosable(model, programmer));
-    programmer.SetTargetClock(TargetClockHz(clocks.targetIndex));
     view.LayoutProtectionTab(family);
     view.LayoutConfigurationTab(model);
-    SendModeOrReportMissing(programmer, model);
     view.SetChipLabel(ChipLabel(model));
+}
+
+void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view)
+{
+    LayOutForChip(model, programmer, view);
+    TellProgrammerTheChip(model, programmer);
 }
 
 }  // namespace liron

@@ -39,10 +39,18 @@ public:
 // at a clock of the user's choice (the 1882 series has its own).
 bool TargetClockChoosable(ChipModel model, const Programmer& programmer);
 
-// Switches the programmer to the model's family mode and clocks and lays out the tabs for it.
-// A programmer that does not program the 1882 series is sent nothing for one: it refuses it
-// in the log. An AVR selection that follows a 1882-series one also selects the clock entries
-// that match the clocks it sets; otherwise it leaves the user's clock choices as they are.
+// What the programmer is told for a chip, by every front end: its family's clocks and the chip
+// (a family mode where the programmer has one); when it is not connected, the red line. A
+// programmer that does not program the 1882 series is sent nothing for one: it refuses it in
+// the log.
+void TellProgrammerTheChip(ChipModel model, Programmer& programmer);
+
+// What the window lays out for a chip: the user array option, the tabs, the label and the clock
+// lists. An AVR selection that follows a 1882-series one also selects the clock entries that
+// match the clocks it sets; otherwise it leaves the user's clock choices as they are.
+void LayOutForChip(ChipModel model, const Programmer& programmer, ChipSelectionView& view);
+
+// The window's chip selection: the layout, then the programmer told.
 void SelectChip(ChipModel model, Programmer& programmer, ChipSelectionView& view);
 
 }  // namespace liron

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "chips/ChipSelection.h"
 #include "cli/Output.h"
 #include "link/ProgrammerLink.h"
 #include "link/Messages.h"
@@ -62,20 +61,12 @@ private:
     int position_ = 0;
 };
 
-// The connect picture, the error box and the controls a chip selection sets: nothing to show
-// but the error box's text.
-class QuietView final : public ConnectionView, public ChipSelectionView {
+// The connect picture and the error box: nothing to show but the error box's text.
+class QuietView final : public ConnectionView {
 public:
     explicit QuietView(Output& output) : output_(output) {}
     void ShowProgrammerFound(bool) override {}
     void ShowErrorBox(const QString& message) override { output_.Log(message, LogColour::Red); }
-    void ShowUserArrayOption(bool) override {}
-    void SetChipLabel(const QString&) override {}
-    void LayoutProtectionTab(Family) override {}
-    void LayoutConfigurationTab(ChipModel) override {}
-    void SetIspClockList(int, bool) override {}
-    void SetTargetClockList(int, bool) override {}
-    bool ClockListsLocked() const override { return false; }
 
 private:
     Output& output_;

@@ -50,7 +50,7 @@ bool ChipAnswers(const Plan& plan, UsbBackend& backend, Output& output)
     QuietView view(output);
     ProgrammerLink link(backend, log, view);
     const ChosenProgrammer chosen = ChooseRunProgrammer(plan, backend, link);
-    if (!chosen.refusal.isEmpty() || !ConnectForChip(plan, backend, *chosen.programmer, view)) {
+    if (!chosen.refusal.isEmpty() || !ConnectForChip(plan, backend, *chosen.programmer)) {
         return false;
     }
     Programmer* programmer = chosen.programmer.get();

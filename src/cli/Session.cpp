@@ -331,14 +331,14 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
     return chosen;
 }
 
-bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer, ChipSelectionView& view)
+bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer)
 {
     backend.ChooseProgrammer(plan.place);
     programmer.Connect(false);
     if (programmer.Link().State() != LinkState::Connected) {
         return false;
     }
-    SelectChip(plan.model, programmer, view);
+    TellProgrammerTheChip(plan.model, programmer);
     return true;
 }
 
@@ -366,7 +366,7 @@ OperationResult Session::ConnectResult()
         return result;
     }
     const long long failures = link_.FailedTransfers();
-    const bool connected = ConnectForChip(plan_, backend_, *programmer_, view_);
+    const bool connected = ConnectForChip(plan_, backend_, *programmer_);
     result.seconds = SecondsOf(timer);
     if (!connected) {
         result.ok = false;

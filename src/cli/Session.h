@@ -31,7 +31,7 @@ struct ChosenProgrammer {
 ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, ProgrammerLink& link);
 // Opens the link to the programmer at the run's place and tells it the chip; false when the
 // programmer cannot be used. A run's connect and the socket watch go through it alike.
-bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer, ChipSelectionView& view);
+bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer);
 
 // One run of the command line against a programmer: the core's update sequence (every input
 // read, connect, signature check, the -U operations in order with the erase at its point),
