@@ -112,7 +112,6 @@ public:
 
     int SetConfiguration(int configuration) override
     {
-        ++owner_.configurationCount_;
         return (owner_.configurationFails_ || configuration != Usb::kConfiguration) ? -1 : 0;
     }
 

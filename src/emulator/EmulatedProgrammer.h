@@ -106,7 +106,6 @@ public:
     int OpenCount() const { return openCount_; }
     int CloseCount() const { return closeCount_; }
     int RescanCount() const { return rescanCount_; }
-    int ConfigurationCount() const { return configurationCount_; }
     int ClaimCount() const { return claimCount_; }
     // Transfers attempted through any device so far, failed ones included.
     long long TransferCount() const { return transferCount_; }
@@ -182,7 +181,6 @@ private:
     int pageFill_ = 0;
     int dataPacketsExpected_ = 0;
 
-    int configurationCount_ = 0;
     int claimCount_ = 0;
     int openCount_ = 0;
     int closeCount_ = 0;
