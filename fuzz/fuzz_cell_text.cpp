@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t address = size > 0 ? 0xffffffe0u + data[0] % 16 : 0;
     image.PutByte(address, 0x5a);
     image.SetCellText(address, text);
-    if (image.CellText(address) != text || image.ByteAt(address) != value || image.IsCellInvalid(address) != invalid) {
+    if (image.CellText(address) != text || image.ByteAt(address) != value || image.FirstInvalidCell(address, address + 1).has_value() != invalid) {
         std::abort();
     }
     if (image.FirstInvalidCell(0, 0xffffffff).has_value() != invalid) {

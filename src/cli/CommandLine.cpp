@@ -120,85 +120,108 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
     return {};
 }
 
+// A long option as given: --name or --name=value, and where the next argument is.
+struct LongArgument {
+    QString name;
+    bool hasValue;
+    QString value;
+    const QStringList& arguments;
+    qsizetype& index;
+};
+
+// A long option that switches something on and takes no value.
+template <bool CommandLine::*Target>
+QString TakeLongFlag(const LongArgument& argument, CommandLine& line)
+{
+    if (argument.hasValue) {
+        return CliText::tr("%1 takes no value").arg(argument.name);
+    }
+    line.*Target = true;
+    return {};
+}
+
+// A long option that takes a value, joined by '=' or as the next argument.
+template <QString CommandLine::*Target>
+QString TakeLongValue(const LongArgument& argument, CommandLine& line)
+{
+    QString& target = line.*Target;
+    if (argument.hasValue) {
+        target = argument.value;
+    } else if (argument.index + 1 < argument.arguments.size()) {
+        target = argument.arguments[++argument.index];
+    }
+    return target.isEmpty() ? CliText::tr("%1 needs a value").arg(argument.name) : QString();
+}
+
+QString TakeEmulate(const LongArgument& argument, CommandLine& line)
+{
+    line.emulate = true;
+    line.emulateFile = argument.value;
+    if (argument.hasValue && argument.value.isEmpty()) {
+        return CliText::tr("--emulate= needs a file name");
+    }
+    return {};
+}
+
+QString TakeLoop(const LongArgument& argument, CommandLine& line)
+{
+    line.loop = true;
+    if (argument.hasValue) {
+        bool number = false;
+        line.loopCount = argument.value.toInt(&number);
+        if (!number || line.loopCount < 1) {
+            return CliText::tr("--loop=%1: the number of chips must be 1 or more").arg(argument.value);
+        }
+    }
+    return {};
+}
+
+QString TakeTargetClock(const LongArgument& argument, CommandLine& line)
+{
+    if (argument.hasValue) {
+        line.targetClock = argument.value;
+    } else if (argument.index + 1 < argument.arguments.size()) {
+        line.targetClock = argument.arguments[++argument.index];
+    } else {
+        return CliText::tr("--target-clock needs a value");
+    }
+    if (line.targetClock.isEmpty()) {
+        return CliText::tr("--target-clock needs a value");
+    }
+    return {};
+}
+
+struct LongOption {
+    const char* name;
+    QString (*take)(const LongArgument& argument, CommandLine& line);
+};
+
+constexpr std::array<LongOption, 12> kLongOptions = {{
+    {"--help", &TakeLongFlag<&CommandLine::help>},
+    {"--version", &TakeLongFlag<&CommandLine::version>},
+    {"--list", &TakeLongFlag<&CommandLine::list>},
+    {"--json", &TakeLongFlag<&CommandLine::json>},
+    {"--emulate", &TakeEmulate},
+    {"--serial", &TakeLongValue<&CommandLine::serial>},
+    {"--serial-file", &TakeLongValue<&CommandLine::serialFile>},
+    {"--serial-start", &TakeLongValue<&CommandLine::serialStart>},
+    {"--record", &TakeLongValue<&CommandLine::record>},
+    {"--loop", &TakeLoop},
+    {"--target-clock", &TakeTargetClock},
+}};
+
 QString TakeLong(const QString& argument, const QStringList& arguments, qsizetype& index, CommandLine& line)
 {
     const qsizetype equals = argument.indexOf(QLatin1Char('='));
-    const QString name = argument.left(equals);
     const bool hasValue = equals >= 0;
-    const QString value = hasValue ? argument.mid(equals + 1) : QString();
-    const auto flag = [&](bool& target) {
-        if (hasValue) {
-            return CliText::tr("%1 takes no value").arg(name);
+    const LongArgument taken{argument.left(equals), hasValue, hasValue ? argument.mid(equals + 1) : QString(),
+                             arguments, index};
+    for (const LongOption& option : kLongOptions) {
+        if (taken.name == QLatin1String(option.name)) {
+            return option.take(taken, line);
         }
-        target = true;
-        return QString();
-    };
-    if (name == u"--help") {
-        return flag(line.help);
     }
-    if (name == u"--version") {
-        return flag(line.version);
-    }
-    if (name == u"--list") {
-        return flag(line.list);
-    }
-    if (name == u"--json") {
-        return flag(line.json);
-    }
-    if (name == u"--emulate") {
-        line.emulate = true;
-        line.emulateFile = value;
-        if (hasValue && value.isEmpty()) {
-            return CliText::tr("--emulate= needs a file name");
-        }
-        return {};
-    }
-    // Options that take a value, joined by '=' or as the next argument.
-    const auto valued = [&](QString& target) {
-        if (hasValue) {
-            target = value;
-        } else if (index + 1 < arguments.size()) {
-            target = arguments[++index];
-        }
-        return target.isEmpty() ? CliText::tr("%1 needs a value").arg(name) : QString();
-    };
-    if (name == u"--serial") {
-        return valued(line.serial);
-    }
-    if (name == u"--serial-file") {
-        return valued(line.serialFile);
-    }
-    if (name == u"--serial-start") {
-        return valued(line.serialStart);
-    }
-    if (name == u"--record") {
-        return valued(line.record);
-    }
-    if (name == u"--loop") {
-        line.loop = true;
-        if (hasValue) {
-            bool number = false;
-            line.loopCount = value.toInt(&number);
-            if (!number || line.loopCount < 1) {
-                return CliText::tr("--loop=%1: the number of chips must be 1 or more").arg(value);
-            }
-        }
-        return {};
-    }
-    if (name == u"--target-clock") {
-        if (hasValue) {
-            line.targetClock = value;
-        } else if (index + 1 < arguments.size()) {
-            line.targetClock = arguments[++index];
-        } else {
-            return CliText::tr("--target-clock needs a value");
-        }
-        if (line.targetClock.isEmpty()) {
-            return CliText::tr("--target-clock needs a value");
-        }
-        return {};
-    }
-    return CliText::tr("unknown option %1 (--help lists the options)").arg(name);
+    return CliText::tr("unknown option %1 (--help lists the options)").arg(taken.name);
 }
 
 }  // namespace
@@ -305,19 +328,36 @@ QString ShortUsageText()
                        "liron-cli --help lists the options, liron-cli -p ? the parts.\n");
 }
 
-QString UsageText()
+namespace {
+
+constexpr int kFieldIndent = 33;  // where a -U field's rows begin
+
+// The rows of the help's -U memory field: each memory, and the parts that have it where not all do.
+QString MemoryRows()
 {
-    constexpr int kFieldIndent = 33;  // where a -U field's rows begin
     QList<QPair<QString, QString>> memories;
     for (const MemoryEntry& entry : MemoryTable()) {
         const QString parts = MemoryParts(entry.memory);
         memories.append({QLatin1String(entry.name), CliText::tr(entry.description)
                                                         + (parts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(parts))});
     }
+    return HelpRows(memories, kFieldIndent, 11);
+}
+
+// The rows of the help's -U format field.
+QString FormatRows()
+{
     QList<QPair<QString, QString>> formats;
     for (const FormatEntry& entry : FormatTable()) {
         formats.append({QString(QLatin1Char(entry.letter)), CliText::tr(entry.description)});
     }
+    return HelpRows(formats, kFieldIndent, 3);
+}
+
+}  // namespace
+
+QString UsageText()
+{
     const QString list = QStringLiteral(", ");
     const QString text =
         CliText::tr(
@@ -366,7 +406,7 @@ QString UsageText()
             "  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte\n"
             "  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip\n")
             .arg(PartIds().join(list), QLatin1String(kProgrammerId), QLatin1String(kDryRunId),
-                 HelpRows(memories, kFieldIndent, 11), HelpRows(formats, kFieldIndent, 3), IspClockNames().join(list),
+                 MemoryRows(), FormatRows(), IspClockNames().join(list),
                  TargetClockNames().join(list));
     return FitToWidth(text, kHelpColumns);
 }

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -135,6 +136,70 @@ QString SecondStandardInput(const Plan& plan)
     return {};
 }
 
+// A command line that cannot run: the error, and in JSON the summary that says so.
+int UsageError(Output& output, const QString& text)
+{
+    output.Error(text);
+    if (output.Json()) {
+        output.Summary(false, kUsageError, 0, text);
+    }
+    return kUsageError;
+}
+
+// -l: the log file, opened before anything is said so that it holds every line. False when
+// it cannot be opened (the error is said).
+bool OpenLog(const CommandLine& line, Output& output, std::unique_ptr<std::FILE, ClosesFile>& log)
+{
+    if (line.logFile.isEmpty()) {
+        return true;
+    }
+    log.reset(std::fopen(QFile::encodeName(line.logFile).constData(), "w"));
+    if (!log) {
+        output.Error(CliText::tr("cannot open the log file %1: %2").arg(line.logFile, SystemReason(errno)));
+        return false;
+    }
+    output.KeepLog(log.get(), line.logFile);
+    return true;
+}
+
+// Help, the version or the part list, when the line asks for one: the exit status of
+// printing it; none when the line asks for work.
+std::optional<int> PrintRequested(const CommandLine& line)
+{
+    if (line.help) {
+        return Print(UsageText());
+    }
+    if (line.version) {
+        return Print(QStringLiteral("liron-cli %1\n").arg(QLatin1String(liron::kVersion)));
+    }
+    if (line.part == u"?") {
+        return Print(PartList());
+    }
+    return std::nullopt;
+}
+
+// The planned work on the chosen bus: a production run, or one session with its summary.
+int RunPlan(const CommandLine& line, const Plan& plan, UsbBackend& backend, Output& output, Emulation& emulation)
+{
+    if (plan.loop || plan.serial || !plan.record.isEmpty()) {
+        int status = RunProduction(plan, backend, output, line.emulate ? emulation.Socket() : nullptr);
+        if (const QString saveFailure = line.emulate ? emulation.Finish() : QString(); !saveFailure.isEmpty()) {
+            output.Error(saveFailure);
+            status = 1;
+        }
+        return Checked(status, output);
+    }
+    // The emulated chip is saved before the summary: a save that fails makes it false.
+    output.DeferSummary();
+    int status = Session(plan, backend, output).Run();
+    const QString saveFailure = line.emulate ? emulation.Finish() : QString();
+    if (!saveFailure.isEmpty()) {
+        status = 1;
+    }
+    output.FlushSummary(saveFailure.isEmpty(), saveFailure);
+    return Checked(status, output);
+}
+
 int Run(const QStringList& arguments)
 {
     if (arguments.isEmpty()) {
@@ -145,45 +210,26 @@ int Run(const QStringList& arguments)
     const CommandLine& line = parsed.line;
     const bool terminal = isatty(STDERR_FILENO) == 1;
     Output output({line.json, line.quiet, line.verbose, terminal, terminal ? TerminalColumns() : kUnknownColumns});
-    const auto usageError = [&output](const QString& text) {
-        output.Error(text);
-        if (output.Json()) {
-            output.Summary(false, kUsageError, 0, text);
-        }
-        return kUsageError;
-    };
     if (!parsed.error.isEmpty()) {
-        return usageError(parsed.error);
+        return UsageError(output, parsed.error);
     }
-    // -l: the log file, opened before anything is said so that it holds every line.
     std::unique_ptr<std::FILE, ClosesFile> log;
-    if (!line.logFile.isEmpty()) {
-        log.reset(std::fopen(QFile::encodeName(line.logFile).constData(), "w"));
-        if (!log) {
-            output.Error(CliText::tr("cannot open the log file %1: %2").arg(line.logFile, SystemReason(errno)));
-            return 1;
-        }
-        output.KeepLog(log.get(), line.logFile);
+    if (!OpenLog(line, output, log)) {
+        return 1;
     }
     for (const QString& ignored : line.ignored) {
         output.Note(ignored);
     }
-    if (line.help) {
-        return Print(UsageText());
-    }
-    if (line.version) {
-        return Print(QStringLiteral("liron-cli %1\n").arg(QLatin1String(liron::kVersion)));
-    }
-    if (line.part == u"?") {
-        return Print(PartList());
+    if (const std::optional<int> printed = PrintRequested(line)) {
+        return *printed;
     }
 
     const PlannedRun planned = line.list && line.part.isEmpty() ? PlannedRun{} : MakePlan(line);
     if (!planned.error.isEmpty()) {
-        return usageError(planned.error);
+        return UsageError(output, planned.error);
     }
     if (const QString error = SecondStandardInput(planned.plan); !error.isEmpty()) {
-        return usageError(error);
+        return UsageError(output, error);
     }
     Emulation emulation;
     CommandLineUsb usb(line.verbose);
@@ -198,23 +244,7 @@ int Run(const QStringList& arguments)
     if (line.list) {
         return Checked(List(*backend, output), output);
     }
-    if (planned.plan.loop || planned.plan.serial || !planned.plan.record.isEmpty()) {
-        int status = RunProduction(planned.plan, *backend, output, line.emulate ? emulation.Socket() : nullptr);
-        if (const QString saveFailure = line.emulate ? emulation.Finish() : QString(); !saveFailure.isEmpty()) {
-            output.Error(saveFailure);
-            status = 1;
-        }
-        return Checked(status, output);
-    }
-    // The emulated chip is saved before the summary: a save that fails makes it false.
-    output.DeferSummary();
-    int status = Session(planned.plan, *backend, output).Run();
-    const QString saveFailure = line.emulate ? emulation.Finish() : QString();
-    if (!saveFailure.isEmpty()) {
-        status = 1;
-    }
-    output.FlushSummary(saveFailure.isEmpty(), saveFailure);
-    return Checked(status, output);
+    return RunPlan(line, planned.plan, *backend, output, emulation);
 }
 
 }  // namespace

@@ -112,7 +112,6 @@ public:
 
     int SetConfiguration(int configuration) override
     {
-        ++owner_.configurationCount_;
         return (owner_.configurationFails_ || configuration != Usb::kConfiguration) ? -1 : 0;
     }
 
@@ -384,135 +383,184 @@ void EmulatedProgrammer::Erase(std::uint8_t chipCode)
     chip_.lockBits = 0xFF;
 }
 
+// The firmware's dispatch: a handler per opcode (byte 0). Every command is answered with a
+// reply, zero unless its handler fills it; LeaveProgrammingMode, ResetTarget and anything
+// unknown have no handler and get just that.
 void EmulatedProgrammer::Execute(const CommandPacket& packet)
 {
-    ReplyPacket& reply = pendingReply_;
-    reply.fill(0);
+    using Handler = void (EmulatedProgrammer::*)(const CommandPacket&, ReplyPacket&);
+    struct Command {
+        std::uint8_t opcode;
+        Handler handler;
+    };
+    static constexpr std::array<Command, 15> kCommands = {{
+        {Opcode::kProgrammingInstruction, &EmulatedProgrammer::ProgrammingInstruction},
+        {Opcode::kSetClock, &EmulatedProgrammer::SetClock},
+        {Opcode::kSelectMode, &EmulatedProgrammer::SelectMode},
+        {Opcode::kReadFlashLow, &EmulatedProgrammer::ReadFlash},
+        {Opcode::kReadFlashHigh, &EmulatedProgrammer::ReadFlash},
+        {Opcode::kReadEeprom, &EmulatedProgrammer::ReadEeprom},
+        {Opcode::kReadFuseLowOrExtended, &EmulatedProgrammer::ReadFuseLowOrExtended},
+        {Opcode::kReadFuseHighOrLock, &EmulatedProgrammer::ReadFuseHighOrLock},
+        {Opcode::kReadSignature, &EmulatedProgrammer::ReadSignature},
+        {Opcode::kExtendedErase, &EmulatedProgrammer::ExtendedErase},
+        {Opcode::kWriteEeprom, &EmulatedProgrammer::WriteEeprom},
+        {Opcode::kReadUserArray, &EmulatedProgrammer::ReadUserArray},
+        {Opcode::kWriteUserArrayHalf, &EmulatedProgrammer::WriteUserArrayHalf},
+        {Opcode::kLoadFlashPage, &EmulatedProgrammer::LoadFlashPage},
+        {Opcode::kWriteFlashPage, &EmulatedProgrammer::WriteFlashPage},
+    }};
+
+    pendingReply_.fill(0);
     replyPending_ = true;
     replyOpcode_ = packet[0];
+    const auto command = std::find_if(kCommands.begin(), kCommands.end(),
+                                      [&](const Command& known) { return known.opcode == packet[0]; });
+    if (command != kCommands.end()) {
+        (this->*(command->handler))(packet, pendingReply_);
+    }
+}
 
-    const std::uint16_t address = Address(packet);
-    auto flashAt = [this](std::size_t index) { return chip_.flash[index % chip_.flash.size()]; };
-
-    switch (packet[0]) {
-    case Opcode::kProgrammingInstruction:
-        switch (packet[1]) {
-        case Subcode::kProgrammingEnable:
-            reply[0] = chip_.refusesProgramming ? 0x00 : kProgrammingEnabled;
-            break;
-        case Subcode::kWriteFuseLow:
-            chip_.fuseLow = packet[3];
-            break;
-        case Subcode::kWriteFuseHigh:
-            chip_.fuseHigh = packet[3];
-            break;
-        case Subcode::kWriteFuseExtended:
-            chip_.fuseExtended = packet[3];
-            break;
-        case Subcode::kWriteLockBits:
-            chip_.lockBits = packet[3];
-            break;
-        case Subcode::kChipErase:
-            Erase(packet[kChipCodeAt]);
-            break;
-        default:
-            break;
-        }
+void EmulatedProgrammer::ProgrammingInstruction(const CommandPacket& packet, ReplyPacket& reply)
+{
+    switch (packet[1]) {
+    case Subcode::kProgrammingEnable:
+        reply[0] = chip_.refusesProgramming ? 0x00 : kProgrammingEnabled;
         break;
-    case Opcode::kSetClock:
-        if (packet[1] == Subcode::kIspClock) {
-            ispClock_ = packet[2];
-        } else if (packet[1] == Subcode::kTargetClock) {
-            targetClock_ = packet[2];
-        }
+    case Subcode::kWriteFuseLow:
+        chip_.fuseLow = packet[3];
         break;
-    case Opcode::kSelectMode:
-        if (packet[1] == Subcode::kMode) {
-            mode1882_ = !(packet[2] == Subcode::kMode && packet[3] == Subcode::kMode);
-        }
+    case Subcode::kWriteFuseHigh:
+        chip_.fuseHigh = packet[3];
         break;
-    case Opcode::kReadFlashLow:
-    case Opcode::kReadFlashHigh:
-        if (mode1882_) {
-            for (int i = 0; i < kPacketSize; ++i) {
-                reply[static_cast<std::size_t>(i)] = flashAt(static_cast<std::size_t>(address) + static_cast<std::size_t>(i));
-            }
-        } else {
-            const std::size_t half = packet[0] == Opcode::kReadFlashHigh ? 1 : 0;
-            for (int i = 0; i < kPacketSize; ++i) {
-                const std::size_t word = static_cast<std::size_t>(address) + static_cast<std::size_t>(i);
-                reply[static_cast<std::size_t>(i)] = flashAt(word * 2 + half);
-            }
-        }
+    case Subcode::kWriteFuseExtended:
+        chip_.fuseExtended = packet[3];
         break;
-    case Opcode::kReadEeprom:
-        for (int i = 0; i < kPacketSize; ++i) {
-            reply[static_cast<std::size_t>(i)] = chip_.eeprom[(static_cast<std::size_t>(address) + static_cast<std::size_t>(i))
-                                                              % chip_.eeprom.size()];
-        }
+    case Subcode::kWriteLockBits:
+        chip_.lockBits = packet[3];
         break;
-    case Opcode::kReadFuseLowOrExtended:
-        reply[0] = packet[1] == Subcode::kOtherFuseByte ? chip_.fuseExtended : chip_.fuseLow;
-        break;
-    case Opcode::kReadFuseHighOrLock:
-        reply[0] = packet[1] == Subcode::kOtherFuseByte ? chip_.fuseHigh : chip_.lockBits;
-        break;
-    case Opcode::kReadSignature:
-        std::copy(chip_.signature.begin(), chip_.signature.end(), reply.begin());
-        break;
-    case Opcode::kExtendedErase:
-        if (packet[1] == Subcode::kExtendedErase && packet[2] == Subcode::kExtendedErase) {
-            Erase(packet[3]);
-        }
-        break;
-    case Opcode::kWriteEeprom:
-        if (mode1882_) {
-            for (std::size_t i = 0; i < kBlockSize; ++i) {
-                chip_.eeprom[(address + i) % chip_.eeprom.size()] = packet[kBlockAt + i];
-            }
-        } else {
-            chip_.eeprom[address % chip_.eeprom.size()] = packet[3];
-        }
-        break;
-    case Opcode::kReadUserArray:
-        std::copy(chip_.userArray.begin(), chip_.userArray.end(), reply.begin());
-        break;
-    case Opcode::kWriteUserArrayHalf:
-        if (packet[1] == 1 || packet[1] == 2) {
-            const std::size_t offset = packet[1] == 1 ? 0 : kBlockSize;
-            std::copy_n(packet.begin() + kBlockAt, kBlockSize,
-                        chip_.userArray.begin() + static_cast<std::ptrdiff_t>(offset));
-        }
-        break;
-    case Opcode::kLoadFlashPage:
-        if (packet[1] == Subcode::kPage) {
-            pageKind_ = packet[2];
-            pageFill_ = 0;
-            dataPacketsExpected_ = PageSizeOf(pageKind_) / kPacketSize;
-        }
-        break;
-    case Opcode::kWriteFlashPage:
-        if (packet[1] == Subcode::kPage) {
-            // The page number travels in bytes 2 and 3, after the 0x40 of the instruction.
-            const auto pageNumber = static_cast<std::uint16_t>((packet[2] << 8) | packet[3]);
-            const std::uint32_t base = PageAddress(pageKind_, pageNumber);
-            const auto size = static_cast<std::uint32_t>(PageSizeOf(pageKind_));
-            const bool erasedIsHigh = chip_.blankValue == 0xFF;
-            for (std::uint32_t i = 0; i < size; ++i) {
-                std::uint8_t& cell = chip_.flash[(base + i) % chip_.flash.size()];
-                const std::uint8_t programmed = erasedIsHigh ? (cell & pageBuffer_[i]) : (cell | pageBuffer_[i]);
-                if (chip_.stuckFirstProgrammedByte && !chip_.stuckFlashByte && programmed != cell) {
-                    chip_.stuckFlashByte = base + i;
-                }
-                if (chip_.stuckFlashByte != base + i) {
-                    cell = programmed;
-                }
-            }
-        }
+    case Subcode::kChipErase:
+        Erase(packet[kChipCodeAt]);
         break;
     default:
-        // LeaveProgrammingMode, ResetTarget and anything unknown: acknowledged with a zero reply.
         break;
+    }
+}
+
+void EmulatedProgrammer::SetClock(const CommandPacket& packet, ReplyPacket& /*reply*/)
+{
+    if (packet[1] == Subcode::kIspClock) {
+        ispClock_ = packet[2];
+    } else if (packet[1] == Subcode::kTargetClock) {
+        targetClock_ = packet[2];
+    }
+}
+
+void EmulatedProgrammer::SelectMode(const CommandPacket& packet, ReplyPacket& /*reply*/)
+{
+    if (packet[1] == Subcode::kMode) {
+        mode1882_ = !(packet[2] == Subcode::kMode && packet[3] == Subcode::kMode);
+    }
+}
+
+// 64 Flash bytes from the address in the 1882 mode; otherwise the low or high bytes of 64 words.
+void EmulatedProgrammer::ReadFlash(const CommandPacket& packet, ReplyPacket& reply)
+{
+    const std::size_t address = Address(packet);
+    auto flashAt = [this](std::size_t index) { return chip_.flash[index % chip_.flash.size()]; };
+    const std::size_t half = packet[0] == Opcode::kReadFlashHigh ? 1 : 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kPacketSize); ++i) {
+        reply[i] = mode1882_ ? flashAt(address + i) : flashAt((address + i) * 2 + half);
+    }
+}
+
+void EmulatedProgrammer::ReadEeprom(const CommandPacket& packet, ReplyPacket& reply)
+{
+    const std::size_t address = Address(packet);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kPacketSize); ++i) {
+        reply[i] = chip_.eeprom[(address + i) % chip_.eeprom.size()];
+    }
+}
+
+void EmulatedProgrammer::ReadFuseLowOrExtended(const CommandPacket& packet, ReplyPacket& reply)
+{
+    reply[0] = packet[1] == Subcode::kOtherFuseByte ? chip_.fuseExtended : chip_.fuseLow;
+}
+
+void EmulatedProgrammer::ReadFuseHighOrLock(const CommandPacket& packet, ReplyPacket& reply)
+{
+    reply[0] = packet[1] == Subcode::kOtherFuseByte ? chip_.fuseHigh : chip_.lockBits;
+}
+
+void EmulatedProgrammer::ReadSignature(const CommandPacket& /*packet*/, ReplyPacket& reply)
+{
+    std::copy(chip_.signature.begin(), chip_.signature.end(), reply.begin());
+}
+
+void EmulatedProgrammer::ExtendedErase(const CommandPacket& packet, ReplyPacket& /*reply*/)
+{
+    if (packet[1] == Subcode::kExtendedErase && packet[2] == Subcode::kExtendedErase) {
+        Erase(packet[3]);
+    }
+}
+
+// A 32-byte block from the address in the 1882 mode; otherwise one byte.
+void EmulatedProgrammer::WriteEeprom(const CommandPacket& packet, ReplyPacket& /*reply*/)
+{
+    const std::uint16_t address = Address(packet);
+    if (mode1882_) {
+        for (std::size_t i = 0; i < kBlockSize; ++i) {
+            chip_.eeprom[(address + i) % chip_.eeprom.size()] = packet[kBlockAt + i];
+        }
+    } else {
+        chip_.eeprom[address % chip_.eeprom.size()] = packet[3];
+    }
+}
+
+void EmulatedProgrammer::ReadUserArray(const CommandPacket& /*packet*/, ReplyPacket& reply)
+{
+    std::copy(chip_.userArray.begin(), chip_.userArray.end(), reply.begin());
+}
+
+void EmulatedProgrammer::WriteUserArrayHalf(const CommandPacket& packet, ReplyPacket& /*reply*/)
+{
+    if (packet[1] == 1 || packet[1] == 2) {
+        const std::size_t offset = packet[1] == 1 ? 0 : kBlockSize;
+        std::copy_n(packet.begin() + kBlockAt, kBlockSize, chip_.userArray.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+}
+
+// The header of a page: the data packets that follow fill the page buffer.
+void EmulatedProgrammer::LoadFlashPage(const CommandPacket& packet, ReplyPacket& /*reply*/)
+{
+    if (packet[1] == Subcode::kPage) {
+        pageKind_ = packet[2];
+        pageFill_ = 0;
+        dataPacketsExpected_ = PageSizeOf(pageKind_) / kPacketSize;
+    }
+}
+
+// Commits the page buffer. Programming only moves bits away from the blank value, and a stuck
+// byte keeps what it holds.
+void EmulatedProgrammer::WriteFlashPage(const CommandPacket& packet, ReplyPacket& /*reply*/)
+{
+    if (packet[1] != Subcode::kPage) {
+        return;
+    }
+    // The page number travels in bytes 2 and 3, after the 0x40 of the instruction.
+    const auto pageNumber = static_cast<std::uint16_t>((packet[2] << 8) | packet[3]);
+    const std::uint32_t base = PageAddress(pageKind_, pageNumber);
+    const auto size = static_cast<std::uint32_t>(PageSizeOf(pageKind_));
+    const bool erasedIsHigh = chip_.blankValue == 0xFF;
+    for (std::uint32_t i = 0; i < size; ++i) {
+        std::uint8_t& cell = chip_.flash[(base + i) % chip_.flash.size()];
+        const std::uint8_t programmed = erasedIsHigh ? (cell & pageBuffer_[i]) : (cell | pageBuffer_[i]);
+        if (chip_.stuckFirstProgrammedByte && !chip_.stuckFlashByte && programmed != cell) {
+            chip_.stuckFlashByte = base + i;
+        }
+        if (chip_.stuckFlashByte != base + i) {
+            cell = programmed;
+        }
     }
 }
 

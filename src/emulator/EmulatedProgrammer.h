@@ -106,7 +106,6 @@ public:
     int OpenCount() const { return openCount_; }
     int CloseCount() const { return closeCount_; }
     int RescanCount() const { return rescanCount_; }
-    int ConfigurationCount() const { return configurationCount_; }
     int ClaimCount() const { return claimCount_; }
     // Transfers attempted through any device so far, failed ones included.
     long long TransferCount() const { return transferCount_; }
@@ -127,6 +126,21 @@ private:
     // opcode: byte 0 of a command packet, or -1 for page data and replies of no command.
     bool NextTransferFails(int opcode, bool isRead, int timeoutMs);
     void Execute(const CommandPacket& packet);
+    // A handler per command, as Execute dispatches them.
+    void ProgrammingInstruction(const CommandPacket& packet, ReplyPacket& reply);
+    void SetClock(const CommandPacket& packet, ReplyPacket& reply);
+    void SelectMode(const CommandPacket& packet, ReplyPacket& reply);
+    void ReadFlash(const CommandPacket& packet, ReplyPacket& reply);
+    void ReadEeprom(const CommandPacket& packet, ReplyPacket& reply);
+    void ReadFuseLowOrExtended(const CommandPacket& packet, ReplyPacket& reply);
+    void ReadFuseHighOrLock(const CommandPacket& packet, ReplyPacket& reply);
+    void ReadSignature(const CommandPacket& packet, ReplyPacket& reply);
+    void ExtendedErase(const CommandPacket& packet, ReplyPacket& reply);
+    void WriteEeprom(const CommandPacket& packet, ReplyPacket& reply);
+    void ReadUserArray(const CommandPacket& packet, ReplyPacket& reply);
+    void WriteUserArrayHalf(const CommandPacket& packet, ReplyPacket& reply);
+    void LoadFlashPage(const CommandPacket& packet, ReplyPacket& reply);
+    void WriteFlashPage(const CommandPacket& packet, ReplyPacket& reply);
     void TakePageData(const CommandPacket& packet);
     void Erase(std::uint8_t chipCode);
     void AddToRecord(RecordedPacket::Direction direction, const std::uint8_t* bytes, int timeoutMs, bool failed);
@@ -167,7 +181,6 @@ private:
     int pageFill_ = 0;
     int dataPacketsExpected_ = 0;
 
-    int configurationCount_ = 0;
     int claimCount_ = 0;
     int openCount_ = 0;
     int closeCount_ = 0;

@@ -368,77 +368,139 @@ void EmulatedUsbasp::Erase()
     chip_.lockBits = 0xFF;
 }
 
+namespace {
+
+constexpr InstructionAnswer kNoAnswer = {kUndriven, kUndriven, kUndriven, kUndriven};
+
+// The address an instruction carries in bytes 1 and 2, high byte first.
+std::uint32_t AddressOf(const Instruction& instruction)
+{
+    return static_cast<std::uint32_t>((instruction[1] << 8) | instruction[2]);
+}
+
+}  // namespace
+
+// The chip's dispatch on the instruction's first byte; an instruction it does not know is
+// shifted back and does nothing.
 InstructionAnswer EmulatedUsbasp::Execute(const Instruction& instruction)
 {
     using namespace SerialInstruction;
-    if (!connected_) {
-        return {kUndriven, kUndriven, kUndriven, kUndriven};
-    }
-    // While reset is held the chip listens for programming enable only, and answers nothing.
-    if (!programmingMode_) {
-        const bool enable = instruction[0] == kWrite && instruction[1] == kProgrammingEnable;
-        if (!enable || geometry_.flashSize == 0 || chip_.refusesProgramming) {
-            return {kUndriven, kUndriven, kUndriven, kUndriven};
-        }
-        programmingMode_ = true;
+    using Handler = void (EmulatedUsbasp::*)(const Instruction&, std::uint8_t&);
+    struct Known {
+        std::uint8_t code;
+        Handler handler;
+    };
+    static constexpr std::array<Known, 11> kInstructions = {{
+        {kWrite, &EmulatedUsbasp::ChipWrite},
+        {kReadSignature, &EmulatedUsbasp::ChipReadSignature},
+        {kReadFuseLowOrExtended, &EmulatedUsbasp::ChipReadFuseLowOrExtended},
+        {kReadLockOrFuseHigh, &EmulatedUsbasp::ChipReadLockOrFuseHigh},
+        {kReadEeprom, &EmulatedUsbasp::ChipReadEeprom},
+        {kWriteEeprom, &EmulatedUsbasp::ChipWriteEeprom},
+        {kReadFlashLow, &EmulatedUsbasp::ChipReadFlash},
+        {kReadFlashHigh, &EmulatedUsbasp::ChipReadFlash},
+        {kLoadPageLow, &EmulatedUsbasp::ChipLoadPage},
+        {kLoadPageHigh, &EmulatedUsbasp::ChipLoadPage},
+        {kWritePage, &EmulatedUsbasp::ChipWritePage},
+    }};
+
+    if (!Listens(instruction)) {
+        return kNoAnswer;
     }
     // The chip shifts out each byte one byte late; a read's data comes last.
     InstructionAnswer answer = {0x00, instruction[0], instruction[1], instruction[2]};
-    std::uint8_t& data = answer[usbasp::kAnswerDataAt];
-    const auto address = static_cast<std::uint32_t>((instruction[1] << 8) | instruction[2]);
-    switch (instruction[0]) {
-    case kWrite:
-        switch (instruction[1]) {
-        case kChipErase:
-            Erase();
-            break;
-        case kWriteFuseLow:
-            chip_.fuseLow = instruction[3];
-            break;
-        case kWriteFuseHigh:
-            chip_.fuseHigh = instruction[3];
-            break;
-        case kWriteFuseExtended:
-            chip_.fuseExtended = instruction[3];
-            break;
-        case kWriteLockBits:
-            // Lock bits are only programmed; a chip erase clears them.
-            chip_.lockBits &= instruction[3];
-            break;
-        default:
-            break;
+    const auto known = std::find_if(kInstructions.begin(), kInstructions.end(),
+                                    [&](const Known& candidate) { return candidate.code == instruction[0]; });
+    if (known != kInstructions.end()) {
+        (this->*(known->handler))(instruction, answer[usbasp::kAnswerDataAt]);
+    }
+    return answer;
+}
+
+// Whether the chip takes the instruction: only with the target in reset, and while reset is
+// held the chip listens for programming enable only, which puts it in programming mode.
+bool EmulatedUsbasp::Listens(const Instruction& instruction)
+{
+    using namespace SerialInstruction;
+    if (!connected_) {
+        return false;
+    }
+    if (!programmingMode_) {
+        const bool enable = instruction[0] == kWrite && instruction[1] == kProgrammingEnable;
+        if (!enable || geometry_.flashSize == 0 || chip_.refusesProgramming) {
+            return false;
         }
+        programmingMode_ = true;
+    }
+    return true;
+}
+
+void EmulatedUsbasp::ChipWrite(const Instruction& instruction, std::uint8_t& /*data*/)
+{
+    using namespace SerialInstruction;
+    switch (instruction[1]) {
+    case kChipErase:
+        Erase();
         break;
-    case kReadSignature:
-        data = instruction[2] < chip_.signature.size() ? chip_.signature[instruction[2]] : kUndriven;
+    case kWriteFuseLow:
+        chip_.fuseLow = instruction[3];
         break;
-    case kReadFuseLowOrExtended:
-        data = instruction[1] == kOtherByte ? chip_.fuseExtended : chip_.fuseLow;
+    case kWriteFuseHigh:
+        chip_.fuseHigh = instruction[3];
         break;
-    case kReadLockOrFuseHigh:
-        data = instruction[1] == kOtherByte ? chip_.fuseHigh : chip_.lockBits;
+    case kWriteFuseExtended:
+        chip_.fuseExtended = instruction[3];
         break;
-    case kReadEeprom:
-        data = chip_.eeprom[address % geometry_.eepromSize];
-        break;
-    case kWriteEeprom:
-        chip_.eeprom[address % geometry_.eepromSize] = instruction[3];
-        break;
-    case kReadFlashLow:
-    case kReadFlashHigh:
-        data = ReadFlashByte(address * 2 + (instruction[0] == kReadFlashHigh ? 1 : 0));
-        break;
-    case kLoadPageLow:
-    case kLoadPageHigh:
-        LoadPageByte(address * 2 + (instruction[0] == kLoadPageHigh ? 1 : 0), instruction[3]);
-        break;
-    case kWritePage:
-        WritePage(address * 2);
+    case kWriteLockBits:
+        // Lock bits are only programmed; a chip erase clears them.
+        chip_.lockBits &= instruction[3];
         break;
     default:
         break;
     }
-    return answer;
+}
+
+void EmulatedUsbasp::ChipReadSignature(const Instruction& instruction, std::uint8_t& data)
+{
+    data = instruction[2] < chip_.signature.size() ? chip_.signature[instruction[2]] : kUndriven;
+}
+
+void EmulatedUsbasp::ChipReadFuseLowOrExtended(const Instruction& instruction, std::uint8_t& data)
+{
+    data = instruction[1] == SerialInstruction::kOtherByte ? chip_.fuseExtended : chip_.fuseLow;
+}
+
+void EmulatedUsbasp::ChipReadLockOrFuseHigh(const Instruction& instruction, std::uint8_t& data)
+{
+    data = instruction[1] == SerialInstruction::kOtherByte ? chip_.fuseHigh : chip_.lockBits;
+}
+
+void EmulatedUsbasp::ChipReadEeprom(const Instruction& instruction, std::uint8_t& data)
+{
+    data = chip_.eeprom[AddressOf(instruction) % geometry_.eepromSize];
+}
+
+void EmulatedUsbasp::ChipWriteEeprom(const Instruction& instruction, std::uint8_t& /*data*/)
+{
+    chip_.eeprom[AddressOf(instruction) % geometry_.eepromSize] = instruction[3];
+}
+
+// The low or high byte of the Flash word at the address.
+void EmulatedUsbasp::ChipReadFlash(const Instruction& instruction, std::uint8_t& data)
+{
+    const std::uint32_t half = instruction[0] == SerialInstruction::kReadFlashHigh ? 1 : 0;
+    data = ReadFlashByte(AddressOf(instruction) * 2 + half);
+}
+
+void EmulatedUsbasp::ChipLoadPage(const Instruction& instruction, std::uint8_t& /*data*/)
+{
+    const std::uint32_t half = instruction[0] == SerialInstruction::kLoadPageHigh ? 1 : 0;
+    LoadPageByte(AddressOf(instruction) * 2 + half, instruction[3]);
+}
+
+void EmulatedUsbasp::ChipWritePage(const Instruction& instruction, std::uint8_t& /*data*/)
+{
+    WritePage(AddressOf(instruction) * 2);
 }
 
 }  // namespace liron

@@ -90,6 +90,17 @@ private:
 
     // The chip's side of serial programming.
     usbasp::InstructionAnswer Execute(const usbasp::Instruction& instruction);
+    bool Listens(const usbasp::Instruction& instruction);
+    // A handler per instruction, as Execute dispatches them; a read leaves its byte in `data`.
+    void ChipWrite(const usbasp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadSignature(const usbasp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadFuseLowOrExtended(const usbasp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadLockOrFuseHigh(const usbasp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadEeprom(const usbasp::Instruction& instruction, std::uint8_t& data);
+    void ChipWriteEeprom(const usbasp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadFlash(const usbasp::Instruction& instruction, std::uint8_t& data);
+    void ChipLoadPage(const usbasp::Instruction& instruction, std::uint8_t& data);
+    void ChipWritePage(const usbasp::Instruction& instruction, std::uint8_t& data);
     std::uint8_t ReadFlashByte(std::uint32_t address) const;
     void LoadPageByte(std::uint32_t address, std::uint8_t value);
     void WritePage(std::uint32_t address);

@@ -341,12 +341,6 @@ bool HexArray::CellTextIs(std::uint32_t address, std::uint8_t value) const
     return block->IsSet(cell) && !block->IsCustom(cell) && block->values[cell] == value;
 }
 
-bool HexArray::IsCellInvalid(std::uint32_t address) const
-{
-    const auto found = storage_->customTexts.find(address);
-    return found != storage_->customTexts.end() && IsInvalidCellText(found->second);
-}
-
 bool HexArray::IsCellSet(std::uint32_t address) const
 {
     const Storage::Block* block = storage_->Find(address);

@@ -50,7 +50,6 @@ public:
     bool CellMatchesByte(std::uint32_t address, std::uint8_t value) const;
     // True when the raw cell text is exactly ByteToCellText(value) (case-sensitive).
     bool CellTextIs(std::uint32_t address, std::uint8_t value) const;
-    bool IsCellInvalid(std::uint32_t address) const;
     // True when the cell was ever set: a file, a read or the user put something there.
     bool IsCellSet(std::uint32_t address) const;
     // True when any cell in [first, end) is set.

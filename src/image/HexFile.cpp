@@ -59,49 +59,62 @@ QString FirstNonDigit(const char* field, qsizetype length)
     return {};
 }
 
-// A record is read only whole: every field in hex digits and its checksum right, so a
-// damaged or cut-off line is never taken for data. A bad line says why in `fault`.
-LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, Placement& placement,
-                      std::vector<std::uint8_t>& bytes, ReadOutcome& outcome, RecordFault& fault)
+LineResult Bad(RecordFault& fault, RecordFault::Kind kind, std::uint32_t expected = 0, std::uint32_t found = 0,
+               QString text = {})
 {
-    while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) {
-        --length;
-    }
-    const auto bad = [&fault](RecordFault::Kind kind, std::uint32_t expected = 0, std::uint32_t found = 0,
-                              QString text = {}) {
-        fault = {kind, 0, expected, found, std::move(text)};
-        return LineResult::Bad;
-    };
-    // Header bytes, data, checksum: all of them and nothing after.
-    const auto wanted = [](int count) { return static_cast<std::uint32_t>(kHeaderLength + 2 * count + 2); };
+    fault = {kind, 0, expected, found, std::move(text)};
+    return LineResult::Bad;
+}
+
+// Header bytes, data, checksum: all of them and nothing after.
+std::uint32_t WantedLength(int count)
+{
+    return static_cast<std::uint32_t>(kHeaderLength + 2 * count + 2);
+}
+
+// The record's type and count, once its header is sound and the line as long as the count
+// asks; otherwise what the line comes to.
+std::optional<LineResult> ReadHeader(const char* line, qsizetype length, long& type, int& count,
+                                     ReadOutcome& outcome, RecordFault& fault)
+{
     if (length == 0 || line[0] != ':') {
-        return bad(RecordFault::Kind::NotARecord);
+        return Bad(fault, RecordFault::Kind::NotARecord);
     }
     if (length < kHeaderLength) {
-        const int count = length >= 3 ? HexByte(line + 1) : -1;
-        return bad(RecordFault::Kind::BadLength, wanted(std::max(count, 0)), static_cast<std::uint32_t>(length));
+        const int given = length >= 3 ? HexByte(line + 1) : -1;
+        return Bad(fault, RecordFault::Kind::BadLength, WantedLength(std::max(given, 0)),
+                   static_cast<std::uint32_t>(length));
     }
-    const auto type = DecimalField(line + 7, 2);
-    if (!type) {
+    const auto typeField = DecimalField(line + 7, 2);
+    if (!typeField) {
         outcome.status = ReadOutcome::Status::BadTypeField;
         outcome.errorBoxText = QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(line + 7, 2));
         fault = {RecordFault::Kind::UnknownType, 0, 0, 0, QString::fromLatin1(line + 7, 2)};
         return LineResult::StopReading;
     }
-    const int count = HexByte(line + 1);
+    type = *typeField;
+    count = HexByte(line + 1);
     if (count < 0) {
-        return bad(RecordFault::Kind::BadDigit, 0, 0, FirstNonDigit(line + 1, 2));
+        return Bad(fault, RecordFault::Kind::BadDigit, 0, 0, FirstNonDigit(line + 1, 2));
     }
-    if (length != wanted(count)) {
-        return bad(RecordFault::Kind::BadLength, wanted(count), static_cast<std::uint32_t>(length));
+    if (length != WantedLength(count)) {
+        return Bad(fault, RecordFault::Kind::BadLength, WantedLength(count), static_cast<std::uint32_t>(length));
     }
+    return std::nullopt;
+}
+
+// The record's bytes after the colon into `bytes` (count, address, type, data), once every
+// one is in hex digits and the checksum right; otherwise the bad line.
+std::optional<LineResult> ReadBytes(const char* line, qsizetype length, int count, std::vector<std::uint8_t>& bytes,
+                                    RecordFault& fault)
+{
     bytes.resize(static_cast<std::size_t>(count) + 4);
     unsigned sum = 0;
     int value = 0;
     for (qsizetype at = 1, index = 0; at < length; at += 2, ++index) {
         value = HexByte(line + at);
         if (value < 0) {
-            return bad(RecordFault::Kind::BadDigit, 0, 0, FirstNonDigit(line + at, 2));
+            return Bad(fault, RecordFault::Kind::BadDigit, 0, 0, FirstNonDigit(line + at, 2));
         }
         sum += static_cast<unsigned>(value);
         if (index < static_cast<qsizetype>(bytes.size())) {
@@ -111,11 +124,19 @@ LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, P
     if ((sum & 0xFF) != 0) {
         // `value` is the checksum, the line's last byte.
         const auto read = static_cast<unsigned>(value);
-        return bad(RecordFault::Kind::BadChecksum, (0x100 - ((sum - read) & 0xFF)) & 0xFF, read);
+        return Bad(fault, RecordFault::Kind::BadChecksum, (0x100 - ((sum - read) & 0xFF)) & 0xFF, read);
     }
+    return std::nullopt;
+}
+
+// What a whole record does: data is placed, an address record moves the base, the end
+// record ends the file.
+LineResult TakeRecord(const char* line, long type, int count, const std::vector<std::uint8_t>& bytes,
+                      std::uint64_t& base, Placement& placement, RecordFault& fault)
+{
     const std::uint64_t address = (std::uint64_t{bytes[1]} << 8) | bytes[2];
     const std::uint8_t* data = bytes.data() + 4;
-    switch (*type) {
+    switch (type) {
     case 0:
         // Placed whole at any length: srec_cat and others write 32 and more data bytes a record.
         placement.Put(base + address, data, static_cast<std::size_t>(count));
@@ -123,13 +144,13 @@ LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, P
     case 2:
     case 4: {
         if (count != 2) {
-            return bad(RecordFault::Kind::BadCount, 0, static_cast<std::uint32_t>(count),
+            return Bad(fault, RecordFault::Kind::BadCount, 0, static_cast<std::uint32_t>(count),
                        QString::fromLatin1(line + 7, 2));
         }
         const std::uint64_t value = (std::uint64_t{data[0]} << 8) | data[1];
         // Honoured for both kinds: without the linear base, the upper half of a 128 KiB image
         // written by the AVR tool chain would land on its lower half.
-        base = *type == 2 ? value << 4 : value << 16;
+        base = type == 2 ? value << 4 : value << 16;
         return LineResult::Placed;
     }
     case 1:
@@ -138,6 +159,25 @@ LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, P
         // Start addresses say nothing about the image.
         return LineResult::Placed;
     }
+}
+
+// A record is read only whole: every field in hex digits and its checksum right, so a
+// damaged or cut-off line is never taken for data. A bad line says why in `fault`.
+LineResult ReadRecord(const char* line, qsizetype length, std::uint64_t& base, Placement& placement,
+                      std::vector<std::uint8_t>& bytes, ReadOutcome& outcome, RecordFault& fault)
+{
+    while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) {
+        --length;
+    }
+    long type = 0;
+    int count = 0;
+    if (const std::optional<LineResult> refused = ReadHeader(line, length, type, count, outcome, fault)) {
+        return *refused;
+    }
+    if (const std::optional<LineResult> refused = ReadBytes(line, length, count, bytes, fault)) {
+        return *refused;
+    }
+    return TakeRecord(line, type, count, bytes, base, placement, fault);
 }
 
 }  // namespace

@@ -33,21 +33,32 @@ struct RecordReader {
     // Reads one non-empty line; a fault leaves its kind in `result.fault`.
     void Read(const char* line, qsizetype length)
     {
+        int type = 0;
+        qsizetype byteCount = 0;
+        if (Decode(line, length, type, byteCount) && Sound(type, byteCount)) {
+            Take(type);
+        }
+    }
+
+    // The record's type, and its bytes (count, address, data, checksum) into `bytes`; false
+    // when the line is not a record of the right length.
+    bool Decode(const char* line, qsizetype length, int& type, qsizetype& byteCount)
+    {
         if (length < 2 || line[0] != 'S' || line[1] < '0' || line[1] > '9') {
             Fail(SRecordFault::BadCharacter, RecordFault::Kind::NotARecord);
-            return;
+            return false;
         }
-        const int type = line[1] - '0';
+        type = line[1] - '0';
         const qsizetype digits = length - 2;
         for (qsizetype k = 0; k < digits; ++k) {
             if (HexDigit(line[2 + k]) < 0) {
                 Fail(SRecordFault::BadCharacter, RecordFault::Kind::BadDigit, 0, 0, QString::fromLatin1(line + 2 + k, 1));
-                return;
+                return false;
             }
         }
         if (digits < 2) {
             Fail(SRecordFault::BadLength, RecordFault::Kind::NotARecord);
-            return;
+            return false;
         }
         // Every digit was checked above.
         const auto byteAt = [line](qsizetype k) { return static_cast<std::uint8_t>(HexByte(line + 2 + 2 * k)); };
@@ -56,34 +67,53 @@ struct RecordReader {
         if (const qsizetype wanted = 4 + 2 * qsizetype{count}; length != wanted) {
             Fail(SRecordFault::BadLength, RecordFault::Kind::BadLength, static_cast<std::uint32_t>(wanted),
                  static_cast<std::uint32_t>(length));
-            return;
+            return false;
         }
-        const qsizetype byteCount = digits / 2;
-        unsigned sum = 0;
+        byteCount = digits / 2;
         for (qsizetype k = 0; k < byteCount; ++k) {
             bytes[static_cast<std::size_t>(k)] = byteAt(k);
+        }
+        return true;
+    }
+
+    // Whether the decoded record can be taken: a known type, a count that fits it, the
+    // checksum right, and no end record before it.
+    bool Sound(int type, qsizetype byteCount)
+    {
+        unsigned sum = 0;
+        for (qsizetype k = 0; k < byteCount; ++k) {
             sum += bytes[static_cast<std::size_t>(k)];
         }
         if (type == 4) {
             Fail(SRecordFault::UnknownType, RecordFault::Kind::UnknownType, 0, 0, QStringLiteral("S4"));
-            return;
+            return false;
         }
+        const std::uint8_t count = bytes[0];
         const int addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
         // Count, address and checksum; the count records and the end records carry no data.
         const bool carriesData = type <= 3;
         if (count < addressBytes + 1 || (!carriesData && count != addressBytes + 1)) {
             Fail(SRecordFault::BadLength, RecordFault::Kind::BadCount, 0, count, QStringLiteral("S%1").arg(type));
-            return;
+            return false;
         }
         if ((sum & 0xFF) != 0xFF) {
             const std::uint8_t read = bytes[static_cast<std::size_t>(byteCount - 1)];
             Fail(SRecordFault::BadChecksum, RecordFault::Kind::BadChecksum, ~(sum - read) & 0xFF, read);
-            return;
+            return false;
         }
         if (ended) {
             Fail(SRecordFault::AfterEnd, RecordFault::Kind::AfterEnd);
-            return;
+            return false;
         }
+        return true;
+    }
+
+    // What a sound record does: a header nothing, data its bytes, a count record checks the
+    // data records so far, an end record ends the file.
+    void Take(int type)
+    {
+        const std::uint8_t count = bytes[0];
+        const int addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
         std::uint32_t address = 0;
         for (int k = 1; k <= addressBytes; ++k) {
             address = address << 8 | bytes[static_cast<std::size_t>(k)];

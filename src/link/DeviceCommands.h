@@ -44,10 +44,6 @@ public:
     void SetTargetClock(std::uint8_t code);
     void SelectSeries1882Mode();
     void SelectAvrMode();
-    // Send-only: the caller reads the reply itself (ReadFlashBlock, ReadEepromBlock).
-    // False when the request did not go out: there is then no reply to wait for.
-    bool RequestFlashRead(std::uint16_t address, bool highByte);
-    bool RequestEepromRead(std::uint16_t address);
     std::uint8_t ReadFuseLow();
     std::uint8_t ReadFuseHigh();
     std::uint8_t ReadFuseExtended();
@@ -78,6 +74,10 @@ private:
     ReplyPacket ReadReply(int timeoutMs);
     bool Send(const CommandPacket& packet, int timeoutMs);
     void Report(FailureReport report);
+    // Send-only: ReadFlashBlock and ReadEepromBlock read the reply themselves.
+    // False when the request did not go out: there is then no reply to wait for.
+    bool RequestFlashRead(std::uint16_t address, bool highByte);
+    bool RequestEepromRead(std::uint16_t address);
     void ReportTransferFailure();
 
     ProgrammerLink& link_;

@@ -18,32 +18,41 @@ MemoryTarget MemoryOperations::TargetFor(MemoryKind memory)
 {
     const ChipModel model = host_.SelectedModel();
     if (memory == MemoryKind::Flash) {
-        const int size = Chip(model).flashSize;
-        return {.memory = MemoryKind::Flash,
-                .userArray = false,
-                .image = images_.flash,
-                .imageEmpty = images_.flashArrayEmpty,
-                .otherImageEmpty = images_.eepromArrayEmpty,
-                .progress = host_.FlashProgress(),
-                .view = window_ != nullptr ? &window_->FlashView() : nullptr,
-                .fileName = window_ != nullptr ? window_->FlashFileName() : QString(),
-                .imageSize = size,
-                .namedBytesOnly = host_.Coverage() == ImageCoverage::NamedBytes,
-                .readPlan = FlashReadPlan(model),
-                .writeMethod = WriteMethod::FlashPages,
-                .writeKind = OperationKind::FlashWrite,
-                .verifyKind = OperationKind::FlashVerify,
-                .readKind = OperationKind::FlashRead,
-                .eraseFirst = host_.EraseBeforeWrite(),
-                .leaveAfterWriteResult = false,
-                .runVerify = &MemoryOperationsHost::RunFlashVerify,
-                .compareLine = Message::flashComparing,
-                .compareLineOnceEnabled = true,
-                .verifyLabelsRows = false,
-                .verifyBarOffset = 0,
-                .readMovesBarPerBlock = true,
-                .readFillsFirst = true};
+        return FlashTarget(model);
     }
+    return EepromTarget(model);
+}
+
+MemoryTarget MemoryOperations::FlashTarget(ChipModel model)
+{
+    return {.memory = MemoryKind::Flash,
+            .userArray = false,
+            .image = images_.flash,
+            .imageEmpty = images_.flashArrayEmpty,
+            .otherImageEmpty = images_.eepromArrayEmpty,
+            .progress = host_.FlashProgress(),
+            .view = window_ != nullptr ? &window_->FlashView() : nullptr,
+            .fileName = window_ != nullptr ? window_->FlashFileName() : QString(),
+            .imageSize = Chip(model).flashSize,
+            .namedBytesOnly = host_.Coverage() == ImageCoverage::NamedBytes,
+            .readPlan = FlashReadPlan(model),
+            .writeMethod = WriteMethod::FlashPages,
+            .writeKind = OperationKind::FlashWrite,
+            .verifyKind = OperationKind::FlashVerify,
+            .readKind = OperationKind::FlashRead,
+            .eraseFirst = host_.EraseBeforeWrite(),
+            .leaveAfterWriteResult = false,
+            .runVerify = &MemoryOperationsHost::RunFlashVerify,
+            .compareLine = Message::flashComparing,
+            .compareLineOnceEnabled = true,
+            .verifyLabelsRows = false,
+            .verifyBarOffset = 0,
+            .readMovesBarPerBlock = true,
+            .readFillsFirst = true};
+}
+
+MemoryTarget MemoryOperations::EepromTarget(ChipModel model)
+{
     // The box keeps its state while hidden; its commands exist on the 1882 series alone.
     const bool userArray = host_.UserArraySelected() && Is1882(model);
     const int size = EepromImageSize(model, userArray);

@@ -3,6 +3,9 @@
 #include "operations/OperationHost.h"
 #include "operations/UpdateSequence.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace liron {
 
 class OutcomeReport;
@@ -38,6 +41,8 @@ public:
 private:
     // The Flash, or the EEPROM (the user array while it is selected on a 1882-series chip).
     MemoryTarget TargetFor(MemoryKind memory);
+    MemoryTarget FlashTarget(ChipModel model);
+    MemoryTarget EepromTarget(ChipModel model);
     void Write(const MemoryTarget& target);
     void Verify(const MemoryTarget& target);
     void Read(const MemoryTarget& target);
@@ -45,6 +50,14 @@ private:
     bool TakeWriteImage(const MemoryTarget& target);
     // False when the write was refused before any page was sent (the reason is in the log).
     bool WriteContents(const MemoryTarget& target, OutcomeReport& outcome, const TransferFailureWatch& failures);
+    // WriteContents by the target's write method.
+    bool WriteFlashPages(const MemoryTarget& target, OutcomeReport& outcome, const TransferFailureWatch& failures);
+    void WriteChangedBytes(const MemoryTarget& target);
+    void WriteChunks(const MemoryTarget& target);
+    void WriteUserArrayHalves(const MemoryTarget& target);
+    // The chip's bytes at the image's addresses, where a partial image needs them: to compare,
+    // or to keep beside its own (only the blocks the image names with `namedBlocksOnly`).
+    std::vector<std::uint8_t> ReadChipBytes(const MemoryTarget& target, bool namedBlocksOnly);
     // Reads the chip where the Flash pages go: Done when it can take every byte of them.
     OperationOutcome::Status CheckChipTakesPages(const FlashPagePlan& plan, bool namedBytesOnly,
                                                  const TransferFailureWatch& failures);

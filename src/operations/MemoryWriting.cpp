@@ -166,89 +166,107 @@ bool MemoryOperations::TakeWriteImage(const MemoryTarget& target)
 bool MemoryOperations::WriteContents(const MemoryTarget& target, OutcomeReport& outcome,
                                      const TransferFailureWatch& failures)
 {
-    ProgressIndicator& progress = target.progress;
-    const HexArray& image = target.image;
-    const bool namedOnly = target.namedBytesOnly;
-    const auto size = static_cast<std::uint32_t>(target.imageSize);
-    // The chip's bytes where a partial image needs them: to compare, or to keep beside its own.
-    std::vector<std::uint8_t> chipBytes;
-    const auto readChip = [&](bool namedBlocksOnly) {
-        chipBytes.assign(size, 0);
-        ReadImageBlocks(programmer_, target.readPlan, image, namedBlocksOnly,
-                        [&](int, std::uint32_t first, std::span<const std::uint8_t> bytes) {
-                            std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
-                        });
-    };
     switch (target.writeMethod) {
-    case WriteMethod::FlashPages: {
-        const ChipModel model = host_.SelectedModel();
-        const std::uint8_t highFuse = PlanNeedsHighFuse(model) ? programmer_.ReadFuse(FuseByte::High) : 0;
-        const FlashPagePlan plan = FlashPagePlanFor(model, highFuse);
-        // A chip that was not erased for this write ANDs (ORs, over a blank 0x00) the image
-        // into what it holds, and a verify would blame the clock: the pages go only when every
-        // byte of them can be programmed. The 1882 series programs bytes over its contents.
-        if (!Is1882(model) && !target.eraseFirst && !host_.FlashErasedSinceLastWrite()) {
-            const OperationOutcome::Status check = CheckChipTakesPages(plan, namedOnly, failures);
-            if (check != OperationOutcome::Status::Done) {
-                programmer_.LeaveProgrammingMode();
-                if (check == OperationOutcome::Status::ContentsUnread) {
-                    log_.Clear();
-                    log_.Append(Message::contentsUnread);
-                    failures.WarnIfFailed(log_);
-                } else {
-                    log_.Append(Message::notErasedWrite);
-                }
-                outcome.Set(check);
-                return false;
-            }
-        }
-        for (const FlashPass& pass : plan.Passes()) {
-            WritePass(pass, plan, namedOnly);
-        }
+    case WriteMethod::FlashPages:
+        return WriteFlashPages(target, outcome, failures);
+    case WriteMethod::ChangedBytes:
+        WriteChangedBytes(target);
         break;
-    }
-    case WriteMethod::ChangedBytes: {
-        progress.SetMaximum(target.imageSize);
-        progress.SetPosition(0);
-        readChip(namedOnly);
-        for (std::uint32_t address = 0; address < size; ++address) {
-            // The raw text decides: "ab" over a chip byte 0xAB is written again.
-            if ((!namedOnly || image.IsCellSet(address)) && !image.CellTextIs(address, chipBytes[address])) {
-                programmer_.WriteEepromByte(address, image.ByteAt(address));
-            }
-            progress.SetPosition(static_cast<int>(address));
-        }
-        break;
-    }
     case WriteMethod::Chunks:
-        progress.SetMaximum(target.imageSize);
-        progress.SetPosition(0);
-        if (namedOnly) {
-            readChip(true);
-        }
-        for (std::uint32_t address = 0; address < size; address += kWriteChunk) {
-            if (ChunkNamed(image, address, namedOnly)) {
-                programmer_.WriteEepromChunk(address, ChunkAt(image, address, namedOnly, chipBytes));
-            }
-            progress.SetPosition(static_cast<int>(address));
-        }
+        WriteChunks(target);
         break;
     case WriteMethod::UserArrayHalves:
-        progress.SetMaximum(1);
-        progress.SetPosition(0);
-        if (namedOnly) {
-            readChip(true);
-        }
-        for (std::uint8_t half = 1; half <= 2; ++half) {
-            const auto first = static_cast<std::uint32_t>((half - 1) * kWriteChunk);
-            if (ChunkNamed(image, first, namedOnly)) {
-                programmer_.WriteUserArrayHalf(half, ChunkAt(image, first, namedOnly, chipBytes));
-            }
-        }
-        progress.SetPosition(1);
+        WriteUserArrayHalves(target);
         break;
     }
     return true;
+}
+
+std::vector<std::uint8_t> MemoryOperations::ReadChipBytes(const MemoryTarget& target, bool namedBlocksOnly)
+{
+    std::vector<std::uint8_t> chipBytes(static_cast<std::size_t>(target.imageSize), 0);
+    ReadImageBlocks(programmer_, target.readPlan, target.image, namedBlocksOnly,
+                    [&](int, std::uint32_t first, std::span<const std::uint8_t> bytes) {
+                        std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
+                    });
+    return chipBytes;
+}
+
+bool MemoryOperations::WriteFlashPages(const MemoryTarget& target, OutcomeReport& outcome,
+                                       const TransferFailureWatch& failures)
+{
+    const ChipModel model = host_.SelectedModel();
+    const std::uint8_t highFuse = PlanNeedsHighFuse(model) ? programmer_.ReadFuse(FuseByte::High) : 0;
+    const FlashPagePlan plan = FlashPagePlanFor(model, highFuse);
+    // A chip that was not erased for this write ANDs (ORs, over a blank 0x00) the image
+    // into what it holds, and a verify would blame the clock: the pages go only when every
+    // byte of them can be programmed. The 1882 series programs bytes over its contents.
+    if (!Is1882(model) && !target.eraseFirst && !host_.FlashErasedSinceLastWrite()) {
+        const OperationOutcome::Status check = CheckChipTakesPages(plan, target.namedBytesOnly, failures);
+        if (check != OperationOutcome::Status::Done) {
+            programmer_.LeaveProgrammingMode();
+            if (check == OperationOutcome::Status::ContentsUnread) {
+                log_.Clear();
+                log_.Append(Message::contentsUnread);
+                failures.WarnIfFailed(log_);
+            } else {
+                log_.Append(Message::notErasedWrite);
+            }
+            outcome.Set(check);
+            return false;
+        }
+    }
+    for (const FlashPass& pass : plan.Passes()) {
+        WritePass(pass, plan, target.namedBytesOnly);
+    }
+    return true;
+}
+
+void MemoryOperations::WriteChangedBytes(const MemoryTarget& target)
+{
+    const HexArray& image = target.image;
+    const bool namedOnly = target.namedBytesOnly;
+    target.progress.SetMaximum(target.imageSize);
+    target.progress.SetPosition(0);
+    const std::vector<std::uint8_t> chipBytes = ReadChipBytes(target, namedOnly);
+    const auto size = static_cast<std::uint32_t>(target.imageSize);
+    for (std::uint32_t address = 0; address < size; ++address) {
+        // The raw text decides: "ab" over a chip byte 0xAB is written again.
+        if ((!namedOnly || image.IsCellSet(address)) && !image.CellTextIs(address, chipBytes[address])) {
+            programmer_.WriteEepromByte(address, image.ByteAt(address));
+        }
+        target.progress.SetPosition(static_cast<int>(address));
+    }
+}
+
+void MemoryOperations::WriteChunks(const MemoryTarget& target)
+{
+    const bool namedOnly = target.namedBytesOnly;
+    target.progress.SetMaximum(target.imageSize);
+    target.progress.SetPosition(0);
+    const std::vector<std::uint8_t> chipBytes = namedOnly ? ReadChipBytes(target, true) : std::vector<std::uint8_t>{};
+    const auto size = static_cast<std::uint32_t>(target.imageSize);
+    for (std::uint32_t address = 0; address < size; address += kWriteChunk) {
+        if (ChunkNamed(target.image, address, namedOnly)) {
+            programmer_.WriteEepromChunk(address, ChunkAt(target.image, address, namedOnly, chipBytes));
+        }
+        target.progress.SetPosition(static_cast<int>(address));
+    }
+}
+
+void MemoryOperations::WriteUserArrayHalves(const MemoryTarget& target)
+{
+    const bool namedOnly = target.namedBytesOnly;
+    target.progress.SetMaximum(1);
+    target.progress.SetPosition(0);
+    const std::vector<std::uint8_t> chipBytes = namedOnly ? ReadChipBytes(target, true) : std::vector<std::uint8_t>{};
+    for (std::uint8_t half = 1; half <= 2; ++half) {
+        const auto first = static_cast<std::uint32_t>((half - 1) * kWriteChunk);
+        if (ChunkNamed(target.image, first, namedOnly)) {
+            programmer_.WriteUserArrayHalf(half, ChunkAt(target.image, first, namedOnly, chipBytes));
+        }
+    }
+    target.progress.SetPosition(1);
 }
 
 OperationOutcome::Status MemoryOperations::CheckChipTakesPages(const FlashPagePlan& plan, bool namedBytesOnly,

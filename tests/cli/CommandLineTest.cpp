@@ -87,6 +87,23 @@ TEST(CommandLine, LongOptions)
     EXPECT_EQ(dryRun.line.logFile, QStringLiteral("run.log"));
 }
 
+// The production options take their value joined by '=' or as the next argument.
+TEST(CommandLine, ProductionOptionsTakeTheirValueEitherWay)
+{
+    for (const char* given : {"--serial eeprom:0:4 --serial-file s.txt --serial-start 7 --record r.csv --loop=3",
+                              "--serial=eeprom:0:4 --serial-file=s.txt --serial-start=7 --record=r.csv --loop=3"}) {
+        SCOPED_TRACE(given);
+        const ParsedCommandLine parsed = ParseCommandLine(Arguments(given));
+        ASSERT_EQ(parsed.error, QString());
+        EXPECT_EQ(parsed.line.serial, QStringLiteral("eeprom:0:4"));
+        EXPECT_EQ(parsed.line.serialFile, QStringLiteral("s.txt"));
+        EXPECT_EQ(parsed.line.serialStart, QStringLiteral("7"));
+        EXPECT_EQ(parsed.line.record, QStringLiteral("r.csv"));
+        EXPECT_TRUE(parsed.line.loop);
+        EXPECT_EQ(parsed.line.loopCount, 3);
+    }
+}
+
 // avrdude's options that mean nothing here are named in one line each and ignored.
 TEST(CommandLine, AvrdudeOptionsWithoutMeaningHereAreNamed)
 {
@@ -169,6 +186,11 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m16 flash:w:a.hex", "unexpected argument 'flash:w:a.hex' (operations are given with -U)"},
         {"-p m16 --json=yes", "--json takes no value"},
         {"-p m16 --target-clock", "--target-clock needs a value"},
+        {"-p m16 -x target_clock=1MHz --target-clock", "--target-clock needs a value"},
+        {"-p m16 --version=2", "--version takes no value"},
+        {"-p m16 --record", "--record needs a value"},
+        {"-p m16 --emulate=", "--emulate= needs a file name"},
+        {"-p m16 --loop=0", "--loop=0: the number of chips must be 1 or more"},
         {"-p m16 -x speed=1", "-x speed=1: unknown setting (the only setting is -x target_clock=VALUE)"},
         {"-U flash:w:a.hex", "no part given: name the chip with -p (-p ? lists them)"},
         {"-p m8", "-p m8: unknown part (-p ? lists them)"},

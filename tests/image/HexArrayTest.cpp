@@ -81,8 +81,8 @@ TEST(HexArray, TypedTextsAreKeptRawAndComparedAsTheOperationsNeed)
     EXPECT_FALSE(image.CellMatchesByte(2, 0x07));  // "7" is not "07"
     EXPECT_EQ(image.ByteAt(2), 0x07);
     EXPECT_EQ(image.ByteAt(3), 0);
-    EXPECT_TRUE(image.IsCellInvalid(3));
-    EXPECT_FALSE(image.IsCellInvalid(2));
+    EXPECT_EQ(image.FirstInvalidCell(3, 4), 3u);
+    EXPECT_FALSE(image.FirstInvalidCell(2, 3));
 
     EXPECT_EQ(image.FirstInvalidCell(0, 100), 3u);
     EXPECT_FALSE(image.FirstInvalidCell(0, 3));

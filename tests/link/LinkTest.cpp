@@ -46,7 +46,7 @@ struct PacketCase {
     std::function<void(DeviceCommands&)> run;
     CommandPacket packet;
     int sendTimeout;
-    int receiveTimeout;  // -1: the command reads no reply
+    int receiveTimeout;
 };
 
 TEST_F(CommandTest, EachCommandSendsItsBytesWithItsTimeOuts)
@@ -60,11 +60,6 @@ TEST_F(CommandTest, EachCommandSendsItsBytesWithItsTimeOuts)
         {"SetTargetClock", [](DeviceCommands& c) { c.SetTargetClock(0xB1); }, kSetTargetClock1MHz, 5000, 5000},
         {"SelectSeries1882Mode", [](DeviceCommands& c) { c.SelectSeries1882Mode(); }, Packet({0xEE, 0xEE}), 1000, 1000},
         {"SelectAvrMode", [](DeviceCommands& c) { c.SelectAvrMode(); }, kSelectAvrMode, 1000, 1000},
-        {"RequestFlashRead low", [](DeviceCommands& c) { c.RequestFlashRead(0x1234, false); },
-         Packet({0x20, 0x12, 0x34}), 5000, -1},
-        {"RequestFlashRead high", [](DeviceCommands& c) { c.RequestFlashRead(0x0040, true); },
-         Packet({0x28, 0x00, 0x40}), 5000, -1},
-        {"RequestEepromRead", [](DeviceCommands& c) { c.RequestEepromRead(0x07E0); }, Packet({0xA0, 0x07, 0xE0}), 5000, -1},
         {"ReadFuseLow", [](DeviceCommands& c) { c.ReadFuseLow(); }, Packet({0x50, 0x00}), 1000, 1000},
         {"ReadFuseHigh", [](DeviceCommands& c) { c.ReadFuseHigh(); }, Packet({0x58, 0x08}), 1000, 1000},
         {"ReadFuseExtended", [](DeviceCommands& c) { c.ReadFuseExtended(); }, Packet({0x50, 0x08}), 1000, 1000},
@@ -79,10 +74,12 @@ TEST_F(CommandTest, EachCommandSendsItsBytesWithItsTimeOuts)
          1000, 1000},
         {"WriteFlashPage", [](DeviceCommands& c) { c.WriteFlashPage(300); }, Packet({0x4C, 0x40, 0x01, 0x2C}), 30000,
          30000},
-        {"ReadFlashBlock", [](DeviceCommands& c) { c.ReadFlashBlock(0x0100, true); }, Packet({0x28, 0x01, 0x00}), 5000,
-         5000},
+        {"ReadFlashBlock low", [](DeviceCommands& c) { c.ReadFlashBlock(0x1234, false); }, Packet({0x20, 0x12, 0x34}),
+         5000, 5000},
+        {"ReadFlashBlock high", [](DeviceCommands& c) { c.ReadFlashBlock(0x0100, true); }, Packet({0x28, 0x01, 0x00}),
+         5000, 5000},
         {"ExtendedErase", [](DeviceCommands& c) { c.ExtendedErase(0); }, Packet({0xCC, 0xCC, 0xCC, 0x00}), 5000, 300000},
-        {"ReadEepromBlock", [](DeviceCommands& c) { c.ReadEepromBlock(0x0040); }, Packet({0xA0, 0x00, 0x40}), 5000, 5000},
+        {"ReadEepromBlock", [](DeviceCommands& c) { c.ReadEepromBlock(0x07E0); }, Packet({0xA0, 0x07, 0xE0}), 5000, 5000},
         {"WriteEepromBlock", [&](DeviceCommands& c) { c.WriteEepromBlock(0x0020, block); }, Packet({0xC0, 0x00, 0x20}),
          1000, 1000},
         {"ReadUserArray", [](DeviceCommands& c) { c.ReadUserArray(); }, Packet({0x32}), 5000, 5000},
@@ -95,14 +92,12 @@ TEST_F(CommandTest, EachCommandSendsItsBytesWithItsTimeOuts)
         programmer.ClearRecord();
         c.run(commands);
         const auto& record = programmer.Record();
-        ASSERT_EQ(record.size(), c.receiveTimeout < 0 ? 1u : 2u);
+        ASSERT_EQ(record.size(), 2u);
         EXPECT_EQ(record[0].direction, Direction::Out);
         EXPECT_EQ(record[0].bytes, c.packet);
         EXPECT_EQ(record[0].timeoutMs, c.sendTimeout);
-        if (c.receiveTimeout >= 0) {
-            EXPECT_EQ(record[1].direction, Direction::In);
-            EXPECT_EQ(record[1].timeoutMs, c.receiveTimeout);
-        }
+        EXPECT_EQ(record[1].direction, Direction::In);
+        EXPECT_EQ(record[1].timeoutMs, c.receiveTimeout);
     }
     EXPECT_TRUE(log.lines.isEmpty());
 }
