@@ -34,8 +34,9 @@ struct EmulatedChip {
     bool stuckFirstProgrammedByte = false;
 };
 
-// A new chip of the model: erased (Flash at the model's blank value), and the model's
-// signature where the catalogue knows one.
+// A new chip of the model: erased (Flash at the model's blank value), with the signature and
+// low fuse byte of the emulator's own row for the model (written from the data sheets, not
+// taken from the catalogue, so that a wrong catalogue row shows against it).
 EmulatedChip EmulatedChipFor(ChipModel model);
 
 // One packet as it crossed the bus.

@@ -58,7 +58,8 @@ public:
     // Header 48 40 kind 00, then the page in 64-byte data packets; each its own exchange.
     void LoadFlashPage(std::uint8_t kind, std::span<const std::uint8_t> pageBytes);
 
-    // Commands the memory and lock operations build themselves.
+    // Block reads and writes, the extended erase and the lock byte; a read returns the reply
+    // it waited for (zeros when a transfer failed).
     ReplyPacket ReadFlashBlock(std::uint16_t address, bool highByte);
     void ExtendedErase(std::uint8_t chipCode);
     ReplyPacket ReadEepromBlock(std::uint16_t address);
