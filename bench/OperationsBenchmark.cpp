@@ -52,12 +52,11 @@ public:
     ChipModel SelectedModel() const override { return ChipModel::Atmega128; }
     bool EraseBeforeWrite() const override { return false; }
     bool VerifyAfterWrite() const override { return true; }
-    bool UserArraySelected() const override { return false; }
     ProgressIndicator& FlashProgress() override { return bar; }
     ProgressIndicator& EepromProgress() override { return bar; }
     void RunChipErase() override { operations->ChipErase(); }
     void RunFlashVerify() override { operations->FlashVerify(); }
-    void RunEepromVerify() override { operations->EepromVerify(); }
+    void RunEepromVerify() override { operations->EepromVerify(EepromArea::Eeprom); }
 
     MemoryOperations* operations = nullptr;
     IdleBar bar;

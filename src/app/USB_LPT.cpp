@@ -532,7 +532,10 @@ bool TForm1::ClockListsLocked() const { return !ComboBox8->isEnabled(); }
 ChipModel TForm1::SelectedModel() const { return ChipModelAt(ComboBox7->currentIndex()); }
 bool TForm1::EraseBeforeWrite() const { return CheckBox10->isChecked(); }
 bool TForm1::VerifyAfterWrite() const { return CheckBox9->isChecked(); }
-bool TForm1::UserArraySelected() const { return CheckBox11->isChecked(); }
+EepromArea TForm1::SelectedEepromArea() const
+{
+    return CheckBox11->isChecked() ? EepromArea::UserArray : EepromArea::Eeprom;
+}
 QString TForm1::FlashFileName() const { return Edit1->text(); }
 QString TForm1::EepromFileName() const { return Edit2->text(); }
 void TForm1::SetEepromFileName(const QString& name) { Edit2->setText(name); }
@@ -597,19 +600,19 @@ void TForm1::Button6Click()
 void TForm1::Button9Click()
 {
     OperationScope running;
-    operations_->EepromWrite();
+    operations_->EepromWrite(SelectedEepromArea());
 }
 
 void TForm1::Button10Click()
 {
     OperationScope running;
-    operations_->EepromVerify();
+    operations_->EepromVerify(SelectedEepromArea());
 }
 
 void TForm1::Button11Click()
 {
     OperationScope running;
-    operations_->EepromRead();
+    operations_->EepromRead(SelectedEepromArea());
 }
 
 void TForm1::Label5Click()
@@ -659,7 +662,7 @@ void TForm1::OpenImageFile(MemoryKind memory, const std::function<QString()>& ch
     }
     window.hide();
     button->setEnabled(false);
-    const ImageFileTarget target = FileTargetFor(memory, model, UserArraySelected(), images_);
+    const ImageFileTarget target = FileTargetFor(memory, model, SelectedEepromArea() == EepromArea::UserArray, images_);
     PrepareForOpen(target);
 
     const QString name = chooseName();
@@ -723,7 +726,7 @@ void TForm1::SaveImageFile(MemoryKind memory)
         log_->Append(kNoFileChosenLine);
     } else {
         folders_.Remember(memory, name);
-        liron::SaveImageFile(FileTargetFor(memory, model, UserArraySelected(), images_), name, *log_);
+        liron::SaveImageFile(FileTargetFor(memory, model, SelectedEepromArea() == EepromArea::UserArray, images_), name, *log_);
     }
     button->setEnabled(true);
 }

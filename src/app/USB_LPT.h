@@ -106,7 +106,8 @@ public:
     ChipModel SelectedModel() const override;
     bool EraseBeforeWrite() const override;
     bool VerifyAfterWrite() const override;
-    bool UserArraySelected() const override;
+    // "Массив пользователя": the EEPROM tab's operations work on the user array.
+    EepromArea SelectedEepromArea() const;
     ProgressIndicator& FlashProgress() override;
     ProgressIndicator& EepromProgress() override;
     void RunChipErase() override { Button6Click(); }

@@ -522,7 +522,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
     MemoryOperations& operations = *operations_;
     switch (update.op) {
     case MemoryOp::Read: {
-        RunPhase(memory, QStringLiteral("read"), [&] { flash ? operations.FlashRead() : operations.EepromRead(); });
+        RunPhase(memory, QStringLiteral("read"), [&] { flash ? operations.FlashRead() : operations.EepromRead(Area()); });
         const HexArray& image = flash ? images.flash : images.eeprom;
         const int saved = update.memory == Memory::Flash ? UsedLength(image, size) : size;
         result.bytes = saved;
@@ -542,7 +542,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
     }
     case MemoryOp::Verify:
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
-        RunPhase(memory, QStringLiteral("verify"), [&] { flash ? operations.FlashVerify() : operations.EepromVerify(); });
+        RunPhase(memory, QStringLiteral("verify"), [&] { flash ? operations.FlashVerify() : operations.EepromVerify(Area()); });
         Judge(result, CliText::tr("%n byte(s) verified", nullptr, static_cast<int>(result.bytes)));
         break;
     case MemoryOp::Write:
@@ -551,7 +551,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
             break;
         }
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
-        RunPhase(memory, QStringLiteral("write"), [&] { flash ? operations.FlashWrite() : operations.EepromWrite(); });
+        RunPhase(memory, QStringLiteral("write"), [&] { flash ? operations.FlashWrite() : operations.EepromWrite(Area()); });
         flashErased_ = flashErased_ && !flash;
         Judge(result, plan_.verify
                           ? CliText::tr("%n byte(s) written and verified", nullptr, static_cast<int>(result.bytes))
@@ -670,7 +670,7 @@ void Session::RunFlashVerify()
 
 void Session::RunEepromVerify()
 {
-    RunPhase(phaseMemory_, QStringLiteral("verify"), [this] { operations_->EepromVerify(); });
+    RunPhase(phaseMemory_, QStringLiteral("verify"), [this] { operations_->EepromVerify(Area()); });
 }
 
 void Session::OperationFinished(OperationKind /*operation*/, const OperationOutcome& outcome)

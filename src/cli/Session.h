@@ -63,7 +63,7 @@ private:
     ChipModel SelectedModel() const override { return plan_.model; }
     bool EraseBeforeWrite() const override { return false; }  // the erase runs first, once
     bool VerifyAfterWrite() const override { return plan_.verify; }
-    bool UserArraySelected() const override { return userArray_; }
+    EepromArea Area() const { return userArray_ ? EepromArea::UserArray : EepromArea::Eeprom; }
     // Bytes the file or the list does not name are kept as the chip holds them.
     ImageCoverage Coverage() const override { return ImageCoverage::NamedBytes; }
     bool FlashErasedSinceLastWrite() const override { return flashErased_; }

@@ -14,13 +14,13 @@ MemoryOperations::MemoryOperations(Programmer& programmer, MemoryImages& images,
 {
 }
 
-MemoryTarget MemoryOperations::TargetFor(MemoryKind memory)
+MemoryTarget MemoryOperations::TargetFor(MemoryKind memory, EepromArea area)
 {
     const ChipModel model = host_.SelectedModel();
     if (memory == MemoryKind::Flash) {
         return FlashTarget(model);
     }
-    return EepromTarget(model);
+    return EepromTarget(model, area);
 }
 
 MemoryTarget MemoryOperations::FlashTarget(ChipModel model)
@@ -51,10 +51,10 @@ MemoryTarget MemoryOperations::FlashTarget(ChipModel model)
             .readFillsFirst = true};
 }
 
-MemoryTarget MemoryOperations::EepromTarget(ChipModel model)
+MemoryTarget MemoryOperations::EepromTarget(ChipModel model, EepromArea area)
 {
-    // The box keeps its state while hidden; its commands exist on the 1882 series alone.
-    const bool userArray = host_.UserArraySelected() && Is1882(model);
+    // The window's box keeps its state while hidden; the user array exists on the 1882 series alone.
+    const bool userArray = area == EepromArea::UserArray && Is1882(model);
     const int size = EepromImageSize(model, userArray);
     WriteMethod method = WriteMethod::ChangedBytes;
     if (userArray) {
@@ -88,11 +88,11 @@ MemoryTarget MemoryOperations::EepromTarget(ChipModel model)
             .readFillsFirst = false};
 }
 
-void MemoryOperations::FlashWrite() { Write(TargetFor(MemoryKind::Flash)); }
-void MemoryOperations::FlashVerify() { Verify(TargetFor(MemoryKind::Flash)); }
-void MemoryOperations::FlashRead() { Read(TargetFor(MemoryKind::Flash)); }
-void MemoryOperations::EepromWrite() { Write(TargetFor(MemoryKind::Eeprom)); }
-void MemoryOperations::EepromVerify() { Verify(TargetFor(MemoryKind::Eeprom)); }
-void MemoryOperations::EepromRead() { Read(TargetFor(MemoryKind::Eeprom)); }
+void MemoryOperations::FlashWrite() { Write(TargetFor(MemoryKind::Flash, EepromArea::Eeprom)); }
+void MemoryOperations::FlashVerify() { Verify(TargetFor(MemoryKind::Flash, EepromArea::Eeprom)); }
+void MemoryOperations::FlashRead() { Read(TargetFor(MemoryKind::Flash, EepromArea::Eeprom)); }
+void MemoryOperations::EepromWrite(EepromArea area) { Write(TargetFor(MemoryKind::Eeprom, area)); }
+void MemoryOperations::EepromVerify(EepromArea area) { Verify(TargetFor(MemoryKind::Eeprom, area)); }
+void MemoryOperations::EepromRead(EepromArea area) { Read(TargetFor(MemoryKind::Eeprom, area)); }
 
 }  // namespace liron

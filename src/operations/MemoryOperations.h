@@ -18,6 +18,9 @@ struct FlashPagePlan;
 struct MemoryTarget;
 enum class MemoryKind;
 
+// Which memory the EEPROM tab's operations work on.
+enum class EepromArea { Eeprom, UserArray };
+
 // The memory operations of the Flash and EEPROM tabs and the signature read. Each runs to
 // its end: the guard, the exchanges, the log lines, the flags and progress bars.
 class MemoryOperations {
@@ -30,9 +33,11 @@ public:
     void FlashVerify();   // "Сравнение", Flash tab
     void FlashRead();     // "Чтение", Flash tab
     void ChipErase();     // "Стирание"
-    void EepromWrite();   // "Запись", EEPROM tab (user array when selected)
-    void EepromVerify();  // "Сравнение", EEPROM tab
-    void EepromRead();    // "Чтение", EEPROM tab
+    // "Запись", "Сравнение", "Чтение" of the EEPROM tab: on the EEPROM, or on the user array of
+    // a 1882-series chip ("Массив пользователя"; on another chip the EEPROM still).
+    void EepromWrite(EepromArea area);
+    void EepromVerify(EepromArea area);
+    void EepromRead(EepromArea area);
     void SignatureRead(); // double click on "Микросхема:"
 
     // How the last ChipErase ended.
@@ -40,9 +45,9 @@ public:
 
 private:
     // The Flash, or the EEPROM (the user array while it is selected on a 1882-series chip).
-    MemoryTarget TargetFor(MemoryKind memory);
+    MemoryTarget TargetFor(MemoryKind memory, EepromArea area);
     MemoryTarget FlashTarget(ChipModel model);
-    MemoryTarget EepromTarget(ChipModel model);
+    MemoryTarget EepromTarget(ChipModel model, EepromArea area);
     void Write(const MemoryTarget& target);
     void Verify(const MemoryTarget& target);
     void Read(const MemoryTarget& target);

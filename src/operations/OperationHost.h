@@ -82,7 +82,6 @@ public:
     virtual ChipModel SelectedModel() const = 0;
     virtual bool EraseBeforeWrite() const = 0;   // "Стирание перед записью"
     virtual bool VerifyAfterWrite() const = 0;   // "Автоматический контроль после программирования"
-    virtual bool UserArraySelected() const = 0;  // "Массив пользователя"
     virtual ImageCoverage Coverage() const { return ImageCoverage::WholeMemory; }
     // Whether an erase of this run erased the chip and no Flash write came after it (a command
     // line erases as a step of its own): a Flash write then needs no check that the chip can

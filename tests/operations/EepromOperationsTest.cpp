@@ -55,7 +55,7 @@ TEST_F(OperationsTest, AvrEepromWriteSendsTheBytesWhoseTextDiffersFromTheChip)
         }
         host.eepromBar = FakeProgress{};
 
-        operations.EepromWrite();
+        operations.EepromWrite(host.Area());
 
         const std::vector<CommandPacket> sent = Sent();
         std::vector<std::array<std::uint8_t, 4>> writes;
@@ -84,7 +84,7 @@ TEST_F(OperationsTest, Series1882EepromWriteSendsEveryChunkOf32Bytes)
     Select(ChipModel::Ve53u1882);
     PrepareEeprom(2048, [](std::uint32_t a) { return a < 64 ? Pattern(a) : std::uint8_t{0xFF}; });
 
-    operations.EepromWrite();
+    operations.EepromWrite(host.Area());
 
     const std::vector<CommandPacket> chunks = WithOpcode(Sent(), 0xC0);
     ASSERT_EQ(chunks.size(), 64u);
@@ -109,7 +109,7 @@ TEST_F(OperationsTest, EepromVerifyReportsTheFirstDifferenceAndReadCopiesTheChip
     for (std::uint32_t a = 0; a < 4096; ++a) {
         programmer.chip().eeprom[a] = Pattern(a);
     }
-    operations.EepromRead();
+    operations.EepromRead(host.Area());
     EXPECT_EQ(images.eeprom.RowCount(), 257);
     EXPECT_EQ(images.eeprom.CellText(4095), ByteToCellText(Pattern(4095)));
     EXPECT_FALSE(images.eepromArrayEmpty);
@@ -118,7 +118,7 @@ TEST_F(OperationsTest, EepromVerifyReportsTheFirstDifferenceAndReadCopiesTheChip
 
     programmer.chip().eeprom[0x1FF] ^= 0x01;
     programmer.chip().eeprom[0x200] ^= 0x01;
-    operations.EepromVerify();
+    operations.EepromVerify(host.Area());
     EXPECT_EQ(log.lines, (QStringList{"Ошибка сравнения по адресу: 1ffh",
                                       "Рекомендация: уменьшите скорость работы SPI \"Установки\""}));
 }
@@ -129,9 +129,9 @@ TEST_F(OperationsTest, UserArrayCheckedWhileHiddenLeavesAnAvrChipOnItsEeprom)
     host.userArray = true;
     PrepareEeprom(512, [](std::uint32_t a) { return a == 3 ? std::uint8_t{0x42} : std::uint8_t{0xFF}; });
 
-    operations.EepromWrite();
-    operations.EepromVerify();
-    operations.EepromRead();
+    operations.EepromWrite(host.Area());
+    operations.EepromVerify(host.Area());
+    operations.EepromRead(host.Area());
 
     for (const CommandPacket& packet : Sent()) {
         EXPECT_NE(packet[0], 0x52);
@@ -149,7 +149,7 @@ TEST_F(OperationsTest, UserArrayWriteVerifyAndReadOnThe1882Series)
     host.eepromWindow.shown = false;
     host.eepromFileName = "never-read.hex";
 
-    operations.EepromWrite();
+    operations.EepromWrite(host.Area());
 
     const std::vector<CommandPacket> sent = Sent();
     ASSERT_EQ(CommandHeads(sent), (QStringList{"AC53", "5201", "5202", "AAAA"}));
@@ -165,7 +165,7 @@ TEST_F(OperationsTest, UserArrayWriteVerifyAndReadOnThe1882Series)
     programmer.ClearRecord();
     host.eepromBar = FakeProgress{};
     images.eeprom.SetCellText(0x150, "keep");
-    operations.EepromVerify();
+    operations.EepromVerify(host.Area());
     EXPECT_EQ(CommandHeads(Sent()), (QStringList{"AC53", "3200", "AAAA"}));
     EXPECT_EQ(log.lines, QStringList{"Совпадение"});
     EXPECT_EQ(host.eepromBar.positions, (std::vector<int>{0, 1, 0}));
@@ -173,7 +173,7 @@ TEST_F(OperationsTest, UserArrayWriteVerifyAndReadOnThe1882Series)
 
     programmer.chip().userArray.fill(0x3C);
     host.eepromBar = FakeProgress{};
-    operations.EepromRead();
+    operations.EepromRead(host.Area());
     EXPECT_EQ(images.eeprom.RowCount(), 5);
     EXPECT_EQ(images.eeprom.CellText(63), "3C");
     EXPECT_EQ(images.eeprom.CellText(64), ByteToCellText(Pattern(64)));
@@ -187,7 +187,7 @@ TEST_F(OperationsTest, UserArrayWriteVerifyAndReadOnThe1882Series)
     host.eepromWindow.shown = false;
     images.eeprom.SetCellText(0x150, "00");
     programmer.ClearRecord();
-    operations.EepromWrite();
+    operations.EepromWrite(host.Area());
     EXPECT_EQ(log.lines, QStringList{"HEX-массив пуст"});
     EXPECT_TRUE(Sent().empty());
 }

@@ -7,19 +7,19 @@ namespace {
 
 struct Operation {
     const char* name;
-    void (MemoryOperations::*run)();
+    void (*run)(MemoryOperations& operations);
     OperationKind button;
     QStringList linesBeforeRefusal;
 };
 
 const Operation kOperations[] = {
-    {"Flash write", &MemoryOperations::FlashWrite, OperationKind::FlashWrite, {"Программирование..."}},
-    {"Flash verify", &MemoryOperations::FlashVerify, OperationKind::FlashVerify, {}},
-    {"Flash read", &MemoryOperations::FlashRead, OperationKind::FlashRead, {"Чтение..."}},
-    {"chip erase", &MemoryOperations::ChipErase, OperationKind::ChipErase, {"Стирание..."}},
-    {"EEPROM write", &MemoryOperations::EepromWrite, OperationKind::EepromWrite, {"Программирование..."}},
-    {"EEPROM verify", &MemoryOperations::EepromVerify, OperationKind::EepromVerify, {"Сравнение..."}},
-    {"EEPROM read", &MemoryOperations::EepromRead, OperationKind::EepromRead, {"Чтение..."}},
+    {"Flash write", [](MemoryOperations& o) { o.FlashWrite(); }, OperationKind::FlashWrite, {"Программирование..."}},
+    {"Flash verify", [](MemoryOperations& o) { o.FlashVerify(); }, OperationKind::FlashVerify, {}},
+    {"Flash read", [](MemoryOperations& o) { o.FlashRead(); }, OperationKind::FlashRead, {"Чтение..."}},
+    {"chip erase", [](MemoryOperations& o) { o.ChipErase(); }, OperationKind::ChipErase, {"Стирание..."}},
+    {"EEPROM write", [](MemoryOperations& o) { o.EepromWrite(EepromArea::Eeprom); }, OperationKind::EepromWrite, {"Программирование..."}},
+    {"EEPROM verify", [](MemoryOperations& o) { o.EepromVerify(EepromArea::Eeprom); }, OperationKind::EepromVerify, {"Сравнение..."}},
+    {"EEPROM read", [](MemoryOperations& o) { o.EepromRead(EepromArea::Eeprom); }, OperationKind::EepromRead, {"Чтение..."}},
 };
 
 class OperationFrameTest : public OperationsTest {
@@ -42,7 +42,7 @@ TEST_F(OperationFrameTest, WithoutProgrammerOnlyTheGuardSpeaks)
         log.colour = LogColour::Black;
         host.buttonChanges.clear();
 
-        (operations.*operation.run)();
+        operation.run(operations);
 
         EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
         EXPECT_EQ(log.colour, LogColour::Red);
@@ -60,7 +60,7 @@ TEST_F(OperationFrameTest, RefusedProgrammingLeavesAndReportsWithoutNestedRuns)
         log.lines.clear();
         host.buttonChanges.clear();
 
-        (operations.*operation.run)();
+        operation.run(operations);
 
         EXPECT_EQ(CommandHeads(Sent()), (QStringList{"AC53", "AAAA"}));
         EXPECT_EQ(log.lines, operation.linesBeforeRefusal + RefusalLines());
@@ -85,11 +85,11 @@ TEST_F(OperationFrameTest, FailedTransfersAreClearedAwayButTheResultIsFollowedBy
     for (std::size_t i = 0; i < std::size(kOperations); ++i) {
         SCOPED_TRACE(kOperations[i].name);
         programmer.ClearFaults();
-        (operations.*kOperations[i].run)();  // brings chip and image level
+        kOperations[i].run(operations);  // brings chip and image level
         programmer.FailOpcode(0xAA);         // LeaveProgrammingMode
         log.appended.clear();
 
-        (operations.*kOperations[i].run)();
+        kOperations[i].run(operations);
 
         EXPECT_EQ(log.appended.count("ERR\n"), 1);
         EXPECT_EQ(log.lines, results[i]);
@@ -118,7 +118,7 @@ TEST_F(OperationFrameTest, EveryWayOutTellsTheHostHowTheOperationEnded)
     std::fill(programmer.chip().eeprom.begin(), programmer.chip().eeprom.end(), std::uint8_t{0x00});
     programmer.chip().eeprom[0x1FF] = 0xA5;
     operations.FlashVerify();
-    operations.EepromVerify();
+    operations.EepromVerify(host.Area());
     ASSERT_EQ(host.outcomes.size(), 2U);
     const OperationOutcome& flash = host.outcomes[0].second;
     EXPECT_EQ(flash.status, Status::Mismatch);
@@ -136,7 +136,7 @@ TEST_F(OperationFrameTest, EveryWayOutTellsTheHostHowTheOperationEnded)
     programmer.chip().refusesProgramming = true;
     operations.FlashRead();
     link.CloseProgrammerLink();
-    operations.EepromRead();
+    operations.EepromRead(host.Area());
     EXPECT_EQ(statuses(), (std::vector<std::pair<OperationKind, Status>>{{OperationKind::FlashVerify, Status::Stopped},
                                                                            {OperationKind::FlashRead, Status::Refused},
                                                                            {OperationKind::EepromRead,

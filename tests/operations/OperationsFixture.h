@@ -53,13 +53,13 @@ public:
     ChipModel SelectedModel() const override { return model; }
     bool EraseBeforeWrite() const override { return eraseBeforeWrite; }
     bool VerifyAfterWrite() const override { return verifyAfterWrite; }
-    bool UserArraySelected() const override { return userArray; }
     ImageCoverage Coverage() const override { return coverage; }
     ProgressIndicator& FlashProgress() override { return flashBar; }
     ProgressIndicator& EepromProgress() override { return eepromBar; }
     void RunChipErase() override { operations->ChipErase(); }
     void RunFlashVerify() override { operations->FlashVerify(); }
-    void RunEepromVerify() override { operations->EepromVerify(); }
+    void RunEepromVerify() override { operations->EepromVerify(Area()); }
+    EepromArea Area() const { return userArray ? EepromArea::UserArray : EepromArea::Eeprom; }
     void OperationFinished(OperationKind operation, const OperationOutcome& outcome) override
     {
         outcomes.emplace_back(operation, outcome);

@@ -45,7 +45,7 @@ TEST_F(OperationsTest, EepromWriteOfAPartialImageKeepsEveryByteItDoesNotName)
         MemoryOperations partialOperations(liron, partial, host);
         host.operations = &partialOperations;
 
-        partialOperations.EepromWrite();
+        partialOperations.EepromWrite(host.Area());
         host.operations = &operations;
 
         std::vector<std::uint8_t> expected(static_cast<std::size_t>(c.size), 0x55);

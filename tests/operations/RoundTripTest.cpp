@@ -51,7 +51,7 @@ TEST_F(OperationsTest, WriteVerifyReadRoundTripForEveryModel)
 
         operations.FlashWrite();
         EXPECT_EQ(log.lines, QStringList{"Совпадение"});
-        operations.EepromWrite();
+        operations.EepromWrite(host.Area());
         EXPECT_EQ(log.lines, QStringList{"Совпадение"});
 
         EXPECT_TRUE(std::equal(flash.begin(), flash.end(), programmer.chip().flash.begin()));
@@ -61,7 +61,7 @@ TEST_F(OperationsTest, WriteVerifyReadRoundTripForEveryModel)
         images.eeprom.FillRows(DataRows(eepromSize), "00");
         operations.FlashRead();
         EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
-        operations.EepromRead();
+        operations.EepromRead(host.Area());
         EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
         for (std::uint32_t a = 0; a < flash.size(); ++a) {
             ASSERT_EQ(images.flash.ByteAt(a), flash[a]) << a;

@@ -33,9 +33,9 @@ protected:
         imageEmpty_ = memory == MemoryKind::Flash ? &images.flashArrayEmpty : &images.eepromArrayEmpty;
         otherEmpty_ = memory == MemoryKind::Flash ? &images.eepromArrayEmpty : &images.flashArrayEmpty;
         button_ = memory == MemoryKind::Flash ? OperationKind::FlashWrite : OperationKind::EepromWrite;
-        run_ = memory == MemoryKind::Flash ? &MemoryOperations::FlashWrite : &MemoryOperations::EepromWrite;
+        flash_ = memory == MemoryKind::Flash;
     }
-    void Run() { (operations.*run_)(); }
+    void Run() { flash_ ? operations.FlashWrite() : operations.EepromWrite(EepromArea::Eeprom); }
     void ExpectButtonEnabledAgain()
     {
         EXPECT_EQ(host.buttonChanges, (std::vector<std::pair<OperationKind, bool>>{{button_, false}, {button_, true}}));
@@ -47,7 +47,7 @@ protected:
     bool* imageEmpty_ = nullptr;
     bool* otherEmpty_ = nullptr;
     OperationKind button_{};
-    void (MemoryOperations::*run_)() = nullptr;
+    bool flash_ = true;
 };
 
 struct RefreshCase {
@@ -155,7 +155,7 @@ TEST_F(WritePreparationTest, WithoutAWindowAWriteTakesTheImageAsItStands)
         window_->shows = 0;
         host.buttonChanges.clear();
 
-        (windowless.*run_)();
+        flash_ ? windowless.FlashWrite() : windowless.EepromWrite(EepromArea::Eeprom);
 
         EXPECT_EQ(log.lines, QStringList{"Программирование выполнено"});
         const std::vector<std::uint8_t>& chip =
@@ -165,7 +165,7 @@ TEST_F(WritePreparationTest, WithoutAWindowAWriteTakesTheImageAsItStands)
         EXPECT_FALSE(*imageEmpty_);
         EXPECT_FALSE(*otherEmpty_);
 
-        (windowless.*(write.memory == MemoryKind::Flash ? &MemoryOperations::FlashRead : &MemoryOperations::EepromRead))();
+        write.memory == MemoryKind::Flash ? windowless.FlashRead() : windowless.EepromRead(EepromArea::Eeprom);
 
         EXPECT_EQ(log.lines, QStringList{"Чтение выполнено"});
         EXPECT_EQ(image_->ByteAt(0), 0x5A);
@@ -189,7 +189,7 @@ TEST_F(WritePreparationTest, EepromRefreshReadsLowerCaseEepOnly)
         host.eepromFileName = file.fileName();
         host.eepromWindow.shown = false;
 
-        operations.EepromWrite();
+        operations.EepromWrite(host.Area());
 
         EXPECT_EQ(images.eeprom.ByteAt(0), QString(name).endsWith("eep") ? 0x12 : 0x5A);
         EXPECT_FALSE(images.eepromArrayEmpty);
