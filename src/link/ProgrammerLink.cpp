@@ -46,7 +46,6 @@ QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t
     QByteArray line("control");
     AppendHex(line, std::array{setup.requestType, setup.request});
     for (const std::uint16_t word : {setup.value, setup.index}) {
-        line += ' ';
         AppendHex(line, std::array{static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)});
         line.remove(line.size() - 3, 1);  // the word's two bytes as one number
     }

@@ -34,7 +34,7 @@ enum class PacketDirection { Out, In };
 QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t> packet, int result, bool halted);
 
 // One line of the packet trace for a control transfer: its setup, the data it carried and its
-// result ("control C0 03 AC53 0000 4: 00 AC 53 00 -> 4").
+// result ("control C0 03 53AC 0000 4: 00 AC 53 00 -> 4").
 QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t> data, int result, bool halted);
 
 // What a control transfer that delivered fewer bytes than asked returns in place of its

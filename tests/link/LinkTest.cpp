@@ -479,3 +479,23 @@ TEST_F(LinkTest, TransfersThatBlockStillRunInOrder)
 
 }  // namespace
 }  // namespace liron::testing
+
+namespace liron {
+namespace {
+
+// A control transfer is traced as it is sent: its setup, the bytes it carried and its result.
+TEST(ControlTrace, NamesTheSetupTheBytesAndTheResult)
+{
+    const std::array<std::uint8_t, 4> answer{0x00, 0xAC, 0x53, 0x00};
+    EXPECT_EQ(ControlTraceLine({0xC0, 0x03, 0x53AC, 0x0000, 4}, answer, 4, false),
+              QStringLiteral("control C0 03 53AC 0000 4: 00 AC 53 00 -> 4"));
+    EXPECT_EQ(ControlTraceLine({0xC0, 0x09, 0x0000, 0x0001, 0}, {}, 0, false),
+              QStringLiteral("control C0 09 0000 0001 0 -> 0"));
+    EXPECT_EQ(ControlTraceLine({0x40, 0x06, 0x0080, 0x0380, 1}, std::array<std::uint8_t, 1>{0x5A}, -71, false),
+              QStringLiteral("control 40 06 0080 0380 1: 5A -> -71 failed"));
+    EXPECT_EQ(ControlTraceLine({0xC0, 0x02, 0x0000, 0x0000, 0}, {}, -1, true),
+              QStringLiteral("control C0 02 0000 0000 0 -> -1 not sent: the operation is halted"));
+}
+
+}  // namespace
+}  // namespace liron
