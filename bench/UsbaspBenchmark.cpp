@@ -36,7 +36,7 @@ constexpr PartSize kParts[] = {{"m16", ChipModel::Atmega16}, {"m128", ChipModel:
 long long AvrdudeTransfers(long long imageBytes, int pageSize)
 {
     const long long pages = (imageBytes + pageSize - 1) / pageSize;
-    const long long perPage = 2 * ((pageSize + 199) / 200);
+    const long long perPage = 2LL * ((pageSize + 199) / 200);
     return 4 + 3 + 1 + 4 + pages * perPage * 2 + 1;
 }
 
