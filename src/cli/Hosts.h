@@ -61,11 +61,10 @@ private:
     int position_ = 0;
 };
 
-// The connect picture and the error box: nothing to show but the error box's text.
+// The error box, whose text goes into the log.
 class QuietView final : public ConnectionView {
 public:
     explicit QuietView(Output& output) : output_(output) {}
-    void ShowProgrammerFound(bool) override {}
     void ShowErrorBox(const QString& message) override { output_.Log(message, LogColour::Red); }
 
 private:

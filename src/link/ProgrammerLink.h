@@ -19,7 +19,8 @@ namespace liron {
 class ConnectionView {
 public:
     virtual ~ConnectionView() = default;
-    virtual void ShowProgrammerFound(bool programmerFound) = 0;
+    // The window shows it as the connect button's picture; a front end without one ignores it.
+    virtual void ShowProgrammerFound(bool /*programmerFound*/) {}
     virtual void ShowErrorBox(const QString& message) = 0;
 };
 
