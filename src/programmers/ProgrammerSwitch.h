@@ -69,6 +69,7 @@ public:
     double SetIspClock(double hz) override { return Current().SetIspClock(hz); }
     void SetTargetClock(double hz) override { Current().SetTargetClock(hz); }
     void ResetTarget() override { Current().ResetTarget(); }
+    void KeepProgrammingBetweenOperations(bool keep) override { Current().KeepProgrammingBetweenOperations(keep); }
 
 private:
     Programmer& Current() const;
