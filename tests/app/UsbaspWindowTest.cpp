@@ -18,6 +18,8 @@ const QString kNo1882 = QStringLiteral("Программатор USBasp не п�
 // The real main window over an emulated USBasp with an ATmega16, chosen in the chip list.
 class UsbaspWindowTest : public WindowTest {
 protected:
+    // The window closes its programmer before the emulated one it was opened on goes.
+    ~UsbaspWindowTest() override { form.reset(); }
     void StartOnUsbasp()
     {
         form = std::make_unique<TForm1>(usbasp, dialogs);
@@ -202,6 +204,7 @@ protected:
         bus.AttachUsbasp({"001", "002"}, ChipModel::Atmega16, EmulatedChipFor(ChipModel::Atmega16));
         liron = &bus.Attach({"001", "003"}, EmulatedChipFor(ChipModel::Atmega16));
     }
+    ~ProgrammerChoiceTest() override { form.reset(); }
     void Reconnect()
     {
         QTest::mouseClick(Find<QToolButton>("SpeedButton1"), Qt::LeftButton);
