@@ -114,7 +114,15 @@ INSTANTIATE_TEST_SUITE_P(Parts, CliUsbasp,
                                            PartCase{"m128", ChipModel::Atmega128, 0x20000, 4096}),
                          [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.part); });
 
-class CliUsbaspChoice : public CliFixture {};
+class CliUsbaspChoice : public CliFixture {
+protected:
+    static Streams WithEnvironment(const QString& variable)
+    {
+        Streams streams;
+        streams.environment = QStringList{variable};
+        return streams;
+    }
+};
 
 // -B asks for a frequency and the USBasp takes its own setting that is not faster, as avrdude
 // does; what it chose is said with -v.
@@ -143,7 +151,7 @@ TEST_F(CliUsbaspChoice, WhatAUsbaspCannotDoIsRefusedBeforeAnythingIsSent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const Finished run = Cli(c.line, {.environment = {QStringLiteral("LIRON_EMULATOR_RECORD=") + Path("record")}});
+        const Finished run = Cli(c.line, WithEnvironment(QStringLiteral("LIRON_EMULATOR_RECORD=") + Path("record")));
         EXPECT_EQ(run.exit, c.exit);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.refusal))) << run.err.toStdString();
         EXPECT_EQ(ReadFile(QStringLiteral("record")), QByteArray());
@@ -156,14 +164,14 @@ TEST_F(CliUsbaspChoice, ListingAndChoosingBetweenTwoKinds)
 {
     const QString both = QStringLiteral("LIRON_EMULATED_PROGRAMMERS=001:004=%1;usbasp:001:005=%2")
                              .arg(Path(QStringLiteral("liron.json")), Path(QStringLiteral("usbasp.json")));
-    const Finished list = Cli("--list --emulate", {.environment = {both}});
+    const Finished list = Cli("--list --emulate", WithEnvironment(both));
     EXPECT_EQ(list.exit, 0);
     EXPECT_EQ(list.out, QStringLiteral("usb:001:004\nusbasp usb:001:005\n"));
-    const Finished json = Cli("--list --emulate --json", {.environment = {both}});
+    const Finished json = Cli("--list --emulate --json", WithEnvironment(both));
     EXPECT_TRUE(json.out.contains(QStringLiteral(R"({"event":"programmer","kind":"usbasp","port":"usb:001:005"})")))
         << json.out.toStdString();
 
-    const Finished refused = Cli("--emulate -p m16", {.environment = {both}});
+    const Finished refused = Cli("--emulate -p m16", WithEnvironment(both));
     EXPECT_EQ(refused.exit, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral(
         "connect: two kinds of programmer are attached (usb:001:004, usbasp usb:001:005): choose one with -c liron "
@@ -172,7 +180,7 @@ TEST_F(CliUsbaspChoice, ListingAndChoosingBetweenTwoKinds)
 
     for (const char* line : {"--emulate -p m16 -c usbasp --json", "--emulate -p m16 -P usb:001:005 --json"}) {
         SCOPED_TRACE(line);
-        const Finished run = Cli(line, {.environment = {both}});
+        const Finished run = Cli(line, WithEnvironment(both));
         EXPECT_EQ(run.exit, 0) << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral(R"("programmer":"usbasp")"))) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("ATmega16 at usbasp usb:001:005"))) << run.out.toStdString();
