@@ -541,6 +541,29 @@ QString TForm1::EepromFileName() const { return Edit2->text(); }
 void TForm1::SetEepromFileName(const QString& name) { Edit2->setText(name); }
 ProgressIndicator& TForm1::FlashProgress() { return *flashBar_; }
 ProgressIndicator& TForm1::EepromProgress() { return *eepromBar_; }
+// The window's own way of showing a verify or a read: the EEPROM verify labels the grid's
+// rows (the Flash verify leaves the labels as they are), a Flash read shows blank cells until
+// the chip's bytes arrive, and the user array's bar shows its one block as done on a verify.
+void TForm1::BlocksExpected(const BlockTransfer& transfer)
+{
+    if (transfer.operation == OperationKind::EepromVerify) {
+        transfer.image.LabelRows(transfer.rows);
+    }
+}
+
+void TForm1::BlocksArriving(const BlockTransfer& transfer)
+{
+    if (transfer.operation == OperationKind::FlashRead) {
+        transfer.image.FillRows(transfer.rows, QStringLiteral("FF"));
+    }
+}
+
+void TForm1::BlockArrived(const BlockTransfer& transfer, int index)
+{
+    const bool userArrayVerify = transfer.userArray && transfer.operation == OperationKind::EepromVerify;
+    transfer.progress.SetPosition(userArrayVerify ? index + 1 : index);
+}
+
 ImageView& TForm1::FlashView() { return *form2_; }
 ImageView& TForm1::EepromView() { return *form3_; }
 

@@ -110,6 +110,9 @@ public:
     EepromArea SelectedEepromArea() const;
     ProgressIndicator& FlashProgress() override;
     ProgressIndicator& EepromProgress() override;
+    void BlocksExpected(const BlockTransfer& transfer) override;
+    void BlocksArriving(const BlockTransfer& transfer) override;
+    void BlockArrived(const BlockTransfer& transfer, int index) override;
     void RunChipErase() override { Button6Click(); }
     void RunFlashVerify() override { Button4Click(); }
     void RunEepromVerify() override { Button10Click(); }

@@ -44,11 +44,7 @@ MemoryTarget MemoryOperations::FlashTarget(ChipModel model)
             .leaveAfterWriteResult = false,
             .runVerify = &MemoryOperationsHost::RunFlashVerify,
             .compareLine = Message::flashComparing,
-            .compareLineOnceEnabled = true,
-            .verifyLabelsRows = false,
-            .verifyBarOffset = 0,
-            .readMovesBarPerBlock = true,
-            .readFillsFirst = true};
+            .compareLineOnceEnabled = true};
 }
 
 MemoryTarget MemoryOperations::EepromTarget(ChipModel model, EepromArea area)
@@ -81,11 +77,7 @@ MemoryTarget MemoryOperations::EepromTarget(ChipModel model, EepromArea area)
             .leaveAfterWriteResult = true,
             .runVerify = &MemoryOperationsHost::RunEepromVerify,
             .compareLine = Message::comparing,
-            .compareLineOnceEnabled = false,
-            .verifyLabelsRows = true,
-            .verifyBarOffset = userArray ? 1 : 0,
-            .readMovesBarPerBlock = !userArray,
-            .readFillsFirst = false};
+            .compareLineOnceEnabled = false};
 }
 
 void MemoryOperations::FlashWrite() { Write(TargetFor(MemoryKind::Flash, EepromArea::Eeprom)); }

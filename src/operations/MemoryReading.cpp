@@ -17,9 +17,8 @@ void MemoryOperations::Verify(const MemoryTarget& target)
         const int rows = DataRows(target.imageSize);
         // The grid takes the chip's shape before anything else, also when the verify stops early.
         target.image.SetRowCount(rows + 1);
-        if (target.verifyLabelsRows) {
-            target.image.LabelRows(rows);
-        }
+        const BlockTransfer shown{target.verifyKind, target.userArray, target.image, rows, progress};
+        host_.BlocksExpected(shown);
         progress.SetMinimum(0);
         progress.SetMaximum(target.readPlan.blockCount);
         log_.Clear();
@@ -40,11 +39,12 @@ void MemoryOperations::Verify(const MemoryTarget& target)
         }
 
         progress.SetPosition(0);
+        host_.BlocksArriving(shown);
         std::vector<std::uint8_t> chipBytes(static_cast<std::size_t>(target.imageSize));
         ReadImageBlocks(programmer_, target.readPlan, target.image, target.namedBytesOnly,
                         [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
                             std::copy(bytes.begin(), bytes.end(), chipBytes.begin() + first);
-                            progress.SetPosition(index + target.verifyBarOffset);
+                            host_.BlockArrived(shown, index);
                         });
         programmer_.LeaveProgrammingMode();
         progress.SetPosition(0);
@@ -76,18 +76,16 @@ void MemoryOperations::Read(const MemoryTarget& target)
         log_.Append(Message::reading);
         target.image.SetRowCount(rows + 1);
         target.image.LabelRows(rows);
+        const BlockTransfer shown{target.readKind, target.userArray, target.image, rows, progress};
+        host_.BlocksExpected(shown);
         if (!EnterProgramming(programmer_, outcome, RefusalOrder::ReportThenLeave)) {
             return;
         }
 
-        if (target.readFillsFirst) {
-            target.image.FillRows(rows, kReadFill);
-        }
+        host_.BlocksArriving(shown);
         ReadBlocks(programmer_, target.readPlan, [&](int index, std::uint32_t first, std::span<const std::uint8_t> bytes) {
             target.image.PutBytes(first, bytes.data(), bytes.size());
-            if (target.readMovesBarPerBlock) {
-                progress.SetPosition(index);
-            }
+            host_.BlockArrived(shown, index);
         });
         programmer_.LeaveProgrammingMode();
         progress.SetPosition(0);

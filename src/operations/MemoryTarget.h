@@ -42,10 +42,6 @@ struct MemoryTarget {
     // The compare line, and whether it waits until programming is enabled (Flash).
     const QString& compareLine;
     bool compareLineOnceEnabled;
-    bool verifyLabelsRows;         // the Flash verify gives the grid its rows, not their labels
-    int verifyBarOffset;           // added to the block index (the user array bar runs 0..1)
-    bool readMovesBarPerBlock;
-    bool readFillsFirst;           // Flash: blank cells before the chip's bytes arrive
 };
 
 }  // namespace liron

@@ -82,7 +82,4 @@ inline bool EnterProgramming(Programmer& programmer, OutcomeReport& outcome, Ref
     return false;
 }
 
-// What a Flash read fills the image with before the chip's bytes arrive.
-inline const QString kReadFill = QStringLiteral("FF");
-
 }  // namespace liron

@@ -74,6 +74,15 @@ struct OperationOutcome {
 // only the bytes its file or list names, and every other byte of the chip is kept.
 enum class ImageCoverage { WholeMemory, NamedBytes };
 
+// A verify or a read as it brings the chip's blocks in, for the front end that shows it.
+struct BlockTransfer {
+    OperationKind operation;  // FlashVerify, FlashRead, EepromVerify or EepromRead
+    bool userArray;           // the 1882 series' user array, in place of the EEPROM
+    HexArray& image;          // already shaped to the chip's memory
+    int rows;                 // its data rows
+    ProgressIndicator& progress;  // set to run over the operation's blocks
+};
+
 // What the memory operations need from every front end (the window, the command line, a
 // test): the chip and the options, the progress bars, the nested runs and the outcomes.
 class MemoryOperationsHost {
@@ -89,6 +98,14 @@ public:
     virtual bool FlashErasedSinceLastWrite() const { return false; }
     virtual ProgressIndicator& FlashProgress() = 0;
     virtual ProgressIndicator& EepromProgress() = 0;
+    // How a verify or a read is shown as the chip's blocks come in. By default the bar takes
+    // each block's index and nothing else is shown; a front end with rules of its own for its
+    // bars and grid rows overrides them.
+    // The image has the chip's shape; nothing has been sent yet.
+    virtual void BlocksExpected(const BlockTransfer& /*transfer*/) {}
+    // The chip answered programming enable: its bytes are about to arrive.
+    virtual void BlocksArriving(const BlockTransfer& /*transfer*/) {}
+    virtual void BlockArrived(const BlockTransfer& transfer, int index) { transfer.progress.SetPosition(index); }
     // Nested operations run exactly as if their button had been pressed.
     virtual void RunChipErase() = 0;
     virtual void RunFlashVerify() = 0;

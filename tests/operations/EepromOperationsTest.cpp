@@ -168,7 +168,9 @@ TEST_F(OperationsTest, UserArrayWriteVerifyAndReadOnThe1882Series)
     operations.EepromVerify(host.Area());
     EXPECT_EQ(CommandHeads(Sent()), (QStringList{"AC53", "3200", "AAAA"}));
     EXPECT_EQ(log.lines, QStringList{"Совпадение"});
-    EXPECT_EQ(host.eepromBar.positions, (std::vector<int>{0, 1, 0}));
+    // One block: the bar runs over it and takes its index (the window shows it otherwise).
+    EXPECT_EQ(host.eepromBar.maximum, 1);
+    EXPECT_EQ(host.eepromBar.positions, (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(images.eeprom.RowCount(), 5);
 
     programmer.chip().userArray.fill(0x3C);
@@ -178,7 +180,7 @@ TEST_F(OperationsTest, UserArrayWriteVerifyAndReadOnThe1882Series)
     EXPECT_EQ(images.eeprom.CellText(63), "3C");
     EXPECT_EQ(images.eeprom.CellText(64), ByteToCellText(Pattern(64)));
     EXPECT_EQ(images.eeprom.CellText(0x150), "keep");
-    EXPECT_EQ(host.eepromBar.positions, (std::vector<int>{0}));
+    EXPECT_EQ(host.eepromBar.positions, (std::vector<int>{0, 0}));
     EXPECT_TRUE(host.eepromFileName.isEmpty());
     EXPECT_TRUE(host.eepromWindow.shown);
 
