@@ -33,6 +33,11 @@ static_assert(std::string_view(kTargetClocks[kTarget1MHz].text) == "1МГц");
 inline constexpr int kConnectIspClock = kIsp125kHz;
 inline constexpr int kConnectTargetClock = kTarget1MHz;
 
+// Whether a programmer's setting of `settingHz` is not faster than the `askedHz` a user asked
+// for. A frequency given as a period in whole microseconds comes a little off the setting's,
+// so one in a million counts as equal.
+constexpr bool NotFasterThan(double settingHz, double askedHz) { return settingHz <= askedHz * (1.0 + 1e-6); }
+
 constexpr double IspClockHz(int index) { return kIspClocks[static_cast<std::size_t>(index)].hz; }
 constexpr double TargetClockHz(int index) { return kTargetClocks[static_cast<std::size_t>(index)].hz; }
 

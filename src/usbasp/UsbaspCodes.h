@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/ProgrammerClocks.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -65,19 +67,16 @@ inline constexpr std::array<SckSetting, 13> kSckSettings = {{
     {6, 16000.0}, {5, 8000.0}, {4, 4000.0}, {3, 2000.0}, {2, 1000.0}, {1, 500.0},
 }};
 
-// The fastest setting not faster than `hz`; below the slowest, the slowest, since no setting
-// is slow enough and the firmware's own choice would be far faster. A period given in whole
-// microseconds comes as a frequency a little off the setting's, so one in a million is
-// taken as equal.
-constexpr SckSetting SckSettingFor(double hz, bool has3MHz)
+// The fastest setting not faster than `hz`; none below the slowest.
+constexpr std::optional<SckSetting> SckSettingFor(double hz, bool has3MHz)
 {
     const std::size_t first = has3MHz ? 0 : 1;
     for (std::size_t index = first; index < kSckSettings.size(); ++index) {
-        if (hz >= kSckSettings[index].hz * (1.0 - 1e-6)) {
+        if (NotFasterThan(kSckSettings[index].hz, hz)) {
             return kSckSettings[index];
         }
     }
-    return kSckSettings.back();
+    return std::nullopt;
 }
 
 }  // namespace liron::usbasp

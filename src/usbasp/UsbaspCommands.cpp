@@ -14,18 +14,6 @@ constexpr std::uint16_t Pair(std::uint8_t low, std::uint8_t high) { return stati
 
 UsbaspCommands::UsbaspCommands(ControlTransferFunction transfer) : transfer_(std::move(transfer)) {}
 
-UsbaspCommands::UsbaspCommands(UsbDevice& device, ControlTransferRunner runner)
-    : transfer_([&device, runner = std::move(runner)](const ControlSetup& setup, std::uint8_t* data) {
-          auto transfer = [&] {
-              const int result = device.ControlTransfer(setup.requestType, setup.request, setup.value, setup.index,
-                                                        data, setup.length, kTimeoutMs);
-              return (result >= 0 && result < setup.length) ? kShortTransfer : result;
-          };
-          return runner ? runner(setup, TransferCall(transfer)) : transfer();
-      })
-{
-}
-
 bool UsbaspCommands::Run(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
                          std::span<std::uint8_t> data)
 {

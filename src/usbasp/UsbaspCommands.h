@@ -1,8 +1,6 @@
 #pragma once
 
 #include "link/ProgrammerLink.h"
-#include "link/TransferRunner.h"
-#include "link/UsbBackend.h"
 #include "usbasp/SerialProgramming.h"
 #include "usbasp/UsbaspCodes.h"
 
@@ -17,9 +15,6 @@ namespace liron::usbasp {
 using liron::ControlSetup;
 using liron::kShortTransfer;
 
-// Runs each transfer of the commands: the link gives one that counts failures, traces and
-// keeps a window painting; it returns the call's result (negative: failed).
-using ControlTransferRunner = std::function<int(const ControlSetup& setup, TransferCall transfer)>;
 // Carries one control transfer into or out of `data` (setup.length bytes) and returns its
 // result: the bytes moved, negative when it failed, kShortTransfer when it moved fewer.
 using ControlTransferFunction = std::function<int(const ControlSetup& setup, std::uint8_t* data)>;
@@ -31,8 +26,6 @@ class UsbaspCommands {
 public:
     // Each transfer through `transfer` (a programmer link's, which counts and traces them).
     explicit UsbaspCommands(ControlTransferFunction transfer);
-    // Over a device directly; without a runner each transfer is called as it is.
-    explicit UsbaspCommands(UsbDevice& device, ControlTransferRunner runner = {});
 
     // The capabilities bits (kCapability...).
     std::optional<std::uint32_t> Capabilities();

@@ -296,16 +296,18 @@ void UsbaspProgrammer::WriteLockBits(std::uint8_t value)
 
 std::optional<double> UsbaspProgrammer::IspClockFor(double hz) const
 {
-    if (hz < usbasp::kSckSettings.back().hz * (1.0 - 1e-6)) {
+    const std::optional<usbasp::SckSetting> setting = usbasp::SckSettingFor(hz, has3MHz_);
+    if (!setting) {
         return std::nullopt;
     }
-    return usbasp::SckSettingFor(hz, has3MHz_).hz;
+    return setting->hz;
 }
 
 double UsbaspProgrammer::SetIspClock(double hz)
 {
     Settle();
-    const usbasp::SckSetting setting = usbasp::SckSettingFor(hz, has3MHz_);
+    // Below the slowest setting, the slowest: the firmware's own choice would be far faster.
+    const usbasp::SckSetting setting = usbasp::SckSettingFor(hz, has3MHz_).value_or(usbasp::kSckSettings.back());
     // Every chip selection asks for its family's clock again: a setting already made is not sent.
     if (sckHz_ == setting.hz) {
         return setting.hz;

@@ -2,8 +2,12 @@
 // against the emulated firmware.
 #include "usbasp/UsbaspCommands.h"
 
+#include "usbasp/UsbaspProgrammer.h"
+
 #include "emulator/EmulatedUsbasp.h"
 #include "support/ChipModelPrinter.h"
+#include "support/FaultyUsb.h"
+#include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +29,24 @@ namespace {
 
 const UsbDeviceMatch kUsbaspMatch{0x16C0, 0x05DC, "www.fischl.de", "USBasp"};
 
-// A USBasp with its chip, opened as a host finds it.
+// A USBasp with its chip, opened through a programmer link as a host finds it, with a fault
+// layer between them. Every function's transfers run through the link, and `seen` holds each
+// one's setup and the result the link gave for it.
 struct Usbasp {
-    explicit Usbasp(ChipModel model, ControlTransferRunner runner = {}) : emulated(model)
+    explicit Usbasp(ChipModel model) : emulated(model), faults(emulated), link(faults, log, view)
     {
-        FindFailure failure = FindFailure::NotFound;
-        device = emulated.FindDevice(kUsbaspMatch, failure);
-        commands.emplace(*device, std::move(runner));
+        link.SetTarget(UsbaspProgrammer::DeviceTarget());
+        link.OpenProgrammerLink(false);
+        commands.emplace([this](const ControlSetup& setup, std::uint8_t* data) {
+            const int result = link.ControlTransfer(setup, data, kTimeoutMs);
+            seen.emplace_back(setup, result);
+            return result;
+        });
     }
     // What a session does first: the clock, the reset, programming mode.
     bool Enter()
     {
-        return commands->SetIspSck(SckSettingFor(375000.0, false)) && commands->Connect()
+        return commands->SetIspSck(*SckSettingFor(375000.0, false)) && commands->Connect()
                && commands->EnableProgramming();
     }
     std::vector<ControlSetup> Setups() const
@@ -49,8 +59,12 @@ struct Usbasp {
     }
 
     EmulatedUsbasp emulated;
-    std::unique_ptr<UsbDevice> device;
+    liron::testing::FaultyUsb faults;
+    liron::testing::RecordingStatusLog log;
+    liron::testing::RecordingConnectionView view;
+    ProgrammerLink link;
     std::optional<UsbaspCommands> commands;
+    std::vector<std::pair<ControlSetup, int>> seen;
 };
 
 std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed)
@@ -89,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     Functions, UsbaspWire,
     ::testing::Values(
         WireCase{"Capabilities", [](UsbaspCommands& c) { c.Capabilities(); }, {{0xC0, 0x7F, 0x0000, 0x0000, 4}}},
-        WireCase{"SckAt100kHz", [](UsbaspCommands& c) { c.SetIspSck(SckSettingFor(100000.0, false)); },
+        WireCase{"SckAt100kHz", [](UsbaspCommands& c) { c.SetIspSck(*SckSettingFor(100000.0, false)); },
                  {{0xC0, 0x0A, 0x0008, 0x0000, 1}}},
         WireCase{"Connect", [](UsbaspCommands& c) { c.Connect(); }, {{0xC0, 0x01, 0x0000, 0x0000, 0}}},
         WireCase{"EnableProgramming", [](UsbaspCommands& c) { c.EnableProgramming(); },
@@ -146,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0xC0, 0x09, 0x0020, 0x0000, 0}, {0x40, 0x08, 0x0020, 0x0300, 4}}},
         WireCase{"SlowSckCutsBlocks",
                  [](UsbaspCommands& c) {
-                     c.SetIspSck(SckSettingFor(1000.0, false));
+                     c.SetIspSck(*SckSettingFor(1000.0, false));
                      c.ReadEeprom(0, std::span(g_read).first(30));
                  },
                  {{0xC0, 0x0A, 0x0002, 0x0000, 1},
@@ -172,12 +186,12 @@ TEST(UsbaspSck, TheFastestSettingNotFasterThanAsked)
         {8000000.0, false, 12, 1500000.0},
         {8000000.0, true, 13, 3000000.0},
         {500.0, false, 1, 500.0},
-        {100.0, false, 1, 500.0},  // below every setting: the slowest
+        {499.9, false, 0, 0.0},  // below every setting: none
     };
     for (const Case& item : cases) {
-        const SckSetting setting = SckSettingFor(item.askedHz, item.has3MHz);
-        EXPECT_EQ(setting.code, item.code) << item.askedHz;
-        EXPECT_EQ(setting.hz, item.hz) << item.askedHz;
+        const std::optional<SckSetting> setting = SckSettingFor(item.askedHz, item.has3MHz);
+        EXPECT_EQ(setting ? setting->code : 0, item.code) << item.askedHz;
+        EXPECT_EQ(setting ? setting->hz : 0.0, item.hz) << item.askedHz;
     }
 }
 
@@ -263,67 +277,28 @@ TEST(UsbaspCommands, FusesAndLockWrittenAreReadBackAndTheEraseClearsTheLock)
     EXPECT_FALSE(usbasp.emulated.HoldsTargetInReset());
 }
 
-// A device that fails, or cuts short, the control transfer at a given position.
-class FaultyDevice final : public UsbDevice {
-public:
-    enum class Fault { Fails, Short };
-    FaultyDevice(UsbDevice& inner, int faultAt, Fault fault) : inner_(inner), faultAt_(faultAt), fault_(fault) {}
-    int SetConfiguration(int configuration) override { return inner_.SetConfiguration(configuration); }
-    int ClaimInterface(int interfaceNumber) override { return inner_.ClaimInterface(interfaceNumber); }
-    int BulkWrite(int endpoint, const std::uint8_t* data, int size, int timeoutMs) override
-    {
-        return inner_.BulkWrite(endpoint, data, size, timeoutMs);
-    }
-    int BulkRead(int endpoint, std::uint8_t* data, int size, int timeoutMs) override
-    {
-        return inner_.BulkRead(endpoint, data, size, timeoutMs);
-    }
-    int ControlTransfer(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
-                        std::uint8_t* data, int size, int timeoutMs) override
-    {
-        const int result = inner_.ControlTransfer(requestType, request, value, index, data, size, timeoutMs);
-        if (count_++ != faultAt_) {
-            return result;
-        }
-        return fault_ == Fault::Fails ? -5 : result - 1;
-    }
-
-private:
-    UsbDevice& inner_;
-    int faultAt_;
-    Fault fault_;
-    int count_ = 0;
-};
-
 TEST(UsbaspCommands, AFailedAndAShortTransferAreCountedAsFailures)
 {
     struct Case {
         const char* name;
-        FaultyDevice::Fault fault;
+        liron::testing::FaultyUsb::Fault fault;
         int result;
     };
-    const Case cases[] = {{"failed", FaultyDevice::Fault::Fails, -5}, {"short", FaultyDevice::Fault::Short, -71}};
+    const Case cases[] = {{"failed", liron::testing::FaultyUsb::Fault::Fails, -19},
+                          {"short", liron::testing::FaultyUsb::Fault::Short, -71}};
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        EmulatedUsbasp emulated(ChipModel::Atmega16);
-        FindFailure failure = FindFailure::NotFound;
-        auto inner = emulated.FindDevice(kUsbaspMatch, failure);
+        Usbasp usbasp(ChipModel::Atmega16);
         // The fault hits the second signature byte.
-        FaultyDevice device(*inner, 4, item.fault);
-        std::vector<std::pair<ControlSetup, int>> seen;
-        UsbaspCommands commands(device, [&](const ControlSetup& setup, TransferCall transfer) {
-            const int result = transfer();
-            seen.emplace_back(setup, result);
-            return result;
-        });
-        ASSERT_TRUE(commands.SetIspSck(SckSettingFor(375000.0, false)) && commands.Connect()
-                    && commands.EnableProgramming());
-        EXPECT_EQ(commands.ReadSignature(), std::nullopt);
-        const auto failures = std::count_if(seen.begin(), seen.end(), [](const auto& entry) { return entry.second < 0; });
+        usbasp.faults.Inject(item.fault, 5);
+        ASSERT_TRUE(usbasp.Enter());
+        EXPECT_EQ(usbasp.commands->ReadSignature(), std::nullopt);
+        const auto failures = std::count_if(usbasp.seen.begin(), usbasp.seen.end(),
+                                            [](const auto& entry) { return entry.second < 0; });
         EXPECT_EQ(failures, 1);
-        ASSERT_EQ(seen.size(), 5u);
-        EXPECT_EQ(seen[4].first, (ControlSetup{0xC0, 0x03, 0x0030, 0x0001, 4}));
-        EXPECT_EQ(seen[4].second, item.result);
+        ASSERT_EQ(usbasp.seen.size(), 5u);
+        EXPECT_EQ(usbasp.seen[4].first, (ControlSetup{0xC0, 0x03, 0x0030, 0x0001, 4}));
+        EXPECT_EQ(usbasp.seen[4].second, item.result);
     }
 }
 

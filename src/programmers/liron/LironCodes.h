@@ -2,6 +2,7 @@
 
 #include "chips/ChipCatalogue.h"
 #include "link/DeviceCommands.h"
+#include "link/ProgrammerClocks.h"
 
 #include <array>
 #include <cstdint>
@@ -38,13 +39,12 @@ inline constexpr std::array<LironClockCode, 6> kLironTargetClockCodes = {{
     {4e6, 0xB0}, {2e6, 0xB4}, {1e6, 0xB1}, {500e3, 0xB2}, {250e3, 0xB3}, {32e3, 0xB5},
 }};
 
-// The fastest code not faster than `hz`; none when even the slowest is. A frequency given as
-// a period in whole microseconds is a little off, so one in a million counts as equal.
+// The fastest code not faster than `hz`; none when even the slowest is.
 template <std::size_t N>
 constexpr const LironClockCode* LironClockFor(const std::array<LironClockCode, N>& codes, double hz)
 {
     for (const LironClockCode& entry : codes) {
-        if (entry.hz <= hz * (1.0 + 1e-6)) {
+        if (NotFasterThan(entry.hz, hz)) {
             return &entry;
         }
     }
