@@ -21,7 +21,6 @@ public:
         : output_(output), clockLikely_(std::move(clockLikely))
     {
     }
-    void Clear() override {}
     void Append(const QString& line) override
     {
         if ((line == Message::slowDown || line == Message::slowDownSpi) && !clockLikely_()) {

@@ -38,7 +38,6 @@ extern "C" void AskToStop(int /*signal*/)
 // A log that keeps nothing: looking at the socket says nothing to the user.
 class SilentLog final : public StatusLog {
 public:
-    void Clear() override {}
     void Append(const QString&) override {}
     void SetColour(LogColour) override {}
 };

@@ -11,7 +11,9 @@ enum class LogColour { Black, Red };
 class StatusLog {
 public:
     virtual ~StatusLog() = default;
-    virtual void Clear() = 0;
+    // A log that streams its lines (the command line's) cannot take them back: by default a
+    // clear leaves them.
+    virtual void Clear() {}
     virtual void Append(const QString& line) = 0;
     virtual void SetColour(LogColour colour) = 0;
 };
