@@ -12,6 +12,7 @@
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 #include "programmers/ProgrammerList.h"
+#include "support/FaultyUsb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +67,7 @@ public:
 // libusb-0.1 backend is: the window then runs every transfer through its worker thread.
 class AnswersAtOnceButBlocks final : public UsbBackend {
 public:
-    explicit AnswersAtOnceButBlocks(EmulatedProgrammer& programmer) : programmer_(programmer) {}
+    explicit AnswersAtOnceButBlocks(UsbBackend& programmer) : programmer_(programmer) {}
     void Rescan(int debugLevel) override { programmer_.Rescan(debugLevel); }
     std::unique_ptr<UsbDevice> FindProgrammer(std::uint16_t vendor, std::uint16_t product,
                                               FindFailure& failure) override
@@ -81,7 +82,7 @@ public:
     bool TransfersBlock() const override { return true; }
 
 private:
-    EmulatedProgrammer& programmer_;
+    UsbBackend& programmer_;
 };
 
 void Atmega128WriteAndVerify(benchmark::State& state)
@@ -89,9 +90,10 @@ void Atmega128WriteAndVerify(benchmark::State& state)
     constexpr ChipModel kModel = ChipModel::Atmega128;
     EmulatedProgrammer programmer;
     programmer.SetRecording(false);
+    liron::testing::FaultyUsb usb(programmer);  // no fault: it counts the transfers
     SilentLog log;
     SilentView view;
-    ProgrammerLink link(programmer, log, view);
+    ProgrammerLink link(usb, log, view);
     const std::unique_ptr<Programmer> liron = MakeProgrammer(link);
     link.OpenProgrammerLink(false);
 
@@ -126,9 +128,9 @@ void Atmega128WriteAndVerify(benchmark::State& state)
 
     long long exchanges = 0;
     for (auto _ : state) {
-        const long long before = programmer.TransferCount();
+        const long long before = usb.TransferCount();
         operations.FlashWrite();
-        exchanges = (programmer.TransferCount() - before) / 2;
+        exchanges = (usb.TransferCount() - before) / 2;
     }
     bool chipHoldsImage = true;
     for (std::uint32_t address = 0; address < static_cast<std::uint32_t>(size); ++address) {
@@ -162,9 +164,10 @@ void Atmega128WriteAndVerifyThroughWindow(benchmark::State& state)
     constexpr ChipModel kModel = ChipModel::Atmega128;
     EmulatedProgrammer programmer;
     programmer.SetRecording(false);
-    AnswersAtOnceButBlocks blocking(programmer);
+    liron::testing::FaultyUsb usb(programmer);  // no fault: it counts the transfers
+    AnswersAtOnceButBlocks blocking(usb);
     NoDialogs dialogs;
-    TForm1 form(state.range(0) == 0 ? static_cast<UsbBackend&>(programmer) : blocking, dialogs);
+    TForm1 form(state.range(0) == 0 ? static_cast<UsbBackend&>(usb) : blocking, dialogs);
     state.SetLabel(state.range(0) == 0 ? "emulated path" : "real-device path");
     form.show();
     auto* chips = form.findChild<QComboBox*>(QStringLiteral("ComboBox7"));
@@ -186,9 +189,9 @@ void Atmega128WriteAndVerifyThroughWindow(benchmark::State& state)
 
     long long exchanges = 0;
     for (auto _ : state) {
-        const long long before = programmer.TransferCount();
+        const long long before = usb.TransferCount();
         form.Button3Click();
-        exchanges = (programmer.TransferCount() - before) / 2;
+        exchanges = (usb.TransferCount() - before) / 2;
     }
     if (form.Log().Lines() != QStringList{QStringLiteral("Совпадение")}) {
         state.SkipWithError("the verify after the write did not match");

@@ -11,7 +11,8 @@ EmulatedProgrammer& EmulatedBus::Attach(UsbPlace place, EmulatedChip chip)
     programmer->chip() = std::move(chip);
     programmer->ChooseProgrammer(chosen_);
     EmulatedProgrammer& attached = *programmer;
-    programmers_.push_back(std::move(programmer));
+    programmers_.push_back(programmer.get());
+    owned_.push_back(std::move(programmer));
     return attached;
 }
 
@@ -21,13 +22,20 @@ EmulatedUsbasp& EmulatedBus::AttachUsbasp(UsbPlace place, ChipModel model, Emula
     usbasp->SetPlace(std::move(place));
     usbasp->ChooseProgrammer(chosen_);
     EmulatedUsbasp& attached = *usbasp;
-    programmers_.push_back(std::move(usbasp));
+    programmers_.push_back(usbasp.get());
+    owned_.push_back(std::move(usbasp));
     return attached;
+}
+
+void EmulatedBus::Attach(UsbBackend& programmer)
+{
+    programmer.ChooseProgrammer(chosen_);
+    programmers_.push_back(&programmer);
 }
 
 void EmulatedBus::Rescan(int debugLevel)
 {
-    for (const auto& programmer : programmers_) {
+    for (UsbBackend* programmer : programmers_) {
         programmer->Rescan(debugLevel);
     }
 }
@@ -36,7 +44,7 @@ template <typename Search>
 std::unique_ptr<UsbDevice> EmulatedBus::FindFirst(FindFailure& failure, Search&& search)
 {
     failure = FindFailure::NotFound;
-    for (const auto& programmer : programmers_) {
+    for (UsbBackend* programmer : programmers_) {
         FindFailure tried = FindFailure::NotFound;
         if (auto device = search(*programmer, tried)) {
             failure = FindFailure::None;
@@ -67,7 +75,7 @@ std::unique_ptr<UsbDevice> EmulatedBus::FindDevice(const UsbDeviceMatch& match, 
 std::vector<UsbPlace> EmulatedBus::ListProgrammers(std::uint16_t vendor, std::uint16_t product)
 {
     std::vector<UsbPlace> places;
-    for (const auto& programmer : programmers_) {
+    for (UsbBackend* programmer : programmers_) {
         const std::vector<UsbPlace> found = programmer->ListProgrammers(vendor, product);
         places.insert(places.end(), found.begin(), found.end());
     }
@@ -77,7 +85,7 @@ std::vector<UsbPlace> EmulatedBus::ListProgrammers(std::uint16_t vendor, std::ui
 std::vector<UsbPlace> EmulatedBus::ListDevices(const UsbDeviceMatch& match)
 {
     std::vector<UsbPlace> places;
-    for (const auto& programmer : programmers_) {
+    for (UsbBackend* programmer : programmers_) {
         const std::vector<UsbPlace> found = programmer->ListDevices(match);
         places.insert(places.end(), found.begin(), found.end());
     }
@@ -87,7 +95,7 @@ std::vector<UsbPlace> EmulatedBus::ListDevices(const UsbDeviceMatch& match)
 void EmulatedBus::ChooseProgrammer(std::optional<UsbPlace> place)
 {
     chosen_ = std::move(place);
-    for (const auto& programmer : programmers_) {
+    for (UsbBackend* programmer : programmers_) {
         programmer->ChooseProgrammer(chosen_);
     }
 }
@@ -95,7 +103,7 @@ void EmulatedBus::ChooseProgrammer(std::optional<UsbPlace> place)
 bool EmulatedBus::TransfersBlock() const
 {
     return std::any_of(programmers_.begin(), programmers_.end(),
-                       [](const auto& programmer) { return programmer->TransfersBlock(); });
+                       [](const UsbBackend* programmer) { return programmer->TransfersBlock(); });
 }
 
 }  // namespace liron

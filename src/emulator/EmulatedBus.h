@@ -16,6 +16,9 @@ public:
     // Adds a programmer at the end of the bus; the bus owns it.
     EmulatedProgrammer& Attach(UsbPlace place, EmulatedChip chip);
     EmulatedUsbasp& AttachUsbasp(UsbPlace place, ChipModel model, EmulatedChip chip);
+    // Adds a programmer the caller keeps (one at its own place, or a layer around one), at the
+    // end of the bus; it outlives the bus.
+    void Attach(UsbBackend& programmer);
 
     // UsbBackend
     void Rescan(int debugLevel) override;
@@ -32,7 +35,8 @@ private:
     template <typename Search>
     std::unique_ptr<UsbDevice> FindFirst(FindFailure& failure, Search&& search);
 
-    std::vector<std::unique_ptr<UsbBackend>> programmers_;
+    std::vector<std::unique_ptr<UsbBackend>> owned_;
+    std::vector<UsbBackend*> programmers_;  // in bus order, owned or kept by the caller
     std::optional<UsbPlace> chosen_;
 };
 

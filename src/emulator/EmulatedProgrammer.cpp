@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <thread>
 
 namespace liron {
@@ -108,18 +107,10 @@ EmulatedChip EmulatedChipFor(ChipModel model)
 class EmulatedProgrammer::Device final : public UsbDevice {
 public:
     explicit Device(EmulatedProgrammer& owner) : owner_(owner) {}
-    ~Device() override { ++owner_.closeCount_; }
 
-    int SetConfiguration(int configuration) override
-    {
-        return (owner_.configurationFails_ || configuration != Usb::kConfiguration) ? -1 : 0;
-    }
+    int SetConfiguration(int configuration) override { return configuration != Usb::kConfiguration ? -1 : 0; }
 
-    int ClaimInterface(int interfaceNumber) override
-    {
-        ++owner_.claimCount_;
-        return (owner_.claimFails_ || interfaceNumber != Usb::kInterface) ? -1 : 0;
-    }
+    int ClaimInterface(int interfaceNumber) override { return interfaceNumber != Usb::kInterface ? -1 : 0; }
 
     int BulkWrite(int endpoint, const std::uint8_t* data, int size, int timeoutMs) override
     {
@@ -144,18 +135,11 @@ private:
 EmulatedProgrammer::EmulatedProgrammer() = default;
 EmulatedProgrammer::~EmulatedProgrammer() = default;
 
-void EmulatedProgrammer::Rescan(int /*debugLevel*/)
-{
-    ++rescanCount_;
-    if (throwOnRescan_) {
-        throw std::runtime_error("emulated USB layer failure");
-    }
-}
+void EmulatedProgrammer::Rescan(int /*debugLevel*/) {}
 
-bool EmulatedProgrammer::Visible(std::uint16_t vendor, std::uint16_t product) const
+bool EmulatedProgrammer::Visible(std::uint16_t vendor, std::uint16_t product)
 {
-    const bool unplugged = unplugAt_ >= 0 && transferCount_ >= unplugAt_;
-    return present_ && !unplugged && vendor == Usb::kVendorId && product == Usb::kProductId;
+    return vendor == Usb::kVendorId && product == Usb::kProductId;
 }
 
 std::unique_ptr<UsbDevice> EmulatedProgrammer::FindProgrammer(std::uint16_t vendor, std::uint16_t product,
@@ -164,14 +148,6 @@ std::unique_ptr<UsbDevice> EmulatedProgrammer::FindProgrammer(std::uint16_t vend
     const bool passedOver = chosen_ && *chosen_ != place_;
     if (!Visible(vendor, product) || passedOver) {
         failure = FindFailure::NotFound;
-        return nullptr;
-    }
-    if (openPermissionDenied_) {
-        failure = FindFailure::PermissionDenied;
-        return nullptr;
-    }
-    if (openFails_) {
-        failure = FindFailure::OpenFailed;
         return nullptr;
     }
     failure = FindFailure::None;
@@ -192,46 +168,10 @@ bool EmulatedProgrammer::TransfersBlock() const
     return transferDelay_.count() > 0 || stallAt_ >= 0;
 }
 
-void EmulatedProgrammer::SetPresent(bool present) { present_ = present; }
-void EmulatedProgrammer::SetOpenFails(bool fails) { openFails_ = fails; }
-void EmulatedProgrammer::SetOpenPermissionDenied(bool denied) { openPermissionDenied_ = denied; }
-void EmulatedProgrammer::SetConfigurationFails(bool fails) { configurationFails_ = fails; }
-void EmulatedProgrammer::SetClaimFails(bool fails) { claimFails_ = fails; }
-void EmulatedProgrammer::SetThrowOnRescan(bool throws) { throwOnRescan_ = throws; }
-
-void EmulatedProgrammer::FailTransferAt(int index)
-{
-    failingTransfers_.push_back(transferCount_ + index);
-}
-
-void EmulatedProgrammer::FailOpcode(std::uint8_t opcode, bool failReply)
-{
-    opcodeFaults_[opcode] |= failReply ? kFailReply : kFailWrite;
-}
-
-void EmulatedProgrammer::UnplugAfter(int transfers)
-{
-    unplugAt_ = transferCount_ + transfers;
-}
-
 void EmulatedProgrammer::StallAfter(int transfers, std::chrono::milliseconds longestWait)
 {
     stallAt_ = transferCount_ + transfers;
     longestStall_ = longestWait;
-}
-
-void EmulatedProgrammer::ClearFaults()
-{
-    stallAt_ = -1;
-    present_ = true;
-    openFails_ = false;
-    openPermissionDenied_ = false;
-    configurationFails_ = false;
-    claimFails_ = false;
-    throwOnRescan_ = false;
-    opcodeFaults_.fill(0);
-    failingTransfers_.clear();
-    unplugAt_ = -1;
 }
 
 void EmulatedProgrammer::SetTransferDelay(std::chrono::microseconds delay)
@@ -279,28 +219,12 @@ std::uint32_t EmulatedProgrammer::PageAddress(std::uint8_t kind, std::uint16_t n
     return static_cast<std::uint32_t>(number) * pageSize;
 }
 
-bool EmulatedProgrammer::NextTransferFails(int opcode, bool isRead, int timeoutMs)
+bool EmulatedProgrammer::NextTransferStalls(int timeoutMs)
 {
     const long long index = transferCount_++;
-    if (transferHook_) {
-        transferHook_(index);
-    }
     if (stallAt_ >= 0 && index >= stallAt_) {
         std::this_thread::sleep_for(std::min(std::chrono::milliseconds(timeoutMs), longestStall_));
         return true;
-    }
-    if (unplugAt_ >= 0 && index >= unplugAt_) {
-        return true;
-    }
-    if (!failingTransfers_.empty()) {
-        const auto found = std::find(failingTransfers_.begin(), failingTransfers_.end(), index);
-        if (found != failingTransfers_.end()) {
-            failingTransfers_.erase(found);
-            return true;
-        }
-    }
-    if (opcode >= 0) {
-        return (opcodeFaults_[static_cast<std::size_t>(opcode)] & (isRead ? kFailReply : kFailWrite)) != 0;
     }
     return false;
 }
@@ -320,7 +244,7 @@ int EmulatedProgrammer::Write(const std::uint8_t* data, int size, int timeoutMs)
     CommandPacket packet{};
     std::memcpy(packet.data(), data, static_cast<std::size_t>(std::clamp(size, 0, kPacketSize)));
     const bool isPageData = dataPacketsExpected_ > 0;
-    const bool failed = NextTransferFails(isPageData ? -1 : packet[0], false, timeoutMs);
+    const bool failed = NextTransferStalls(timeoutMs);
     if (transferDelay_.count() > 0) {
         std::this_thread::sleep_for(transferDelay_);
     }
@@ -340,11 +264,10 @@ int EmulatedProgrammer::Write(const std::uint8_t* data, int size, int timeoutMs)
 
 int EmulatedProgrammer::Read(std::uint8_t* data, int size, int timeoutMs)
 {
-    const bool failed = NextTransferFails(replyOpcode_, true, timeoutMs);
+    const bool failed = NextTransferStalls(timeoutMs);
     if (transferDelay_.count() > 0) {
         std::this_thread::sleep_for(transferDelay_);
     }
-    replyOpcode_ = -1;
     if (failed) {
         // The reply is lost on the bus.
         replyPending_ = false;
@@ -413,7 +336,6 @@ void EmulatedProgrammer::Execute(const CommandPacket& packet)
 
     pendingReply_.fill(0);
     replyPending_ = true;
-    replyOpcode_ = packet[0];
     const auto command = std::find_if(kCommands.begin(), kCommands.end(),
                                       [&](const Command& known) { return known.opcode == packet[0]; });
     if (command != kCommands.end()) {

@@ -7,7 +7,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,11 +44,12 @@ struct RecordedPacket {
     Direction direction;
     std::array<std::uint8_t, kPacketSize> bytes;  // the 64 bytes sent, or the reply as delivered
     int timeoutMs;
-    bool failed;   // the transfer returned a negative result
+    bool failed;   // the transfer returned a negative result (the programmer had stalled)
 };
 
 // A programmer with its chip, behind the same seam as the real device. It answers every
-// command of the programmer, keeps a record of every packet both ways, and can be told to fail.
+// command of the programmer and keeps a record of every packet both ways. It fails only as the
+// window's trials ask (a stall); tests put their faults in a layer around it.
 class EmulatedProgrammer final : public UsbBackend {
 public:
     EmulatedProgrammer();
@@ -64,39 +64,26 @@ public:
     bool TransfersBlock() const override;
     void Pause(int /*milliseconds*/) override {}  // the emulated chip is done at once
 
+    // The chip: the window's trial and the command line's emulation put one in and keep what
+    // the programmer made of it.
     EmulatedChip& chip() { return chip_; }
     const EmulatedChip& chip() const { return chip_; }
 
-    // Where the programmer sits on the emulated bus ("001", "001" unless told).
+    // Where the programmer sits on the emulated bus ("001", "001" unless told); the bus
+    // places each programmer it holds.
     const UsbPlace& Place() const { return place_; }
     void SetPlace(UsbPlace place) { place_ = std::move(place); }
 
-    // --- Faults -------------------------------------------------------------------------
-    void SetPresent(bool present);                 // no programmer on the bus when false
-    void SetOpenFails(bool fails);                 // usb_open returns none
-    void SetOpenPermissionDenied(bool denied);     // usb_open fails for lack of permission
-    void SetConfigurationFails(bool fails);
-    void SetClaimFails(bool fails);
-    void SetThrowOnRescan(bool throws);            // an exception from the USB layer
-    // The n-th transfer from now (0 = the next one), counting writes and reads, fails.
-    void FailTransferAt(int index);
-    // Every write of a packet with this opcode (byte 0) fails; reads of its reply too when
-    // failReply is set (the write then succeeds).
-    void FailOpcode(std::uint8_t opcode, bool failReply = false);
-    // After this many further transfers the programmer is gone: every transfer fails.
-    void UnplugAfter(int transfers);
+    // --- The window's trials (--emulate, --emulate-stall) ---------------------------------
     // After this many further transfers the programmer stops answering: every transfer
-    // waits out its time-out (at most `longestWait`, so tests stay short) and fails.
+    // waits out its time-out (at most `longestWait`, so a trial stays short) and fails.
     void StallAfter(int transfers, std::chrono::milliseconds longestWait);
-    // Called with the index of each transfer before it runs (on the thread that runs it).
-    void SetTransferHook(std::function<void(long long index)> hook) { transferHook_ = std::move(hook); }
-    // Clears every fault above: present, opens, configures and claims, no transfer fails.
-    void ClearFaults();
     // Time each transfer takes (zero by default); with a delay the link treats transfers as
     // blocking, as with the real device.
     void SetTransferDelay(std::chrono::microseconds delay);
 
-    // --- Record -------------------------------------------------------------------------
+    // --- Record: the command line's emulation writes it out; off in the window's trial ----
+    // Every packet that reached the programmer, both ways, as it crossed the bus.
     const std::vector<RecordedPacket>& Record() const { return record_; }
     // Only the packets sent to the programmer, in order.
     std::vector<CommandPacket> SentPackets() const;
@@ -104,28 +91,25 @@ public:
     std::string SentPacketLines() const;
     void ClearRecord() { record_.clear(); }
     void SetRecording(bool on) { recording_ = on; }  // off in benchmarks
+    // Opens so far: the command line's emulation tells from it whether its socket was used.
     int OpenCount() const { return openCount_; }
-    int CloseCount() const { return closeCount_; }
-    int RescanCount() const { return rescanCount_; }
-    int ClaimCount() const { return claimCount_; }
-    // Transfers attempted through any device so far, failed ones included.
-    long long TransferCount() const { return transferCount_; }
+    // --- What the programmer's commands made of it, for whoever drives it to read back ---
+    // The mode and clock codes the last commands chose.
     bool Is1882Mode() const { return mode1882_; }
     std::uint8_t IspClockCode() const { return ispClock_; }
     std::uint8_t TargetClockCode() const { return targetClock_; }
-
     // Flash address where page `number` of a LoadFlashPage kind is committed.
     std::uint32_t PageAddress(std::uint8_t kind, std::uint16_t number) const;
 
 private:
-    // Whether a scan finds this programmer under the given ids (present, not unplugged).
-    bool Visible(std::uint16_t vendor, std::uint16_t product) const;
+    // Whether a scan finds this programmer under the given ids.
+    static bool Visible(std::uint16_t vendor, std::uint16_t product);
     class Device;
     friend class Device;
     int Write(const std::uint8_t* data, int size, int timeoutMs);
     int Read(std::uint8_t* data, int size, int timeoutMs);
-    // opcode: byte 0 of a command packet, or -1 for page data and replies of no command.
-    bool NextTransferFails(int opcode, bool isRead, int timeoutMs);
+    // Counts the transfer; true when the programmer has stalled (the transfer then fails).
+    bool NextTransferStalls(int timeoutMs);
     void Execute(const CommandPacket& packet);
     // A handler per command, as Execute dispatches them.
     void ProgrammingInstruction(const CommandPacket& packet, ReplyPacket& reply);
@@ -152,29 +136,15 @@ private:
     std::vector<RecordedPacket> record_;
     bool recording_ = true;
 
-    // Connection faults.
-    bool present_ = true;
-    bool openFails_ = false;
-    bool openPermissionDenied_ = false;
-    bool configurationFails_ = false;
-    bool claimFails_ = false;
-    bool throwOnRescan_ = false;
-    // Transfer faults, by absolute transfer index.
-    static constexpr std::uint8_t kFailWrite = 1;
-    static constexpr std::uint8_t kFailReply = 2;
-    std::array<std::uint8_t, 256> opcodeFaults_{};
-    std::vector<long long> failingTransfers_;
-    long long unplugAt_ = -1;
+    // The stall of StallAfter, by absolute transfer index.
     long long stallAt_ = -1;
     std::chrono::milliseconds longestStall_{0};
-    std::function<void(long long)> transferHook_;
     long long transferCount_ = 0;
     std::chrono::microseconds transferDelay_{0};
 
-    // The reply the next read delivers, and the opcode it answers (-1: none).
+    // The reply the next read delivers.
     ReplyPacket pendingReply_{};
     bool replyPending_ = false;
-    int replyOpcode_ = -1;
 
     // Page buffer filled by the data packets that follow a LoadFlashPage header.
     std::array<std::uint8_t, 256> pageBuffer_{};
@@ -182,10 +152,7 @@ private:
     int pageFill_ = 0;
     int dataPacketsExpected_ = 0;
 
-    int claimCount_ = 0;
     int openCount_ = 0;
-    int closeCount_ = 0;
-    int rescanCount_ = 0;
     bool mode1882_ = false;
     std::uint8_t ispClock_ = 0;
     std::uint8_t targetClock_ = 0;

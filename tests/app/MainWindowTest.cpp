@@ -65,19 +65,19 @@ TEST_F(WindowTest, ConnectButtonReconnectsAndRunsTheChipSelection)
     form->Log().Append(QStringLiteral("old line"));
     Find<QToolButton>("SpeedButton1")->click();
     EXPECT_EQ(LogLines(), QStringList{"USB программатор подключен"});
-    EXPECT_EQ(programmer.CloseCount(), 1);
-    EXPECT_EQ(programmer.OpenCount(), 2);
+    EXPECT_EQ(usb.CloseCount(), 1);
+    EXPECT_EQ(usb.OpenCount(), 2);
     const std::vector<CommandPacket> expected = {
         MakePacket(0xBB, 0xCC, 0xB1), MakePacket(0xBB, 0xBB, 0xA5), MakePacket(0xEE, 0xEE, 0xEE, 0xEE),
         MakePacket(0xBB, 0xBB, 0xA6), MakePacket(0xBB, 0xCC, 0xB0), MakePacket(0xEE, 0xEE)};
     EXPECT_EQ(programmer.SentPackets(), expected);
 
-    programmer.SetPresent(false);
+    usb.SetPresent(false);
     Find<QToolButton>("SpeedButton1")->click();
     EXPECT_EQ(LogLines(), QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(form->ConnectionPictureIndex(), 0);
     EXPECT_FALSE(form->Link().connected());
-    EXPECT_EQ(programmer.CloseCount(), 2);
+    EXPECT_EQ(usb.CloseCount(), 2);
 }
 
 TEST_F(WindowTest, ClosingTheWindowClosesTheDeviceOnce)
@@ -85,7 +85,7 @@ TEST_F(WindowTest, ClosingTheWindowClosesTheDeviceOnce)
     Start(true);
     form->close();
     form.reset();
-    EXPECT_EQ(programmer.CloseCount(), 1);
+    EXPECT_EQ(usb.CloseCount(), 1);
 }
 
 TEST_F(WindowTest, TabChangeClearsTheLogTurnsItBlackAndHidesTheBuffers)
@@ -144,7 +144,7 @@ TEST_F(WindowTest, ClockListsSendTheirCodesAndNeedAConnection)
     EXPECT_EQ(programmer.SentPackets(), expected);
     EXPECT_TRUE(LogLines().isEmpty());
 
-    programmer.FailOpcode(0xBB);
+    usb.FailOpcode(0xBB);
     Choose("ComboBox9", 2);
     EXPECT_EQ(LogLines(), RefusalLines());
 

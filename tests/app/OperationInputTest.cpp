@@ -67,8 +67,8 @@ protected:
     // Runs `action` on the transfer `after` transfers from now, once.
     void AtTransfer(long long after, std::function<void()> action)
     {
-        const long long at = programmer.TransferCount() + after;
-        programmer.SetTransferHook([at, action = std::move(action), done = false](long long index) mutable {
+        const long long at = usb.TransferCount() + after;
+        usb.SetTransferHook([at, action = std::move(action), done = false](long long index) mutable {
             if (!done && index >= at) {
                 done = true;
                 action();
@@ -103,7 +103,7 @@ TEST_F(OperationInputTest, ClicksMadeDuringAWriteAreDroppedNotReplayedAfterIt)
         EXPECT_EQ(tabs->currentIndex(), 0);
         EXPECT_TRUE(form->Form2().isVisible());
         EXPECT_EQ(LogLines(), QStringList{"Программирование выполнено"});
-        programmer.SetTransferHook({});
+        usb.SetTransferHook({});
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(OperationInputTest, TheBusyPointerShowsWhileAnOperationRuns)
 
     EXPECT_EQ(during, Qt::BusyCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    programmer.SetTransferHook({});
+    usb.SetTransferHook({});
 }
 
 TEST_F(OperationInputTest, EscStopsALongWriteAfterTheCurrentTransfer)
@@ -140,7 +140,7 @@ TEST_F(OperationInputTest, EscStopsALongWriteAfterTheCurrentTransfer)
     EXPECT_TRUE(Find<QPushButton>("Button3")->isEnabled());
 
     // The next operation runs whole.
-    programmer.SetTransferHook({});
+    usb.SetTransferHook({});
     programmer.ClearRecord();
     QTest::mouseClick(Find<QPushButton>("Button4"), Qt::LeftButton);
     EXPECT_TRUE(LogLines().first().startsWith("Ошибка сравнения по адресу: ")) << LogLines().join('|').toStdString();
@@ -155,45 +155,46 @@ TEST_F(OperationInputTest, AStalledProgrammerStopsTheOperationWithinSeconds)
 {
     StartWithImage();
     programmer.StallAfter(10, std::chrono::milliseconds(100));
-    const long long start = programmer.TransferCount();
+    const long long start = usb.TransferCount();
     QElapsedTimer timer;
     timer.start();
 
     QTest::mouseClick(Find<QPushButton>("Button4"), Qt::LeftButton);
 
     EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_EQ(programmer.TransferCount() - start, 13);
+    EXPECT_EQ(usb.TransferCount() - start, 13);
     EXPECT_EQ(LogLines(), (QStringList{"Программатор не отвечает: операция остановлена",
                                        "Внимание: ошибок обмена с программатором - 3. Результат не подтвержден, "
                                        "повторите операцию"}));
 }
 
-TEST_F(OperationInputTest, ClosingDuringAnOperationStopsItThenCloses)
+// A Flash read, and the fuse read of the configuration tab: each on a programmer of its own,
+// since the stall lasts.
+class ClosingDuringAnOperationTest : public OperationInputTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClosingDuringAnOperationTest, StopsItThenCloses)
 {
-    // A Flash read, and the fuse read of the configuration tab.
-    for (const char* button : {"Button5", "Button14"}) {
-        SCOPED_TRACE(button);
-        Start(true);
-        Choose("ComboBox7", 3);
-        programmer.SetTransferDelay(std::chrono::microseconds(100));
-        const long long start = programmer.TransferCount();
-        AtTransfer(2, [this] {
-            QMetaObject::invokeMethod(form.get(), [this] { form->close(); }, Qt::QueuedConnection);
-        });
-        // The window keeps painting during a transfer, so the request is taken within it.
-        programmer.StallAfter(3, std::chrono::milliseconds(40));
+    Start(true);
+    Choose("ComboBox7", 3);
+    programmer.SetTransferDelay(std::chrono::microseconds(100));
+    const long long start = usb.TransferCount();
+    AtTransfer(2, [this] {
+        QMetaObject::invokeMethod(form.get(), [this] { form->close(); }, Qt::QueuedConnection);
+    });
+    // The window keeps painting during a transfer, so the request is taken within it.
+    programmer.StallAfter(3, std::chrono::milliseconds(40));
 
-        Find<QPushButton>(button)->click();
+    Find<QPushButton>(GetParam())->click();
 
-        EXPECT_EQ(LogLines().first(), QStringLiteral("Операция остановлена пользователем"));
-        EXPECT_LT(programmer.TransferCount() - start, 10);
-        EXPECT_TRUE(form->isVisible());  // nothing in use was torn down
-        QTest::qWait(20);
-        EXPECT_FALSE(form->isVisible());
-        programmer.SetTransferHook({});
-        programmer.ClearFaults();
-    }
+    EXPECT_EQ(LogLines().first(), QStringLiteral("Операция остановлена пользователем"));
+    EXPECT_LT(usb.TransferCount() - start, 10);
+    EXPECT_TRUE(form->isVisible());  // nothing in use was torn down
+    QTest::qWait(20);
+    EXPECT_FALSE(form->isVisible());
+    usb.SetTransferHook({});
 }
+
+INSTANTIATE_TEST_SUITE_P(FlashAndFuseRead, ClosingDuringAnOperationTest, ::testing::Values("Button5", "Button14"));
 
 }  // namespace
 }  // namespace liron::testing

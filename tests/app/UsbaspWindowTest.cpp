@@ -202,7 +202,9 @@ protected:
     ProgrammerChoiceTest()
     {
         bus.AttachUsbasp({"001", "002"}, ChipModel::Atmega16, EmulatedChipFor(ChipModel::Atmega16));
-        liron = &bus.Attach({"001", "003"}, EmulatedChipFor(ChipModel::Atmega16));
+        lironProgrammer.SetPlace({"001", "003"});
+        lironProgrammer.chip() = EmulatedChipFor(ChipModel::Atmega16);
+        bus.Attach(lironUsb);
     }
     ~ProgrammerChoiceTest() override { form.reset(); }
     void Reconnect()
@@ -210,8 +212,10 @@ protected:
         QTest::mouseClick(Find<QToolButton>("SpeedButton1"), Qt::LeftButton);
     }
 
+    // The Liron programmer behind a fault layer of its own, so that it alone can be unplugged.
+    EmulatedProgrammer lironProgrammer;
+    FaultyUsb lironUsb{lironProgrammer};
     EmulatedBus bus;
-    EmulatedProgrammer* liron = nullptr;
 };
 
 TEST_F(ProgrammerChoiceTest, ReconnectTakesTheLironProgrammerFirstAndTheUsbaspWhenAlone)
@@ -224,7 +228,7 @@ TEST_F(ProgrammerChoiceTest, ReconnectTakesTheLironProgrammerFirstAndTheUsbaspWh
     EXPECT_TRUE(Find<QToolButton>("SpeedButton2")->isEnabled());
     Choose("ComboBox9", 0);
 
-    liron->SetPresent(false);
+    lironUsb.SetPresent(false);
     Reconnect();
     EXPECT_EQ(LogLines(), (QStringList{kUsbaspConnected, "Частота ISP программатора USBasp: 93750 Гц"}));
     EXPECT_STREQ(form->ChosenProgrammer().name, "usbasp");
@@ -232,7 +236,7 @@ TEST_F(ProgrammerChoiceTest, ReconnectTakesTheLironProgrammerFirstAndTheUsbaspWh
     EXPECT_EQ(Find<QComboBox>("ComboBox9")->currentText(), QStringLiteral("4МГц"));
 
     // A series chip on the Liron programmer locks both lists; its own rule holds after the switch.
-    liron->SetPresent(true);
+    lironUsb.SetPresent(true);
     Reconnect();
     EXPECT_EQ(LogLines(), QStringList{"USB программатор подключен"});
     EXPECT_TRUE(Find<QComboBox>("ComboBox9")->isEnabled());
@@ -245,7 +249,7 @@ TEST_F(ProgrammerChoiceTest, ReconnectTakesTheLironProgrammerFirstAndTheUsbaspWh
 
 TEST_F(WindowTest, UsbFailureWhileChoosingTheProgrammerShowsOneErrorBox)
 {
-    programmer.SetThrowOnRescan(true);
+    usb.SetThrowOnRescan(true);
     Start();
     EXPECT_STREQ(form->ChosenProgrammer().name, "liron");
     EXPECT_EQ(dialogs.errors.size(), 1);

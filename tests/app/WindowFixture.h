@@ -4,6 +4,7 @@
 #include "app/MemoStatusLog.h"
 #include "app/USB_LPT.h"
 #include "emulator/EmulatedProgrammer.h"
+#include "support/FaultyUsb.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +48,15 @@ public:
     QStringList messages;
 };
 
-// The real main window over the emulated programmer, with no folder remembered.
+// The real main window over the emulated programmer, through a fault layer, with no folder
+// remembered.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { QSettings().clear(); }
     void Start(bool programmerPresent = true)
     {
-        programmer.SetPresent(programmerPresent);
-        form = std::make_unique<TForm1>(programmer, dialogs);
+        usb.SetPresent(programmerPresent);
+        form = std::make_unique<TForm1>(usb, dialogs);
         form->show();
     }
     template <typename Widget>
@@ -87,6 +89,7 @@ protected:
     }
 
     EmulatedProgrammer programmer;
+    FaultyUsb usb{programmer};
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
     QTemporaryDir directory;

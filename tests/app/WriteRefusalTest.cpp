@@ -131,7 +131,7 @@ TEST_F(WriteRefusalTest, AWriteWhoseEraseLostAReplySendsNoPage)
         ClickLabel("Label8");   // "Автоматический контроль после программирования"
         Open(FormatFile("atmega16.hex"));
         programmer.ClearRecord();
-        programmer.FailTransferAt(fault.failedTransfer);
+        usb.FailTransferAt(fault.failedTransfer);
 
         Click("Button3");
 
@@ -139,7 +139,7 @@ TEST_F(WriteRefusalTest, AWriteWhoseEraseLostAReplySendsNoPage)
         EXPECT_EQ(CountSent(programmer, 0x4C, 0x40), 0);
         EXPECT_EQ(CountReadRequests(programmer), 0);  // no verify either
         EXPECT_TRUE(Find<QPushButton>("Button3")->isEnabled());
-        programmer.ClearFaults();
+        usb.ClearFaults();
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(WriteRefusalTest, TheWritesFailedTransfersStayInViewAfterTheVerify)
     StartAtmega16();
     ClickLabel("Label8");  // "Автоматический контроль после программирования"
     Open(FormatFile("atmega16.hex"));
-    programmer.FailOpcode(0x4C);  // no page is committed
+    usb.FailOpcode(0x4C);  // no page is committed
 
     Click("Button3");
 

@@ -4,6 +4,7 @@
 #include "link/DeviceCommands.h"
 #include "programmers/liron/LironProgrammer.h"
 #include "support/ChipModelPrinter.h"
+#include "support/FaultyUsb.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ class ChipSelectionTest : public ::testing::Test {
 protected:
     void Connect(bool present)
     {
-        programmer.SetPresent(present);
+        usb.SetPresent(present);
         link.OpenProgrammerLink(false);
         programmer.ClearRecord();
         log.Clear();
@@ -53,9 +54,10 @@ protected:
     std::vector<CommandPacket> Sent() const { return programmer.SentPackets(); }
 
     EmulatedProgrammer programmer;
+    testing::FaultyUsb usb{programmer};
     RecordingStatusLog log;
     RecordingConnectionView connectionView;
-    ProgrammerLink link{programmer, log, connectionView};
+    ProgrammerLink link{usb, log, connectionView};
     LironProgrammer liron{link};
     RecordingSelectionView view;
 };
@@ -113,7 +115,7 @@ TEST_F(ChipSelectionTest, WithoutProgrammerEveryModelLeavesOneRedLineAndAllContr
 TEST_F(ChipSelectionTest, FailedClockCommandsReportRefusalAndSelectionCompletes)
 {
     Connect(true);
-    programmer.FailOpcode(0xBB);
+    usb.FailOpcode(0xBB);
     SelectChip(ChipModel::Atmega8535, liron, view);
     const QStringList refusal = testing::RefusalLines();
     EXPECT_EQ(log.lines, refusal + refusal);

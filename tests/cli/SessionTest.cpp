@@ -211,7 +211,7 @@ TEST(Session, AUsbaspFaultAnywhereIsNeverReportedAsSuccess)
         const File out(std::fopen(folder.filePath(QStringLiteral("out")).toLocal8Bit().constData(), "w"));
         Output output({.json = true, .quiet = 0, .verbose = 0, .errorIsTerminal = false}, out.get(), out.get());
         const int exit = Session(planned.plan, usb, output).Run();
-        return std::pair(exit, usb.Transfers());
+        return std::pair(exit, usb.TransferCount());
     };
     EmulatedUsbasp clean(ChipModel::Atmega16);
     const auto [cleanExit, transfers] = run(liron::testing::FaultyUsb::Fault::None, 0, clean);

@@ -7,6 +7,7 @@
 #include "programmers/liron/LironProgrammer.h"
 #include "link/TransferFailureWatch.h"
 #include "support/ChipModelPrinter.h"
+#include "support/FaultyUsb.h"
 #include "support/RecordingStatusLog.h"
 #include "SentPackets.h"
 
@@ -67,9 +68,10 @@ protected:
     QStringList Sent() const { return testing::SentHeads(programmer); }
 
     EmulatedProgrammer programmer;
+    testing::FaultyUsb usb{programmer};
     RecordingStatusLog log;
     RecordingConnectionView connectionView;
-    ProgrammerLink link{programmer, log, connectionView};
+    ProgrammerLink link{usb, log, connectionView};
     LironProgrammer liron{link};
     TestHost host;
     FuseEditorState fuses;
@@ -167,22 +169,22 @@ TEST_F(ConfigOperationsTest, FailedTransfersAreFollowedByAWarningAfterTheResult)
     const QString read = QStringLiteral("Чтение выполнено");
     const QString warning = "Внимание: ошибок обмена с программатором - 1. Результат не подтвержден, повторите операцию";
     const Case cases[] = {
-        {"fuse write", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseWrite(liron, fuses, host); },
+        {"fuse write", [this] { usb.FailOpcode(0xAA); }, [this] { FuseWrite(liron, fuses, host); },
          {kWritten, warning}},
-        {"fuse read", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseRead(liron, fuses, host); },
+        {"fuse read", [this] { usb.FailOpcode(0xAA); }, [this] { FuseRead(liron, fuses, host); },
          {read, warning}},
-        {"fuse verify", [this] { programmer.FailOpcode(0xAA); }, [this] { FuseVerify(liron, fuses, host); },
+        {"fuse verify", [this] { usb.FailOpcode(0xAA); }, [this] { FuseVerify(liron, fuses, host); },
          {QStringLiteral("Совпадение"), warning}},
-        {"lock read", [this] { programmer.FailOpcode(0xAA); }, [this] { LockRead(liron, lock, host); },
+        {"lock read", [this] { usb.FailOpcode(0xAA); }, [this] { LockRead(liron, lock, host); },
          {read, warning}},
         // Model 1 writes the lock byte with ProgrammingEnable and WriteLockBits: its reply fails.
-        {"lock write", [this] { programmer.FailTransferAt(3); }, [this] { LockWrite(liron, lock, host); },
+        {"lock write", [this] { usb.FailTransferAt(3); }, [this] { LockWrite(liron, lock, host); },
          {kWritten, warning}},
     };
     Select(ChipModel::Atmega16);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        programmer.ClearFaults();
+        usb.ClearFaults();
         c.fault();
         c.run();
         EXPECT_EQ(log.lines, c.lines);

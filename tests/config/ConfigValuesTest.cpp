@@ -7,6 +7,7 @@
 #include "link/ProgrammerLink.h"
 #include "programmers/liron/LironProgrammer.h"
 #include "support/ChipModelPrinter.h"
+#include "support/FaultyUsb.h"
 #include "support/RecordingStatusLog.h"
 #include "SentPackets.h"
 
@@ -141,9 +142,10 @@ protected:
     QStringList Sent() const { return testing::SentHeads(programmer); }
 
     EmulatedProgrammer programmer;
+    testing::FaultyUsb usb{programmer};
     testing::RecordingStatusLog log;
     testing::RecordingConnectionView view;
-    ProgrammerLink link{programmer, log, view};
+    ProgrammerLink link{usb, log, view};
     LironProgrammer liron{link};
     ValueHost host;
 };
@@ -184,7 +186,7 @@ TEST_F(ConfigValueOperations, RefusedValuesTouchNothing)
 
 TEST_F(ConfigValueOperations, AFailedReadOfTheBytesToKeepStopsTheWrite)
 {
-    programmer.FailOpcode(0x58, true);  // the high byte's reply is lost: it would be written as 0
+    usb.FailOpcode(0x58, true);  // the high byte's reply is lost: it would be written as 0
     EXPECT_EQ(FuseWriteValue(liron, FuseByte::Low, 0xE4, host).status, Status::TransfersFailed);
     EXPECT_FALSE(Sent().contains(QStringLiteral("AC A0 00 E4")));
     EXPECT_EQ(programmer.chip().fuseHigh, 0xD9);

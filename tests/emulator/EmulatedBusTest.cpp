@@ -5,6 +5,7 @@
 #include "link/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
 #include "support/ChipModelPrinter.h"
+#include "support/FaultyUsb.h"
 #include "support/RecordingStatusLog.h"
 
 #include <QFile>
@@ -129,13 +130,31 @@ TEST(EmulatedBus, APlaceChoosesOneOfSeveralProgrammers)
         EXPECT_EQ(first.OpenCount() - firstOpens, c.opened == &first ? 1 : 0);
         EXPECT_EQ(second.OpenCount() - secondOpens, c.opened == &second ? 1 : 0);
     }
+}
 
-    // The first programmer found but not opened ends the search, as on a real bus.
-    bus.ChooseProgrammer(std::nullopt);
-    first.SetOpenPermissionDenied(true);
+TEST(EmulatedBus, TheFirstProgrammerFoundButNotOpenedEndsTheSearch)
+{
+    // As on a real bus: the second programmer is not tried.
+    EmulatedProgrammer denied;
+    denied.SetPlace({"001", "002"});
+    testing::FaultyUsb deniedUsb(denied);
+    deniedUsb.SetOpenPermissionDenied(true);
+    EmulatedBus bus;
+    bus.Attach(deniedUsb);
+    EmulatedProgrammer& second = bus.Attach({"003", "001"}, EmulatedChipFor(ChipModel::Atmega128));
+    bus.Rescan(1);
+    EXPECT_EQ(bus.ListProgrammers(Usb::kVendorId, Usb::kProductId),
+              (std::vector<UsbPlace>{{"001", "002"}, {"003", "001"}}));
+
     FindFailure failure = FindFailure::None;
     EXPECT_EQ(bus.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure), nullptr);
     EXPECT_EQ(failure, FindFailure::PermissionDenied);
+    EXPECT_EQ(second.OpenCount(), 0);
+
+    // A place chosen past it reaches the second.
+    bus.ChooseProgrammer(UsbPlace{"003", "001"});
+    EXPECT_NE(bus.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure), nullptr);
+    EXPECT_EQ(second.OpenCount(), 1);
 }
 
 TEST(EmulatedBus, TheLinkTalksToTheChosenProgrammer)

@@ -246,56 +246,65 @@ TEST_F(EmulatorTest, EraseBlanksFlashForTheChipCodeAndHonoursEepromSave)
     }
 }
 
-// --- Faults and record ------------------------------------------------------------------
+// --- Faults of the layer around it, and the record ---------------------------------------
 
-TEST_F(EmulatorTest, FailedWriteIsRecordedAndNotExecuted)
+TEST_F(EmulatorTest, FailedWriteNeverReachesTheProgrammer)
 {
-    programmer.FailOpcode(0xAC);
+    usb.FailOpcode(0xAC);
     commands.WriteFuseLow(0x00);
     EXPECT_EQ(programmer.chip().fuseLow, 0xE1);
-    ASSERT_EQ(programmer.Record().size(), 1u);
-    EXPECT_TRUE(programmer.Record()[0].failed);
-    EXPECT_EQ(programmer.Record()[0].direction, Direction::Out);
+    EXPECT_TRUE(programmer.Record().empty());
+    EXPECT_EQ(FailedTransfers(), QStringList{"out 0 ac"});
 }
 
 TEST_F(EmulatorTest, FailedReplyFollowsAnExecutedWrite)
 {
-    programmer.FailOpcode(0xAC, true);
+    usb.FailOpcode(0xAC, true);
     commands.WriteFuseLow(0x00);
     EXPECT_EQ(programmer.chip().fuseLow, 0x00);
+    // The programmer answered; its reply was lost on the bus.
     ASSERT_EQ(programmer.Record().size(), 2u);
-    EXPECT_FALSE(programmer.Record()[0].failed);
-    EXPECT_TRUE(programmer.Record()[1].failed);
+    EXPECT_EQ(programmer.Record()[1].direction, Direction::In);
+    EXPECT_EQ(FailedTransfers(), QStringList{"in 1"});
     // Other opcodes' replies are not touched.
     EXPECT_EQ(commands.ReadFuseLow(), 0x00);
     EXPECT_EQ(log.lines, QStringList{"ERR\n"});
 }
 
+// Page data is not a command, whatever its first byte: the page goes through whole.
+TEST_F(EmulatorTest, AnOpcodeFaultPassesOverPageData)
+{
+    usb.FailOpcode(0x11);
+    commands.LoadFlashPage(3, std::vector<std::uint8_t>(256, 0x11));
+    EXPECT_TRUE(FailedTransfers().isEmpty());
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_EQ(CountRecorded(Direction::Out), 5);
+}
+
 TEST_F(EmulatorTest, FailTransferAtCountsWritesAndReads)
 {
-    programmer.FailTransferAt(3);  // the read of the second exchange
+    usb.FailTransferAt(3);  // the read of the second exchange
     EXPECT_EQ(commands.ReadFuseLow(), 0xE1);
     EXPECT_EQ(commands.ReadFuseHigh(), 0x00);
     EXPECT_EQ(commands.ReadLockBits(), 0xFF);
-    std::vector<bool> failed;
-    for (const RecordedPacket& packet : programmer.Record()) {
-        failed.push_back(packet.failed);
-    }
-    EXPECT_EQ(failed, (std::vector<bool>{false, false, false, true, false, false}));
+    EXPECT_EQ(programmer.Record().size(), 6u);
+    EXPECT_EQ(FailedTransfers(), QStringList{"in 3"});
 }
 
 TEST_F(EmulatorTest, UnpluggedProgrammerFailsEveryTransferAndIsNotFound)
 {
-    programmer.UnplugAfter(2);
+    usb.UnplugAfter(2);
     EXPECT_EQ(commands.ReadFuseLow(), 0xE1);
     EXPECT_EQ(commands.ReadFuseLow(), 0x00);
     EXPECT_EQ(commands.ReadFuseLow(), 0x00);
     EXPECT_EQ(log.lines.size(), 2);
     FindFailure failure = FindFailure::None;
-    EXPECT_EQ(programmer.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure), nullptr);
+    EXPECT_EQ(usb.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure), nullptr);
     EXPECT_EQ(failure, FindFailure::NotFound);
+    EXPECT_TRUE(usb.ListProgrammers(Usb::kVendorId, Usb::kProductId).empty());
+    EXPECT_EQ(programmer.Record().size(), 2u);  // nothing after the unplug reached it
 
-    programmer.ClearFaults();
+    usb.ClearFaults();
     EXPECT_EQ(commands.ReadFuseLow(), 0xE1);
 }
 
@@ -325,7 +334,7 @@ TEST_F(EmulatorTest, TransferDelayMakesTransfersBlocking)
 
 struct FindCase {
     const char* name;
-    void (EmulatedProgrammer::*fault)(bool);
+    void (FaultyUsb::*fault)(bool);
     FindFailure failure;
 };
 
@@ -333,46 +342,51 @@ TEST(EmulatorFindTest, ConnectionFaultsTellWhyNoDeviceWasFound)
 {
     const FindCase cases[] = {
         {"absent", nullptr, FindFailure::NotFound},
-        {"open fails", &EmulatedProgrammer::SetOpenFails, FindFailure::OpenFailed},
-        {"permission", &EmulatedProgrammer::SetOpenPermissionDenied, FindFailure::PermissionDenied},
+        {"open fails", &FaultyUsb::SetOpenFails, FindFailure::OpenFailed},
+        {"permission", &FaultyUsb::SetOpenPermissionDenied, FindFailure::PermissionDenied},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.name);
         EmulatedProgrammer programmer;
+        FaultyUsb usb(programmer);
         if (c.fault != nullptr) {
-            (programmer.*c.fault)(true);
+            (usb.*c.fault)(true);
         } else {
-            programmer.SetPresent(false);
+            usb.SetPresent(false);
         }
         FindFailure failure = FindFailure::None;
-        EXPECT_EQ(programmer.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure), nullptr);
+        EXPECT_EQ(usb.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure), nullptr);
         EXPECT_EQ(failure, c.failure);
-        EXPECT_EQ(programmer.OpenCount(), 0);
+        EXPECT_EQ(usb.OpenCount(), 0);
+        EXPECT_EQ(usb.ListProgrammers(Usb::kVendorId, Usb::kProductId).empty(), c.fault == nullptr);
     }
 }
 
 TEST(EmulatorFindTest, DeviceClosesOnceWhenDestroyedAndItsSetUpCanFail)
 {
     EmulatedProgrammer programmer;
+    FaultyUsb usb(programmer);
     FindFailure failure = FindFailure::NotFound;
-    auto device = programmer.FindProgrammer(0x1234, Usb::kProductId, failure);
+    auto device = usb.FindProgrammer(0x1234, Usb::kProductId, failure);
     EXPECT_EQ(device, nullptr);
-    device = programmer.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure);
+    device = usb.FindProgrammer(Usb::kVendorId, Usb::kProductId, failure);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(failure, FindFailure::None);
     EXPECT_EQ(device->SetConfiguration(Usb::kConfiguration), 0);
     EXPECT_EQ(device->ClaimInterface(Usb::kInterface), 0);
-    programmer.SetConfigurationFails(true);
-    programmer.SetClaimFails(true);
+    usb.SetConfigurationFails(true);
+    usb.SetClaimFails(true);
     EXPECT_LT(device->SetConfiguration(Usb::kConfiguration), 0);
     EXPECT_LT(device->ClaimInterface(Usb::kInterface), 0);
-    EXPECT_EQ(programmer.CloseCount(), 0);
+    EXPECT_EQ(usb.CloseCount(), 0);
     device.reset();
+    EXPECT_EQ(usb.OpenCount(), 1);
+    EXPECT_EQ(usb.CloseCount(), 1);
     EXPECT_EQ(programmer.OpenCount(), 1);
-    EXPECT_EQ(programmer.CloseCount(), 1);
 
-    programmer.SetThrowOnRescan(true);
-    EXPECT_THROW(programmer.Rescan(Usb::kDebugLevel), std::runtime_error);
+    usb.SetThrowOnRescan(true);
+    EXPECT_THROW(usb.Rescan(Usb::kDebugLevel), std::runtime_error);
+    EXPECT_EQ(usb.RescanCount(), 1);
 }
 
 }  // namespace

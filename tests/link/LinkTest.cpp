@@ -150,12 +150,14 @@ TEST_F(CommandTest, LoadFlashPageSendsTheHeaderAndOneDataPacketPer64Bytes)
 TEST_F(CommandTest, LoadFlashPageGoesOnAfterAFailedHeaderOrDataPacket)
 {
     const std::vector<std::uint8_t> page(256, 0x11);
-    programmer.FailOpcode(0x48);
-    programmer.FailTransferAt(3);  // the write of the second data packet (the failed header has no read)
+    usb.FailOpcode(0x48);
+    usb.FailTransferAt(3);  // the write of the second data packet (the failed header has no read)
     commands.LoadFlashPage(3, page);
 
-    EXPECT_EQ(CountRecorded(Direction::Out), 5);
+    // Every data packet is sent: the three that reached the programmer, each with its read.
+    EXPECT_EQ(CountRecorded(Direction::Out), 3);
     EXPECT_EQ(CountRecorded(Direction::In), 3);
+    EXPECT_EQ(FailedTransfers(), (QStringList{"out 0 48", "out 3 11"}));
     EXPECT_EQ(log.lines, Repeated({"ERR\n"}, 2));
 }
 
@@ -173,7 +175,7 @@ TEST_F(CommandTest, ThePacketTraceShowsEveryTransferWithItsDirectionAndResult)
     link.SetPacketTrace([&lines](const QString& line) { lines.append(line); });
     programmer.chip().signature = {0x1E, 0x97, 0x02};
     commands.ReadSignature();
-    programmer.FailOpcode(0x50, true);
+    usb.FailOpcode(0x50, true);
     commands.ReadFuseLow();
     // A stopped operation sends nothing more; the trace says so.
     link.BeginOperation();
@@ -218,13 +220,13 @@ TEST_F(CommandTest, AFailedExchangeReportsOnceWhetherTheSendOrTheReadFailed)
         const QStringList expected = c.refusalReport ? RefusalLines() : QStringList{"ERR\n"};
         for (const int failingTransfer : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << c.name << (failingTransfer == 0 ? " send" : " read") << " fails");
-            programmer.ClearRecord();
             log.lines.clear();
-            programmer.FailTransferAt(failingTransfer);
+            const long long before = usb.TransferCount();
+            usb.FailTransferAt(failingTransfer);
             c.run(commands);
             EXPECT_EQ(log.lines, expected);
             // A failed send skips the read.
-            EXPECT_EQ(programmer.Record().size(), failingTransfer == 0 ? 1u : 2u);
+            EXPECT_EQ(usb.TransferCount() - before, failingTransfer == 0 ? 1 : 2);
             EXPECT_EQ(log.colour, LogColour::Black);
         }
     }
@@ -232,8 +234,8 @@ TEST_F(CommandTest, AFailedExchangeReportsOnceWhetherTheSendOrTheReadFailed)
 
 TEST_F(CommandTest, BlockReadsWaitForNoReplyAfterAFailedRequest)
 {
-    programmer.FailOpcode(0x20);
-    programmer.FailOpcode(0xA0);
+    usb.FailOpcode(0x20);
+    usb.FailOpcode(0xA0);
     EXPECT_EQ(commands.ReadFlashBlock(0, false), ReplyPacket{});
     EXPECT_EQ(commands.ReadEepromBlock(0), ReplyPacket{});
     EXPECT_EQ(CountRecorded(Direction::In), 0);
@@ -243,7 +245,7 @@ TEST_F(CommandTest, BlockReadsWaitForNoReplyAfterAFailedRequest)
 TEST_F(CommandTest, AFailedReadGivesZeros)
 {
     programmer.chip().fuseLow = 0x3F;
-    programmer.FailTransferAt(1);
+    usb.FailTransferAt(1);
     EXPECT_EQ(commands.ReadFuseLow(), 0x00);
     EXPECT_EQ(log.lines, QStringList{"ERR\n"});
     EXPECT_LT(link.lastTransferResult(), 0);
@@ -271,7 +273,7 @@ TEST_F(CommandTest, ProgrammingEnableIsTrueOnlyFor0x53)
         log.lines.clear();
         programmer.chip().refusesProgramming = c.refuses;
         if (c.failingTransfer >= 0) {
-            programmer.FailTransferAt(c.failingTransfer);
+            usb.FailTransferAt(c.failingTransfer);
         }
         EXPECT_EQ(commands.ProgrammingEnable(), c.result);
         EXPECT_EQ(log.lines, Repeated({"ERR\n"}, c.lines));
@@ -281,7 +283,7 @@ TEST_F(CommandTest, ProgrammingEnableIsTrueOnlyFor0x53)
 TEST_F(CommandTest, WithoutADeviceEveryCommandFailsAtItsWriteWithoutTouchingTheBackend)
 {
     link.CloseProgrammerLink();
-    const long long transfers = programmer.TransferCount();
+    const long long transfers = usb.TransferCount();
     commands.SetIspClock(0xA5);
     commands.ReadFuseHigh();
     commands.LoadFlashPage(1, std::vector<std::uint8_t>(128, 0));
@@ -289,14 +291,14 @@ TEST_F(CommandTest, WithoutADeviceEveryCommandFailsAtItsWriteWithoutTouchingTheB
     QStringList expected = RefusalLines();
     expected += Repeated({"ERR\n"}, 1 + 3 + 1);
     EXPECT_EQ(log.lines, expected);
-    EXPECT_EQ(programmer.TransferCount(), transfers);
+    EXPECT_EQ(usb.TransferCount(), transfers);
 }
 
 // --- Connecting -------------------------------------------------------------------------
 
 struct ConnectCase {
     const char* name;
-    std::function<void(EmulatedProgrammer&)> fault;
+    std::function<void(FaultyUsb&)> fault;
     QStringList lines;
     LogColour colour;
     int picture;
@@ -309,26 +311,27 @@ TEST_F(LinkTest, ConnectAtStartUpLogsTheStateAndSendsThePostConnectCommands)
 {
     const QStringList refusedThrice = Repeated(RefusalLines(), 3);
     const std::vector<ConnectCase> cases = {
-        {"present", [](EmulatedProgrammer&) {}, {"USB программатор подключен"}, LogColour::Black, 1, LinkState::Connected, 1, 0},
-        {"absent", [](EmulatedProgrammer& p) { p.SetPresent(false); }, {"USB программатор не подключен! Проверьте подключение"}, LogColour::Red, 0,
+        {"present", [](FaultyUsb&) {}, {"USB программатор подключен"}, LogColour::Black, 1, LinkState::Connected, 1, 0},
+        {"absent", [](FaultyUsb& p) { p.SetPresent(false); }, {"USB программатор не подключен! Проверьте подключение"}, LogColour::Red, 0,
          LinkState::NotConnected, 0, 0},
-        {"open fails", [](EmulatedProgrammer& p) { p.SetOpenFails(true); }, {"USB программатор не подключен! Проверьте подключение"}, LogColour::Red, 0,
+        {"open fails", [](FaultyUsb& p) { p.SetOpenFails(true); }, {"USB программатор не подключен! Проверьте подключение"}, LogColour::Red, 0,
          LinkState::NotConnected, 0, 0},
-        {"configuration fails", [](EmulatedProgrammer& p) { p.SetConfigurationFails(true); },
+        {"configuration fails", [](FaultyUsb& p) { p.SetConfigurationFails(true); },
          QStringList{"USB программатор подключен", "Ошибка конфигурации\n"} + refusedThrice, LogColour::Black, 1,
          LinkState::ConnectedButUnusable, 0, 1},
-        {"claim fails", [](EmulatedProgrammer& p) { p.SetClaimFails(true); },
+        {"claim fails", [](FaultyUsb& p) { p.SetClaimFails(true); },
          QStringList{"USB программатор подключен", "Ошибка установки связи\n"} + refusedThrice, LogColour::Black, 1,
          LinkState::ConnectedButUnusable, 1, 1},
     };
     for (const ConnectCase& c : cases) {
         SCOPED_TRACE(c.name);
         EmulatedProgrammer programmer;
+        FaultyUsb usb(programmer);
         RecordingStatusLog log;
         RecordingConnectionView view;
-        ProgrammerLink link(programmer, log, view);
+        ProgrammerLink link(usb, log, view);
         LironProgrammer liron(link);
-        c.fault(programmer);
+        c.fault(usb);
 
         liron.Connect(false);
 
@@ -336,10 +339,10 @@ TEST_F(LinkTest, ConnectAtStartUpLogsTheStateAndSendsThePostConnectCommands)
         EXPECT_EQ(log.colour, c.colour);
         EXPECT_EQ(view.picture, c.picture);
         EXPECT_EQ(link.State(), c.state);
-        EXPECT_EQ(programmer.ClaimCount(), c.claims);
-        EXPECT_EQ(programmer.CloseCount(), c.closes);
+        EXPECT_EQ(usb.ClaimCount(), c.claims);
+        EXPECT_EQ(usb.CloseCount(), c.closes);
         EXPECT_TRUE(view.errorBoxes.isEmpty());
-        EXPECT_EQ(programmer.RescanCount(), 1);
+        EXPECT_EQ(usb.RescanCount(), 1);
         if (c.state == LinkState::Connected) {
             EXPECT_EQ(programmer.SentPackets(), kPostConnectCommands);
             EXPECT_EQ(liron::testing::CountRecorded(programmer, Direction::In), 3);
@@ -354,7 +357,7 @@ TEST_F(LinkTest, ConnectAtStartUpLogsTheStateAndSendsThePostConnectCommands)
 
 TEST_F(LinkTest, PermissionDeniedAddsAHintToTheRedLine)
 {
-    programmer.SetOpenPermissionDenied(true);
+    usb.SetOpenPermissionDenied(true);
     link.OpenProgrammerLink(false);
     ASSERT_EQ(log.lines.size(), 2);
     EXPECT_EQ(log.lines[0], "USB программатор не подключен! Проверьте подключение");
@@ -365,14 +368,14 @@ TEST_F(LinkTest, PermissionDeniedAddsAHintToTheRedLine)
 
 TEST_F(LinkTest, AnExceptionFromTheUsbLayerShowsTheErrorBoxAndTheWindowCarriesOn)
 {
-    programmer.SetThrowOnRescan(true);
+    usb.SetThrowOnRescan(true);
     link.OpenProgrammerLink(false);
     EXPECT_EQ(view.errorBoxes, QStringList{"Программатор не подключен"});
     EXPECT_TRUE(log.lines.isEmpty());
     EXPECT_EQ(link.State(), LinkState::NotConnected);
     EXPECT_TRUE(programmer.Record().empty());
 
-    programmer.SetThrowOnRescan(false);
+    usb.SetThrowOnRescan(false);
     link.OpenProgrammerLink(true);
     EXPECT_EQ(link.State(), LinkState::Connected);
 }
@@ -386,31 +389,31 @@ TEST_F(LinkTest, ReconnectFromTheButtonClosesTheOldDeviceOnceAndStartsAfresh)
 
     liron.Connect(true);
     EXPECT_EQ(log.lines, QStringList{"USB программатор подключен"});
-    EXPECT_EQ(programmer.CloseCount(), 1);
-    EXPECT_EQ(programmer.OpenCount(), 2);
-    EXPECT_EQ(programmer.RescanCount(), 2);
+    EXPECT_EQ(usb.CloseCount(), 1);
+    EXPECT_EQ(usb.OpenCount(), 2);
+    EXPECT_EQ(usb.RescanCount(), 2);
     EXPECT_EQ(programmer.SentPackets(), kPostConnectCommands);
 
-    programmer.SetPresent(false);
+    usb.SetPresent(false);
     link.OpenProgrammerLink(true);
     EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(log.colour, LogColour::Red);
     EXPECT_EQ(view.picture, 0);
     EXPECT_EQ(link.State(), LinkState::NotConnected);
-    EXPECT_EQ(programmer.CloseCount(), 2);
+    EXPECT_EQ(usb.CloseCount(), 2);
 }
 
 TEST_F(LinkTest, ReconnectFromAnUnusableLinkNeverClosesTwice)
 {
-    programmer.SetClaimFails(true);
+    usb.SetClaimFails(true);
     link.OpenProgrammerLink(false);
     ASSERT_EQ(link.State(), LinkState::ConnectedButUnusable);
-    programmer.ClearFaults();
+    usb.ClearFaults();
     link.OpenProgrammerLink(true);
     EXPECT_EQ(link.State(), LinkState::Connected);
-    EXPECT_EQ(programmer.CloseCount(), 1);
+    EXPECT_EQ(usb.CloseCount(), 1);
     link.CloseProgrammerLink();
-    EXPECT_EQ(programmer.CloseCount(), 2);
+    EXPECT_EQ(usb.CloseCount(), 2);
 }
 
 TEST_F(LinkTest, CloseProgrammerLinkClosesOnce)
@@ -418,14 +421,14 @@ TEST_F(LinkTest, CloseProgrammerLinkClosesOnce)
     link.OpenProgrammerLink(false);
     link.CloseProgrammerLink();
     link.CloseProgrammerLink();
-    EXPECT_EQ(programmer.CloseCount(), 1);
+    EXPECT_EQ(usb.CloseCount(), 1);
     EXPECT_EQ(link.State(), LinkState::NotConnected);
     EXPECT_FALSE(link.connected());
 }
 
 TEST_F(LinkTest, RequireConnectedReplacesTheLogWithTheRedLineWhenNotConnected)
 {
-    programmer.SetPresent(false);
+    usb.SetPresent(false);
     link.OpenProgrammerLink(false);
     log.lines.append(QStringLiteral("older line"));
     log.colour = LogColour::Black;
@@ -435,7 +438,7 @@ TEST_F(LinkTest, RequireConnectedReplacesTheLogWithTheRedLineWhenNotConnected)
     EXPECT_EQ(log.colour, LogColour::Red);
     EXPECT_TRUE(programmer.Record().empty());
 
-    programmer.SetPresent(true);
+    usb.SetPresent(true);
     link.OpenProgrammerLink(true);
     log.lines = QStringList{QStringLiteral("kept")};
     EXPECT_TRUE(link.RequireConnected());

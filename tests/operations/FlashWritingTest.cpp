@@ -162,7 +162,7 @@ TEST_F(OperationsTest, FailedTransfersAreLoggedAndTheWriteGoesOn)
 {
     Select(ChipModel::Atmega16);
     PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 256 ? 0x11 : 0xFF; });
-    programmer.FailOpcode(0x4C);
+    usb.FailOpcode(0x4C);
 
     operations.FlashWrite();
 
@@ -177,13 +177,13 @@ TEST_F(OperationsTest, UnpluggingDuringAWriteStopsItAfterThreeFailedTransfersInA
     Select(ChipModel::Atmega128);
     PrepareFlash([](std::uint32_t a) { return static_cast<std::uint8_t>(a & 0x7F); });
     host.verifyAfterWrite = true;
-    programmer.UnplugAfter(40);
-    const long long start = programmer.TransferCount();
+    usb.UnplugAfter(40);
+    const long long start = usb.TransferCount();
 
     operations.FlashWrite();
 
     // Nothing more reaches the device, the nested verify included, and no success is claimed.
-    EXPECT_EQ(programmer.TransferCount() - start, 43);
+    EXPECT_EQ(usb.TransferCount() - start, 43);
     EXPECT_EQ(log.lines, (QStringList{"Программатор не отвечает: операция остановлена",
                                       "Внимание: ошибок обмена с программатором - 3. Результат не подтвержден, "
                                       "повторите операцию"}));
@@ -294,7 +294,7 @@ TEST_F(OperationsTest, AFailedReadDuringTheCheckRefusesTheWriteAsAFailureNotAsAC
     Select(ChipModel::Atmega16);
     PrepareFlash([](std::uint32_t a) -> std::uint8_t { return a < 256 ? 0x11 : 0xFF; });
     host.verifyAfterWrite = true;
-    programmer.FailOpcode(0x28);
+    usb.FailOpcode(0x28);
 
     operations.FlashWrite();
 

@@ -84,9 +84,9 @@ TEST_F(OperationFrameTest, FailedTransfersAreClearedAwayButTheResultIsFollowedBy
     host.verifyAfterWrite = false;
     for (std::size_t i = 0; i < std::size(kOperations); ++i) {
         SCOPED_TRACE(kOperations[i].name);
-        programmer.ClearFaults();
+        usb.ClearFaults();
         kOperations[i].run(operations);  // brings chip and image level
-        programmer.FailOpcode(0xAA);         // LeaveProgrammingMode
+        usb.FailOpcode(0xAA);            // LeaveProgrammingMode
         log.appended.clear();
 
         kOperations[i].run(operations);

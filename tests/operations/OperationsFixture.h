@@ -5,6 +5,7 @@
 #include "operations/MemoryOperations.h"
 #include "programmers/liron/LironProgrammer.h"
 #include "support/ChipModelPrinter.h"
+#include "support/FaultyUsb.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -131,9 +132,10 @@ protected:
     int ButtonChangesOf(OperationKind button) const;
 
     EmulatedProgrammer programmer;
+    FaultyUsb usb{programmer};
     HistoryLog log;
     RecordingConnectionView view;
-    ProgrammerLink link{programmer, log, view};
+    ProgrammerLink link{usb, log, view};
     LironProgrammer liron{link};
     MemoryImages images;
     FakeHost host;
