@@ -83,6 +83,7 @@ liron-cli -U flash:w:fi|firmware/ firmware.hex
 liron-cli -U eeprom:r:fuses.bin:|a i s r e m h d
 liron-cli -U flash:w:firmware.hex:h|h
 liron-cli -c d|dryrun
+liron-cli -c u|usbasp
 liron-cli --js|--json
 liron-cli --emulate=fu|fuses.bin'
 completion_out=$(cd "$work/files" && bash -c '

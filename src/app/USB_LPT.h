@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FileFolders.h"
-#include "chips/ChipSelection.h"
+#include "app/ChipLayout.h"
 #include "image/ImageFiles.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"

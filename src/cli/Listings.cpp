@@ -167,6 +167,17 @@ QString ManualClockList(const QStringList& clocks)
     return bold.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
+// What -c takes: every programmer of the list, then the emulated one.
+QStringList ProgrammerIds()
+{
+    QStringList ids;
+    for (const ProgrammerEntry& entry : Programmers()) {
+        ids.append(QLatin1String(entry.name));
+    }
+    ids.append(QLatin1String(kDryRunId));
+    return ids;
+}
+
 QMap<QString, QString> ListValues()
 {
     const QString space = QStringLiteral(" ");
@@ -176,7 +187,7 @@ QMap<QString, QString> ListValues()
         {QStringLiteral("FORMATS"), FormatLetters().join(space)},
         {QStringLiteral("ISP_CLOCKS"), IspClockNames().join(space)},
         {QStringLiteral("TARGET_CLOCKS"), TargetClockNames().join(space)},
-        {QStringLiteral("PROGRAMMERS"), QStringList{QLatin1String(kProgrammerId), QLatin1String(kDryRunId)}.join(space)},
+        {QStringLiteral("PROGRAMMERS"), ProgrammerIds().join(space)},
         {QStringLiteral("PROGRAMMER_ID"), QLatin1String(kProgrammerId)},
         {QStringLiteral("DRY_RUN_ID"), QLatin1String(kDryRunId)},
         {QStringLiteral("MANUAL_PART_ROWS"), ManualPartRows()},

@@ -26,6 +26,7 @@ QStringList MemoryNames();
 QStringList FormatLetters();
 QStringList IspClockNames();     // "2MHz", ..., "5kHz"
 QStringList TargetClockNames();  // "4MHz", ..., "32kHz"
+QStringList ProgrammerIds();     // what -c takes: "liron", "usbasp", "dryrun"
 // The parts that have the memory, translated: empty when every part has it, else "AVR family",
 // "1882 series" or the part ids.
 QString MemoryParts(Memory memory);

@@ -6,7 +6,6 @@
 
 namespace liron {
 
-using usbasp::ControlSetup;
 using usbasp::Instruction;
 using usbasp::InstructionAnswer;
 namespace Request = usbasp::Request;

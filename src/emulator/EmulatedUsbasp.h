@@ -3,7 +3,8 @@
 #include "chips/ChipCatalogue.h"
 #include "emulator/EmulatedProgrammer.h"
 #include "link/UsbBackend.h"
-#include "usbasp/UsbaspCommands.h"
+#include "usbasp/SerialProgramming.h"
+#include "usbasp/UsbaspCodes.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +15,7 @@ namespace liron {
 
 // One control transfer as it reached the emulated USBasp.
 struct RecordedControlTransfer {
-    usbasp::ControlSetup setup;
+    ControlSetup setup;
     std::vector<std::uint8_t> data;  // the bytes sent, or those delivered
     int result;
 };
@@ -71,22 +72,22 @@ private:
         std::uint32_t eepromSize;
     };
     bool Matches(std::uint16_t vendor, std::uint16_t product) const;
-    int Control(const usbasp::ControlSetup& setup, std::uint8_t* data);
+    int Control(const ControlSetup& setup, std::uint8_t* data);
 
     // The firmware's functions; each returns the bytes it delivered or took.
-    int Connect(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int Disconnect(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int Transmit(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int EnableProgramming(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int ReadFlash(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int ReadEeprom(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int WriteFlash(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int WriteEeprom(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int SetLongAddress(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int SetIspSck(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
-    int GetCapabilities(const usbasp::ControlSetup& setup, std::span<std::uint8_t> data);
+    int Connect(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int Disconnect(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int Transmit(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int EnableProgramming(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int ReadFlash(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int ReadEeprom(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int WriteFlash(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int WriteEeprom(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int SetLongAddress(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int SetIspSck(const ControlSetup& setup, std::span<std::uint8_t> data);
+    int GetCapabilities(const ControlSetup& setup, std::span<std::uint8_t> data);
     // Where a block starts: the long address once one was set since CONNECT, else the block's value.
-    void TakeBlockAddress(const usbasp::ControlSetup& setup);
+    void TakeBlockAddress(const ControlSetup& setup);
 
     // The chip's side of serial programming.
     usbasp::InstructionAnswer Execute(const usbasp::Instruction& instruction);

@@ -1,4 +1,4 @@
-#include "chips/ChipSelection.h"
+#include "app/ChipLayout.h"
 
 #include "emulator/EmulatedProgrammer.h"
 #include "link/DeviceCommands.h"
