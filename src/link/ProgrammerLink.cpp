@@ -169,6 +169,13 @@ bool ProgrammerLink::TransferBlocked(bool startsExchange)
     return halt_ != Halt::None && !(halt_ == Halt::ByUser && closingExchange_);
 }
 
+namespace {
+
+// A transfer's result as the link counts it: one that moved fewer bytes than asked failed.
+int WholeOrShort(int result, int length) { return (result >= 0 && result < length) ? kShortTransfer : result; }
+
+}  // namespace
+
 template <typename Transfer, typename TraceLine>
 int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange, TraceLine&& traceLine)
 {
@@ -206,7 +213,9 @@ int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange, TraceL
 int ProgrammerLink::SendPacket(const CommandPacket& packet, int timeoutMs)
 {
     UsbDevice* device = deviceHandle_.get();
-    auto transfer = [&] { return device->BulkWrite(Usb::kEndpointOut, packet.data(), kPacketSize, timeoutMs); };
+    auto transfer = [&] {
+        return WholeOrShort(device->BulkWrite(Usb::kEndpointOut, packet.data(), kPacketSize, timeoutMs), kPacketSize);
+    };
     return RunTransfer(transfer, true,
                        [&](int result, bool halted) { return PacketTraceLine(PacketDirection::Out, packet, result, halted); });
 }
@@ -214,7 +223,11 @@ int ProgrammerLink::SendPacket(const CommandPacket& packet, int timeoutMs)
 int ProgrammerLink::ReceivePacket(ReplyPacket& buffer, int timeoutMs)
 {
     UsbDevice* device = deviceHandle_.get();
-    auto transfer = [&] { return device->BulkRead(Usb::kEndpointIn, buffer.data(), kPacketSize, timeoutMs); };
+    // A reply cut short leaves the rest of the packet unread: it is a failed transfer, never a
+    // reply whose missing bytes read as zeros.
+    auto transfer = [&] {
+        return WholeOrShort(device->BulkRead(Usb::kEndpointIn, buffer.data(), kPacketSize, timeoutMs), kPacketSize);
+    };
     return RunTransfer(transfer, false,
                        [&](int result, bool halted) { return PacketTraceLine(PacketDirection::In, buffer, result, halted); });
 }
@@ -224,9 +237,9 @@ int ProgrammerLink::ControlTransfer(const ControlSetup& setup, std::uint8_t* dat
     UsbDevice* device = deviceHandle_.get();
     const int length = setup.length;
     auto transfer = [&] {
-        const int result =
-            device->ControlTransfer(setup.requestType, setup.request, setup.value, setup.index, data, length, timeoutMs);
-        return (result >= 0 && result < length) ? kShortTransfer : result;
+        return WholeOrShort(
+            device->ControlTransfer(setup.requestType, setup.request, setup.value, setup.index, data, length, timeoutMs),
+            length);
     };
     return RunTransfer(transfer, true, [&](int result, bool halted) {
         return ControlTraceLine(setup, std::span<const std::uint8_t>(data, static_cast<std::size_t>(length)), result,

@@ -38,8 +38,8 @@ QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t>
 // result ("control C0 03 53AC 0000 4: 00 AC 53 00 -> 4").
 QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t> data, int result, bool halted);
 
-// What a control transfer that delivered fewer bytes than asked returns in place of its
-// count: a failed transfer like any other.
+// What a transfer that moved fewer bytes than asked returns in place of its count: a failed
+// transfer like any other.
 inline constexpr int kShortTransfer = -EPROTO;
 
 // The device a programmer is and how the link opens it.
@@ -78,8 +78,8 @@ public:
     // The guard of every chip operation: false (and the red line) when not connected.
     bool RequireConnected();
 
-    // One bulk transfer of 64 bytes; stores and returns the result. With no open device,
-    // a negative value without touching the library.
+    // One bulk transfer of 64 bytes; stores and returns the result (kShortTransfer when fewer
+    // moved). With no open device, a negative value without touching the library.
     int SendPacket(const CommandPacket& packet, int timeoutMs);
     int ReceivePacket(ReplyPacket& buffer, int timeoutMs);
     // One control transfer on endpoint 0, run, counted and traced as the bulk ones are; one

@@ -10,13 +10,16 @@
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -196,42 +199,72 @@ TEST(Session, AWholeRunShowsEachStepInOrderAndLeavesTheChipAsItSays)
     }
 }
 
-// A USBasp whose transfers fail, come back short or stop when it is unplugged, at every point
-// of a write and verify: the run never ends "done" unless the chip holds exactly the image.
-TEST(Session, AUsbaspFaultAnywhereIsNeverReportedAsSuccess)
+// A programmer whose transfers fail, come back short or stop when it is unplugged, at every
+// point of a write, a verify and a read back: the run never ends "done" unless the chip holds
+// exactly the image and the file read holds exactly the chip.
+template <typename Emulated>
+void ExpectNoFaultEndsDone(const QString& programmer, const std::function<std::unique_ptr<Emulated>()>& make)
 {
-    const PlannedRun planned =
-        MakePlan(ParseCommandLine(QStringList{"-c", "usbasp", "-p", "m16", "-U", "flash:w:0x11,0x22,0x33:m"}).line);
-    ASSERT_EQ(planned.error, QString());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const auto run = [&](liron::testing::FaultyUsb::Fault fault, int at, EmulatedUsbasp& usbasp) {
-        liron::testing::FaultyUsb usb(usbasp);
+    const QString back = folder.filePath(QStringLiteral("back.bin"));
+    const PlannedRun planned = MakePlan(ParseCommandLine(QStringList{"-c", programmer, "-p", "m16", "-U",
+                                                                     "flash:w:0x11,0x22,0x33:m", "-U",
+                                                                     QStringLiteral("flash:r:%1:r").arg(back)})
+                                            .line);
+    ASSERT_EQ(planned.error, QString());
+    using Fault = liron::testing::FaultyUsb::Fault;
+    const auto run = [&](Fault fault, int at, Emulated& emulated) {
+        QFile::remove(back);
+        liron::testing::FaultyUsb usb(emulated);
         usb.Inject(fault, at);
         const File out(std::fopen(folder.filePath(QStringLiteral("out")).toLocal8Bit().constData(), "w"));
         Output output({.json = true, .quiet = 0, .verbose = 0, .errorIsTerminal = false}, out.get(), out.get());
         const int exit = Session(planned.plan, usb, output).Run();
         return std::pair(exit, usb.TransferCount());
     };
-    EmulatedUsbasp clean(ChipModel::Atmega16);
-    const auto [cleanExit, transfers] = run(liron::testing::FaultyUsb::Fault::None, 0, clean);
+    const std::unique_ptr<Emulated> clean = make();
+    const auto [cleanExit, transfers] = run(Fault::None, 0, *clean);
     ASSERT_EQ(cleanExit, 0);
     ASSERT_GT(transfers, 10);
-    using Fault = liron::testing::FaultyUsb::Fault;
     for (const Fault fault : {Fault::Fails, Fault::Short, Fault::Unplugged}) {
         for (int at = 1; at <= transfers; ++at) {
             SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(fault) << " at transfer " << at);
-            EmulatedUsbasp usbasp(ChipModel::Atmega16);
-            const int exit = run(fault, at, usbasp).first;
-            const std::vector<std::uint8_t>& flash = usbasp.chip().flash;
-            const bool holdsImage = flash[0] == 0x11 && flash[1] == 0x22 && flash[2] == 0x33 && flash[3] == 0xFF;
-            EXPECT_TRUE(exit == 1 || holdsImage) << "exit " << exit;
-            // Unplugged before its last transfer, the DISCONNECT at close after the summary,
-            // the run cannot have ended well.
-            if (fault == Fault::Unplugged && at < transfers) {
-                EXPECT_EQ(exit, 1);
+            const std::unique_ptr<Emulated> emulated = make();
+            const int exit = run(fault, at, *emulated).first;
+            if (exit != 0) {
+                continue;
             }
+            const std::vector<std::uint8_t>& flash = emulated->chip().flash;
+            EXPECT_TRUE(flash[0] == 0x11 && flash[1] == 0x22 && flash[2] == 0x33 && flash[3] == 0xFF);
+            // The file leaves out the blank bytes at the end of the Flash.
+            const QByteArray read = ReadAll(back);
+            ASSERT_GE(read.size(), 3);
+            EXPECT_TRUE(std::equal(read.begin(), read.end(), flash.begin(),
+                                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+            EXPECT_TRUE(std::all_of(flash.begin() + read.size(), flash.begin() + 16384,
+                                    [](std::uint8_t byte) { return byte == 0xFF; }));
+            // Unplugged before its last transfer (the leaving at close, after the summary), the
+            // run cannot have ended well.
+            EXPECT_FALSE(fault == Fault::Unplugged && at < transfers);
         }
+    }
+}
+
+TEST(Session, AFaultAnywhereIsNeverReportedAsSuccess)
+{
+    {
+        SCOPED_TRACE("liron");
+        ExpectNoFaultEndsDone<EmulatedProgrammer>(QStringLiteral("liron"), [] {
+            auto programmer = std::make_unique<EmulatedProgrammer>();
+            programmer->chip() = EmulatedChipFor(ChipModel::Atmega16);
+            return programmer;
+        });
+    }
+    {
+        SCOPED_TRACE("usbasp");
+        ExpectNoFaultEndsDone<EmulatedUsbasp>(QStringLiteral("usbasp"),
+                                              [] { return std::make_unique<EmulatedUsbasp>(ChipModel::Atmega16); });
     }
 }
 

@@ -289,6 +289,13 @@ private:
             Failed(index, Direction::In, nullptr, 0);
             return InjectedFailure(index) ? kInjectedFailure : kFailedTransfer;
         }
+        if (fault_ == Fault::Short && index + 1 == at_ && size > 0) {
+            // Only the bytes a short read delivers reach the host's buffer.
+            std::vector<std::uint8_t> whole(static_cast<std::size_t>(size));
+            const int delivered = Shortened(index, size, call(whole.data()));
+            std::copy_n(whole.begin(), std::max(delivered, 0), data);
+            return delivered;
+        }
         return Shortened(index, size, call(data));
     }
 
