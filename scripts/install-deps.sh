@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need. Idempotent:
+# Installs the Debian 12 packages that building, running and testing need; with the argument
+# "windows", also those that build the Windows programs and test them under wine. Idempotent:
 # does nothing when everything is already there.
 set -euo pipefail
 
@@ -13,6 +14,12 @@ packages=(
   fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
 )
+if [ "${1:-}" = windows ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix
+    nsis icoutils zip wine wine64 xvfb xauth
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

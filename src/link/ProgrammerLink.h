@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <cerrno>
 #include <functional>
 #include <memory>
 #include <span>
@@ -39,8 +38,9 @@ QString PacketTraceLine(PacketDirection direction, std::span<const std::uint8_t>
 QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t> data, int result, bool halted);
 
 // What a transfer that moved fewer bytes than asked returns in place of its count: a failed
-// transfer like any other.
-inline constexpr int kShortTransfer = -EPROTO;
+// transfer like any other. Linux's -EPROTO, on every platform, so that a trace reads the same
+// wherever it was taken.
+inline constexpr int kShortTransfer = -71;
 
 // The device a programmer is and how the link opens it.
 struct LinkTarget {
