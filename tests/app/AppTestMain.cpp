@@ -8,6 +8,13 @@
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef LIRON_TEST_FONT_DIR
+    // Without a font folder, the offscreen platform on Windows draws every letter as a box.
+    qputenv("QT_QPA_FONTDIR", LIRON_TEST_FONT_DIR);
+#endif
+    // Settings in files everywhere (the registry on Windows would outlive the test), so that
+    // the paths below hold them.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("liron-test"));
     QApplication::setApplicationName(QStringLiteral("liron-test"));

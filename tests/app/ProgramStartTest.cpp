@@ -47,6 +47,8 @@ TEST(QtTexts, FileDialogAndFieldMenusSpeakRussian)
 }
 
 #ifdef LIRON_WINDOW_PROGRAM
+// A display server is Linux's question: Windows always has a desktop.
+#ifndef _WIN32
 TEST(ProgramStart, WithoutADisplayItSaysHowToStartAndExitsWithOne)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -65,6 +67,7 @@ TEST(ProgramStart, WithoutADisplayItSaysHowToStartAndExitsWithOne)
               "xvfb-run liron, or QT_QPA_PLATFORM=offscreen liron\n");
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
+#endif
 
 TEST(ProgramStart, ProgrammerOptionsThatDoNotFitAreRefusedBeforeAnyWindow)
 {

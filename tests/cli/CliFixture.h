@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 namespace liron::testing {
 
@@ -86,6 +88,7 @@ protected:
         return Cli(QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts), streams);
     }
 
+#ifndef _WIN32
     // Runs liron-cli with its standard error on a terminal `columns` wide (a pseudo-terminal, as
     // a terminal window gives one).
     TerminalRun OnTerminal(const QStringList& arguments, const QProcessEnvironment& environment,
@@ -132,6 +135,7 @@ protected:
         process.waitForFinished(60000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(screen)};
     }
+#endif
     // The screen once everything is drawn: each line as its last draw left it.
     static QString Drawn(const QString& screen)
     {

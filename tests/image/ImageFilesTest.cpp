@@ -13,7 +13,9 @@
 #include <array>
 #include <csignal>
 #include <map>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace liron {
 namespace {
@@ -398,6 +400,8 @@ TEST_F(ImageFileTest, FileThatCannotBeWrittenIsReported)
     EXPECT_EQ(outcome.errorLine, QStringLiteral("Невозможно открыть файл: \"%1\"").arg(path));
 }
 
+// A file size limit (setrlimit) is Linux's.
+#ifndef _WIN32
 TEST_F(ImageFileTest, FailedSaveLeavesTheExistingFileWhole)
 {
     WriteAll(PathOf("keep.hex"), "old contents");
@@ -415,6 +419,7 @@ TEST_F(ImageFileTest, FailedSaveLeavesTheExistingFileWhole)
     EXPECT_EQ(outcome.errorLine, QStringLiteral("Невозможно открыть файл: \"%1\"").arg(PathOf("keep.hex")));
     EXPECT_EQ(ReadAll(PathOf("keep.hex")), "old contents");
 }
+#endif
 
 }  // namespace
 }  // namespace liron
