@@ -9,6 +9,7 @@ jobs=${LIRON_JOBS:-$(nproc)}
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)   # the host tools must match
 source_packages=(qt6-base qt6-serialport)
+extras=(qtbase-translations)  # what is added to the build (below), part of the key
 options=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=ON
@@ -21,7 +22,7 @@ options=(
   -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_jpeg=OFF
   -DFEATURE_system_doubleconversion=OFF
 )
-key=$(printf '%s\n' "$qt_version" "${source_packages[@]}" "${options[@]}" "$(cat "$(dirname "$0")/../../cmake/mingw-w64.cmake")" \
+key=$(printf '%s\n' "$qt_version" "${source_packages[@]}" "${extras[@]}" "${options[@]}" "$(cat "$(dirname "$0")/../../cmake/mingw-w64.cmake")" \
   | sha256sum | cut -c1-16)
 prefix="$cache/qt-$key"
 if [ -f "$prefix/.complete" ]; then
@@ -70,6 +71,10 @@ cmake -S "$work/qtserialport" -B "$work/build-serialport" -G Ninja \
 cmake --build "$work/build-serialport" --parallel "$jobs" >"$work/build-serialport.log" \
   || { grep -m5 -B2 -A8 'error' "$work/build-serialport.log"; exit 1; }
 cmake --install "$work/build-serialport" >/dev/null
+
+# Qt's own texts are the same files on every platform: Debian's, of the same Qt version.
+mkdir -p "$prefix/translations"
+cp /usr/share/qt6/translations/qtbase_*.qm "$prefix/translations/"
 
 touch "$prefix/.complete"
 echo "$prefix"

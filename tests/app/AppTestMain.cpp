@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -16,6 +17,12 @@ int main(int argc, char* argv[])
     // the paths below hold them.
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QApplication application(argc, argv);
+#ifdef LIRON_TEST_FONT_DIR
+    // The window's fonts as fontconfig stands them in on Linux, so that text is laid out alike.
+    for (const char* family : {"Verdana", "Tahoma"}) {
+        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("DejaVu Sans"));
+    }
+#endif
     QApplication::setOrganizationName(QStringLiteral("liron-test"));
     QApplication::setApplicationName(QStringLiteral("liron-test"));
     // The window keeps settings; the tests keep theirs away from the user's.

@@ -87,7 +87,9 @@ TEST(ProgramStart, ProgrammerOptionsThatDoNotFitAreRefusedBeforeAnyWindow)
         program.start(QStringLiteral(LIRON_WINDOW_PROGRAM), c.arguments);
         ASSERT_TRUE(program.waitForFinished(10000));
         EXPECT_EQ(program.exitCode(), 2);
-        EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()), QString::fromUtf8(c.error));
+        // Windows's C library ends a text line with CR LF.
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                  QString::fromUtf8(c.error));
     }
 }
 #endif
