@@ -204,7 +204,10 @@ FindFailure OpenFailure()
 
 }  // namespace
 
-LibUsbWin32Backend::LibUsbWin32Backend(const std::wstring& library) : library_(Load(library, unavailable_)) {}
+LibUsbWin32Backend::LibUsbWin32Backend(const std::wstring& library)
+{
+    library_ = Load(library, unavailable_);
+}
 
 LibUsbWin32Backend::~LibUsbWin32Backend() = default;
 
