@@ -6,7 +6,7 @@
 #include "app/USB_LPT.h"
 #include "emulator/EmulatedProgrammer.h"
 #include "emulator/EmulatedUsbasp.h"
-#include "link/LibUsbBackend.h"
+#include "link/SystemUsbBackend.h"
 
 #include "Version.h"
 
@@ -140,7 +140,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("liron"));
     try {
         std::unique_ptr<liron::UsbBackend> backend =
-            emulated ? std::move(emulated) : std::make_unique<liron::LibUsbBackend>();
+            emulated ? std::move(emulated) : std::make_unique<liron::SystemUsbBackend>();
         liron::PlatformDialogs dialogs;
         liron::TForm1 form(*backend, dialogs);
         form.show();

@@ -1,6 +1,5 @@
 #include "chips/ChipSelection.h"
 
-#include "link/Messages.h"
 #include "link/ProgrammerLink.h"
 #include "programmers/Programmer.h"
 
@@ -16,8 +15,7 @@ void SendModeOrReportMissing(Programmer& programmer, ChipModel model)
     }
     StatusLog& log = programmer.Link().Log();
     log.Clear();
-    log.SetColour(LogColour::Red);
-    log.Append(Message::notConnected);
+    programmer.Link().AppendNotConnected();
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include "cli/Production.h"
 #include "cli/Session.h"
 #include "cli/Texts.h"
-#include "link/LibUsbBackend.h"
+#include "link/ProgrammerLink.h"
+#include "link/SystemUsbBackend.h"
 #include "cli/Listings.h"
 #include "programmers/ProgrammerList.h"
 
@@ -60,9 +61,10 @@ public:
     void ChooseProgrammer(std::optional<UsbPlace> place) override { usb_.ChooseProgrammer(std::move(place)); }
     bool TransfersBlock() const override { return usb_.TransfersBlock(); }
     void Pause(int milliseconds) override { usb_.Pause(milliseconds); }
+    std::optional<UsbUnavailable> Unavailable() const override { return usb_.Unavailable(); }
 
 private:
-    LibUsbBackend usb_;
+    SystemUsbBackend usb_;
     int verbose_;
 };
 
@@ -78,6 +80,11 @@ int Checked(int status, const Output& output)
 
 int List(UsbBackend& backend, Output& output)
 {
+    // Without its USB library the program can list nothing: it says what is missing.
+    if (const std::optional<UsbUnavailable> why = backend.Unavailable()) {
+        output.Error(UsbUnavailableLine(*why));
+        return 1;
+    }
     backend.Rescan(kUsbDebugLevel);
     const std::vector<AttachedProgrammer> attached = AttachedProgrammers(backend);
     for (const AttachedProgrammer& programmer : attached) {
@@ -182,6 +189,11 @@ std::optional<int> PrintRequested(const CommandLine& line)
 int RunPlan(const CommandLine& line, const Plan& plan, UsbBackend& backend, Output& output, Emulation& emulation)
 {
     if (plan.loop || plan.serial || !plan.record.isEmpty()) {
+        // A loop would wait for a chip that no programmer can be found for.
+        if (const std::optional<UsbUnavailable> why = backend.Unavailable()) {
+            output.Error(UsbUnavailableLine(*why));
+            return Checked(1, output);
+        }
         int status = RunProduction(plan, backend, output, line.emulate ? emulation.Socket() : nullptr);
         if (const QString saveFailure = line.emulate ? emulation.Finish() : QString(); !saveFailure.isEmpty()) {
             output.Error(saveFailure);

@@ -23,6 +23,19 @@ inline const QString usbaspConnected =
 // Under the "not connected" line when a programmer is there but may not be opened.
 inline const QString permissionHint = QStringLiteral(QT_TRANSLATE_NOOP(
     "Liron", "Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор"));
+// Under the "not connected" line when the USB library itself cannot be loaded (libusb0.dll on
+// Windows): what is missing and what to install.
+inline const QString usbDriverMissing = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Liron", "Драйвер USB не установлен (нет libusb0.dll): установите libusb-win32, например программой Zadig, "
+             "выбрав в ней libusb-win32, а не WinUSB"));
+inline const QString usbDriverWrongArchitecture = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Liron", "Драйвер USB не загружен: libusb0.dll другой разрядности, нужна 64-разрядная libusb0.dll"));
+// %1: the function's name.
+inline const QString usbDriverFunctionMissing =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Драйвер USB не загружен: в libusb0.dll нет функции %1"));
+// %1: the system's error code.
+inline const QString usbDriverLoadFailed =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Драйвер USB не загружен: libusb0.dll не загружается (ошибка %1)"));
 inline const QString errorBox = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программатор не подключен"));
 
 // The chip refuses programming (or a clock or mode command fails).

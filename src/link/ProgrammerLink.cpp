@@ -2,6 +2,8 @@
 
 #include "link/Messages.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <exception>
 
@@ -58,6 +60,24 @@ QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t
     return EndTraceLine(line, result, halted);
 }
 
+QString UsbUnavailableLine(const UsbUnavailable& why)
+{
+    const auto translated = [](const QString& text) {
+        return QCoreApplication::translate("Liron", text.toUtf8().constData());
+    };
+    switch (why.cause) {
+    case UsbUnavailable::Cause::DriverMissing:
+        return translated(Message::usbDriverMissing);
+    case UsbUnavailable::Cause::WrongArchitecture:
+        return translated(Message::usbDriverWrongArchitecture);
+    case UsbUnavailable::Cause::FunctionMissing:
+        return translated(Message::usbDriverFunctionMissing).arg(QString::fromStdString(why.detail));
+    case UsbUnavailable::Cause::LoadFailed:
+        break;
+    }
+    return translated(Message::usbDriverLoadFailed).arg(QString::fromStdString(why.detail));
+}
+
 ProgrammerLink::ProgrammerLink(UsbBackend& backend, StatusLog& log, ConnectionView& view)
     : backend_(backend), target_{{Usb::kVendorId, Usb::kProductId, {}, {}}, true, Message::connected}, log_(log), view_(view)
 {
@@ -87,11 +107,7 @@ void ProgrammerLink::OpenProgrammerLink(bool reconnect)
         } else {
             view_.ShowProgrammerFound(false);
             connected_ = false;
-            log_.SetColour(LogColour::Red);
-            log_.Append(Message::notConnected);
-            if (failure == FindFailure::PermissionDenied) {
-                log_.Append(Message::permissionHint);
-            }
+            AppendNotConnected(failure);
         }
         const bool claims = target_.claimsInterface;
         if (claims && deviceHandle_ && deviceHandle_->SetConfiguration(Usb::kConfiguration) < 0) {
@@ -122,9 +138,20 @@ bool ProgrammerLink::RequireConnected()
         return true;
     }
     log_.Clear();
+    AppendNotConnected();
+    return false;
+}
+
+void ProgrammerLink::AppendNotConnected(FindFailure failure)
+{
     log_.SetColour(LogColour::Red);
     log_.Append(Message::notConnected);
-    return false;
+    if (failure == FindFailure::PermissionDenied) {
+        log_.Append(Message::permissionHint);
+    }
+    if (const std::optional<UsbUnavailable> why = backend_.Unavailable()) {
+        log_.Append(UsbUnavailableLine(*why));
+    }
 }
 
 LinkState ProgrammerLink::State() const

@@ -25,6 +25,12 @@ public:
 
 enum class LinkState { NotConnected, Connected, ConnectedButUnusable };
 
+// The line that says why the backend reaches no device, in the user's language: the window's
+// Russian, or the command line's translation of the context "Liron". It is translated here,
+// not where it is printed, because the name or number it carries would keep the printer's
+// look-up from finding it.
+QString UsbUnavailableLine(const UsbUnavailable& why);
+
 // Which way a packet crossed the bus.
 enum class PacketDirection { Out, In };
 
@@ -77,6 +83,9 @@ public:
     void CloseProgrammerLink();
     // The guard of every chip operation: false (and the red line) when not connected.
     bool RequireConnected();
+    // The red "not connected" line, then the advice the failure or the backend gives: no access
+    // to the device, or a USB library that cannot be loaded.
+    void AppendNotConnected(FindFailure failure = FindFailure::NotFound);
 
     // One bulk transfer of 64 bytes; stores and returns the result (kShortTransfer when fewer
     // moved). With no open device, a negative value without touching the library.

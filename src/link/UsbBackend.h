@@ -72,6 +72,16 @@ struct UsbPlace {
 // Why FindProgrammer returned no device.
 enum class FindFailure { None, NotFound, OpenFailed, PermissionDenied };
 
+// Why a backend reaches no device at all, whatever is attached: the USB library it loads at
+// run time (libusb0.dll on Windows) is missing or unusable.
+struct UsbUnavailable {
+    enum class Cause { DriverMissing, WrongArchitecture, FunctionMissing, LoadFailed };
+    Cause cause;
+    // The function the library lacks (FunctionMissing), or the system's error code (LoadFailed).
+    std::string detail;
+    bool operator==(const UsbUnavailable&) const = default;
+};
+
 // The one seam to USB: the libusb-0.1 backend and the emulated programmer stand behind it.
 // Calls may throw std::exception for a failure inside the USB layer.
 class UsbBackend {
@@ -105,6 +115,9 @@ public:
     // The time a chip needs after an instruction before it takes the next (an erase, a fuse
     // write). A real one sleeps; an emulated chip is done at once and returns.
     virtual void Pause(int milliseconds);
+    // Why no device can be reached at all; none for a backend that can reach them. The front
+    // ends say it under their "not connected" line.
+    virtual std::optional<UsbUnavailable> Unavailable() const { return std::nullopt; }
 };
 
 }  // namespace liron

@@ -366,6 +366,36 @@ TEST_F(LinkTest, PermissionDeniedAddsAHintToTheRedLine)
     EXPECT_EQ(link.State(), LinkState::NotConnected);
 }
 
+TEST_F(LinkTest, AUsbLibraryThatCannotBeLoadedIsNamedUnderTheRedLineAtEveryConnect)
+{
+    using Cause = UsbUnavailable::Cause;
+    const struct {
+        UsbUnavailable why;
+        const char* line;
+    } cases[] = {
+        {{Cause::DriverMissing, {}},
+         "Драйвер USB не установлен (нет libusb0.dll): установите libusb-win32, например программой Zadig, выбрав в "
+         "ней libusb-win32, а не WinUSB"},
+        {{Cause::WrongArchitecture, {}},
+         "Драйвер USB не загружен: libusb0.dll другой разрядности, нужна 64-разрядная libusb0.dll"},
+        {{Cause::FunctionMissing, "usb_bulk_read"}, "Драйвер USB не загружен: в libusb0.dll нет функции usb_bulk_read"},
+        {{Cause::LoadFailed, "1114"}, "Драйвер USB не загружен: libusb0.dll не загружается (ошибка 1114)"},
+    };
+    for (const auto& [why, line] : cases) {
+        SCOPED_TRACE(line);
+        usb.SetUnavailable(why);
+        const QStringList expected{"USB программатор не подключен! Проверьте подключение", line};
+        link.OpenProgrammerLink(true);
+        EXPECT_EQ(log.lines, expected);
+        EXPECT_EQ(log.colour, LogColour::Red);
+        EXPECT_EQ(view.picture, 0);
+        EXPECT_EQ(link.State(), LinkState::NotConnected);
+        EXPECT_FALSE(link.RequireConnected());
+        EXPECT_EQ(log.lines, expected);
+    }
+    EXPECT_EQ(usb.OpenCount(), 0);
+}
+
 TEST_F(LinkTest, AnExceptionFromTheUsbLayerShowsTheErrorBoxAndTheWindowCarriesOn)
 {
     usb.SetThrowOnRescan(true);

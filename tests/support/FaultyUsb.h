@@ -48,6 +48,8 @@ public:
     void SetConfigurationFails(bool fails) { configurationFails_ = fails; }
     void SetClaimFails(bool fails) { claimFails_ = fails; }
     void SetThrowOnRescan(bool throws) { throwOnRescan_ = throws; }  // an exception from the USB layer
+    // The USB library could not be loaded: a scan finds nothing and Unavailable() says why.
+    void SetUnavailable(std::optional<UsbUnavailable> why) { unavailable_ = std::move(why); }
 
     // --- Transfer faults --------------------------------------------------------------------
     // The n-th transfer from now (0 = the next one) fails.
@@ -78,6 +80,7 @@ public:
         configurationFails_ = false;
         claimFails_ = false;
         throwOnRescan_ = false;
+        unavailable_.reset();
         opcodeFaults_.fill(0);
         failingTransfers_.clear();
         unplugAt_ = -1;
@@ -129,6 +132,7 @@ public:
     void ChooseProgrammer(std::optional<UsbPlace> place) override { inner_.ChooseProgrammer(std::move(place)); }
     bool TransfersBlock() const override { return inner_.TransfersBlock(); }
     void Pause(int milliseconds) override { inner_.Pause(milliseconds); }
+    std::optional<UsbUnavailable> Unavailable() const override { return unavailable_; }
 
 private:
     static constexpr std::uint8_t kFailWrite = 1;
@@ -178,7 +182,7 @@ private:
     };
 
     bool Unplugged() const { return unplugAt_ >= 0 && transferCount_ >= unplugAt_; }
-    bool Visible() const { return present_ && !Unplugged(); }
+    bool Visible() const { return present_ && !unavailable_ && !Unplugged(); }
 
     std::unique_ptr<UsbDevice> Open(std::unique_ptr<UsbDevice> device, FindFailure& failure)
     {
@@ -319,6 +323,7 @@ private:
     bool configurationFails_ = false;
     bool claimFails_ = false;
     bool throwOnRescan_ = false;
+    std::optional<UsbUnavailable> unavailable_;
 
     std::array<std::uint8_t, 256> opcodeFaults_{};
     std::vector<long long> failingTransfers_;

@@ -304,5 +304,21 @@
         <source>Частота ISP программатора USBasp: %1 Гц</source>
         <translation>USBasp ISP clock: %1 Hz</translation>
     </message>
+    <message>
+        <source>Драйвер USB не установлен (нет libusb0.dll): установите libusb-win32, например программой Zadig, выбрав в ней libusb-win32, а не WinUSB</source>
+        <translation>The USB driver is missing (no libusb0.dll): install libusb-win32, e.g. with Zadig, choosing libusb-win32 there, not WinUSB</translation>
+    </message>
+    <message>
+        <source>Драйвер USB не загружен: libusb0.dll другой разрядности, нужна 64-разрядная libusb0.dll</source>
+        <translation>The USB driver is not loaded: wrong architecture: a 64-bit libusb0.dll is needed</translation>
+    </message>
+    <message>
+        <source>Драйвер USB не загружен: в libusb0.dll нет функции %1</source>
+        <translation>The USB driver is not loaded: libusb0.dll has no function %1</translation>
+    </message>
+    <message>
+        <source>Драйвер USB не загружен: libusb0.dll не загружается (ошибка %1)</source>
+        <translation>The USB driver is not loaded: libusb0.dll cannot be loaded (error %1)</translation>
+    </message>
 </context>
 </TS>
