@@ -80,6 +80,64 @@ TEST_F(WindowsCli, TheRussianRunIsInRussian)
     EXPECT_TRUE(run.err.contains(QStringLiteral("USB программатор подключен"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Совпадение"))) << run.err.toStdString();
 }
+
+// liron-cli.exe as installed, in a folder of its own: with the USB library beside it, or none.
+class InstalledCli : public WindowsCli {
+protected:
+    void SetUp() override
+    {
+        WindowsCli::SetUp();
+        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("Liron"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LIRON_CLI), Program()));
+        ASSERT_TRUE(QFile::copy(FormatFile("atmega16.hex"), Path(QStringLiteral("main.hex"))));
+    }
+    QString Program() const { return Path(QStringLiteral("Liron/liron-cli.exe")); }
+    void PutLibraryBeside() const
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LIRON_FAKE_LIBUSB0), Path(QStringLiteral("Liron/libusb0.dll"))));
+    }
+    Finished Run(const QStringList& arguments, const QStringList& environment = {}) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(directory.path());
+        QProcessEnvironment variables = EnglishEnvironment();
+        for (const QString& variable : environment) {
+            variables.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(variables);
+        process.start(Program(), arguments);
+        process.waitForFinished(60000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+};
+
+TEST_F(InstalledCli, WithoutTheUsbLibraryItSaysWhatToInstall)
+{
+    const Finished run = Run({"-p", "m16", "-U", "flash:w:main.hex"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(InstalledCli, BothProgrammersAreDrivenThroughTheUsbLibrary)
+{
+    PutLibraryBeside();
+    const QString programmers = QStringLiteral("LIRON_EMULATED_PROGRAMMERS=001:001=%1;usbasp:001:002=%2")
+                                    .arg(QDir::toNativeSeparators(Path(QStringLiteral("liron.json"))),
+                                         QDir::toNativeSeparators(Path(QStringLiteral("usbasp.json"))));
+    const QStringList environment{programmers, QStringLiteral("LIRON_EMULATED_PART=m16")};
+    const Finished list = Run({"--list"}, environment);
+    EXPECT_EQ(list.exit, 0) << list.err.toStdString();
+    EXPECT_EQ(list.out, "usb:001:001\nusbasp usb:001:002\n");
+    for (const char* programmer : {"liron", "usbasp"}) {
+        SCOPED_TRACE(programmer);
+        const Finished write = Run({"-c", programmer, "-p", "m16", "-U", "flash:w:main.hex", "-U", "flash:r:back.bin:r"},
+                                   environment);
+        EXPECT_EQ(write.exit, 0) << write.err.toStdString();
+        EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), ReadAll(FormatFile("atmega16.bin")));
+        QFile::remove(Path(QStringLiteral("back.bin")));
+    }
+}
 #endif
 
 }  // namespace
