@@ -106,9 +106,9 @@ ReadOutcome PlaceSRecordText(QByteArrayView text, int imageSize, MemoryKind memo
     return PlaceSegments(read.damage, read.segments, imageSize, memory, target);
 }
 
-ReadOutcome PlaceElfFile(QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target)
+ReadOutcome PlaceElfFile(const QByteArray& bytes, int imageSize, MemoryKind memory, HexArray& target)
 {
-    const ElfRead read = ReadElfImage(std::move(bytes));
+    const ElfRead read = ReadElfImage(bytes);
     // Flash and EEPROM addresses already count from the start of their memory.
     ReadOutcome outcome = PlaceSegments(read.damage, memory == MemoryKind::Flash ? read.flash : read.eeprom,
                                         imageSize, MemoryKind::Flash, target);
@@ -146,7 +146,7 @@ ReadOutcome ReadImageBytes(ImageFileKind kind, QByteArray bytes, int imageSize, 
     case ImageFileKind::SRecord:
         return PlaceSRecordText(bytes, imageSize, memory, target);
     case ImageFileKind::Elf:
-        return PlaceElfFile(std::move(bytes), imageSize, memory, target);
+        return PlaceElfFile(bytes, imageSize, memory, target);
     case ImageFileKind::RawBinary:
         return PlaceRawBytes(bytes, imageSize, target, inputLength);
     case ImageFileKind::Unrecognised:

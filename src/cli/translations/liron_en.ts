@@ -304,5 +304,13 @@
         <source>Частота ISP программатора USBasp: %1 Гц</source>
         <translation>USBasp ISP clock: %1 Hz</translation>
     </message>
+    <message>
+        <source>ELF-файл с порядком байтов big-endian, не как у AVR</source>
+        <translation>The ELF file is big-endian, unlike AVR&apos;s</translation>
+    </message>
+    <message>
+        <source>Заголовки ELF-файла повреждены</source>
+        <translation>The ELF file&apos;s headers are damaged</translation>
+    </message>
 </context>
 </TS>
