@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <utility>
 #include <vector>
 
 namespace liron {
@@ -136,7 +135,7 @@ ReadOutcome PlaceRawBytes(const QByteArray& bytes, int imageSize, HexArray& targ
 
 }  // namespace
 
-ReadOutcome ReadImageBytes(ImageFileKind kind, QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target,
+ReadOutcome ReadImageBytes(ImageFileKind kind, const QByteArray& bytes, int imageSize, MemoryKind memory, HexArray& target,
                            qint64 inputLength)
 {
     target.SetRowCount(imageSize / 16 + 1);
@@ -169,7 +168,7 @@ ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int image
         target.SetRowCount(imageSize / 16 + 1);
         return {ReadOutcome::Status::CannotOpen, {}};
     }
-    return ReadImageBytes(kind, std::move(input.bytes), imageSize, memory, target, input.length);
+    return ReadImageBytes(kind, input.bytes, imageSize, memory, target, input.length);
 }
 
 void PrepareImage(HexArray& image, int imageSize, const QString& fillText)
