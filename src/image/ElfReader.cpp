@@ -13,11 +13,11 @@ constexpr std::size_t kIdentificationSize = 16;
 constexpr std::size_t kClassAt = 4;
 constexpr std::size_t kByteOrderAt = 5;
 constexpr std::size_t kIdentificationVersionAt = 6;
-constexpr std::uint8_t kClass32 = 1;             // ELFCLASS32
-constexpr std::uint8_t kClass64 = 2;             // ELFCLASS64
+constexpr std::uint8_t kClass32 = 1;                // ELFCLASS32
+constexpr std::uint8_t kClass64 = 2;                // ELFCLASS64
 constexpr std::uint8_t kLeastSignificantFirst = 1;  // ELFDATA2LSB
 constexpr std::uint8_t kMostSignificantFirst = 2;   // ELFDATA2MSB
-constexpr std::uint8_t kCurrentVersion = 1;      // EV_CURRENT
+constexpr std::uint8_t kCurrentVersion = 1;         // EV_CURRENT
 
 // The sizes of the 32-bit header and table entries; a file may give its entries more.
 constexpr std::size_t kFileHeaderSize = 52;
@@ -90,10 +90,7 @@ std::optional<ElfFault> CountTables(QByteArrayView file, const ElfFileHeader& he
     if (!deferred) {
         return std::nullopt;
     }
-    if (!hasSectionTable) {
-        return ElfFault::Damaged;
-    }
-    if (header.sectionHeaderSize < kSectionHeaderSize) {
+    if (!hasSectionTable || header.sectionHeaderSize < kSectionHeaderSize) {
         return ElfFault::Damaged;
     }
     if (!InsideElfFile(header.sectionHeadersOffset, kSectionHeaderSize, fileSize)) {
@@ -182,6 +179,8 @@ ElfFileHeaderRead ReadElfFileHeader(QByteArrayView file)
     if (read.fault) {
         return read;
     }
+    // Past the identification: e_type, e_machine, e_version, e_entry, e_phoff, e_shoff, e_flags,
+    // e_ehsize, e_phentsize, e_phnum, e_shentsize, e_shnum, e_shstrndx.
     ElfFileHeader& header = read.header;
     header.machine = Half(file, 18);
     header.programHeadersOffset = Word(file, 28);

@@ -16,12 +16,11 @@ namespace liron {
 // count and size it gives is held against its length before a byte behind it is read.
 
 // The values of the fields Liron looks at, under the names the ELF format gives them.
-inline constexpr std::uint16_t kElfMachineAvr = 83;           // EM_AVR
-inline constexpr std::uint32_t kElfSegmentLoad = 1;           // PT_LOAD
-inline constexpr std::uint32_t kElfSectionNull = 0;           // SHT_NULL
-inline constexpr std::uint32_t kElfSectionStringTable = 3;    // SHT_STRTAB
-inline constexpr std::uint32_t kElfSectionNoBits = 8;         // SHT_NOBITS: occupies memory, not the file
-inline constexpr std::uint32_t kElfSectionAllocated = 0x2;    // SHF_ALLOC
+inline constexpr std::uint16_t kElfMachineAvr = 83;         // EM_AVR
+inline constexpr std::uint32_t kElfSegmentLoad = 1;         // PT_LOAD
+inline constexpr std::uint32_t kElfSectionStringTable = 3;  // SHT_STRTAB
+inline constexpr std::uint32_t kElfSectionNoBits = 8;       // SHT_NOBITS: occupies memory, not the file
+inline constexpr std::uint32_t kElfSectionAllocated = 0x2;  // SHF_ALLOC
 
 // Why bytes are no ELF file this reader takes.
 enum class ElfFault {
