@@ -1,5 +1,5 @@
-// Any bytes as an ELF file: libelf and the reader around it must neither crash nor hand out
-// anything from a refused file, and what they accept lies where its memory says.
+// Any bytes as an ELF file: the reader must neither crash nor hand out anything from a refused
+// file, and what it accepts lies where its memory says.
 #include "image/ElfImage.h"
 
 #include <cstdlib>

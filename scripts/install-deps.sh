@@ -9,7 +9,6 @@ packages=(
   qt6-base-dev qt6-base-private-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev libusb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-tidy
-  libelf-dev
   gcc-avr avr-libc binutils-avr srecord
   fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream man-db bash-completion

@@ -201,12 +201,12 @@ QString RecordFaultText(ImageFileKind kind, const RecordFault& fault)
 }
 
 // Places the input into the image; the reason when it is damaged or reaches beyond the memory.
-QString PlaceInput(const Update& update, KnownInput input, int size, MemoryKind memory, HexArray& image)
+QString PlaceInput(const Update& update, const KnownInput& input, int size, MemoryKind memory, HexArray& image)
 {
     const QString name = InputName(update.file);
     const ImageFileKind kind = input.kind;
     const qint64 length = input.length;
-    const ReadOutcome outcome = ReadImageBytes(kind, std::move(input.bytes), size, memory, image, length);
+    const ReadOutcome outcome = ReadImageBytes(kind, input.bytes, size, memory, image, length);
     // A damaged record is named with its line and what is wrong with it.
     if (const RecordFault& fault = outcome.firstFault; fault.kind != RecordFault::Kind::None) {
         return CliText::tr("%1: line %2: %3").arg(name).arg(fault.line).arg(RecordFaultText(kind, fault));
@@ -401,7 +401,7 @@ QString LoadImage(const Update& update, MemoryKind memory, int size, HexArray& i
     if (kindNote != nullptr) {
         *kindNote = input.kindNote;
     }
-    if (QString reason = PlaceInput(update, std::move(input), size, memory, image); !reason.isEmpty()) {
+    if (QString reason = PlaceInput(update, input, size, memory, image); !reason.isEmpty()) {
         return reason;
     }
     if (!image.AnyCellSet(0, static_cast<std::uint32_t>(size))) {
@@ -428,7 +428,7 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
     HexArray image;
     // An ELF file carries its fuse and lock bytes in sections of their own.
     if (input.kind == ImageFileKind::Elf && update.memory != Memory::Signature) {
-        const ReadOutcome read = ReadImageBytes(ImageFileKind::Elf, std::move(input.bytes), 0, MemoryKind::Flash, image);
+        const ReadOutcome read = ReadImageBytes(ImageFileKind::Elf, input.bytes, 0, MemoryKind::Flash, image);
         if (read.Damaged()) {
             return QStringLiteral("%1: %2").arg(name, CoreLines(ReadProblemLines(read)).join(QStringLiteral("; ")));
         }
@@ -440,7 +440,7 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
         values.assign(1, *byte);
         return {};
     }
-    if (QString reason = PlaceInput(update, std::move(input), count, MemoryKind::Flash, image); !reason.isEmpty()) {
+    if (QString reason = PlaceInput(update, input, count, MemoryKind::Flash, image); !reason.isEmpty()) {
         return reason;
     }
     values.clear();

@@ -47,9 +47,10 @@ struct ElfRead {
     bool ok() const { return !damage; }
 };
 
-// Reads an ELF file's bytes with libelf. Refused: a file that is no ELF, not 32-bit, not for
-// AVR (machine 83), without loadable contents, or cut short anywhere its headers point.
-ElfRead ReadElfImage(QByteArray file);
+// Reads an ELF file's bytes with the project's own reader (ElfReader.h). Refused: a file that
+// is no ELF, not 32-bit, big-endian, not for AVR (machine 83), without loadable contents, with
+// an index or a name outside its table, or cut short anywhere its headers point.
+ElfRead ReadElfImage(const QByteArray& file);
 
 // The memory of an ELF load address, and the address within it.
 ElfMemory ElfMemoryOf(std::uint32_t address);

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <utility>
 #include <vector>
 
 namespace liron {
@@ -106,9 +105,9 @@ ReadOutcome PlaceSRecordText(QByteArrayView text, int imageSize, MemoryKind memo
     return PlaceSegments(read.damage, read.segments, imageSize, memory, target);
 }
 
-ReadOutcome PlaceElfFile(QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target)
+ReadOutcome PlaceElfFile(const QByteArray& bytes, int imageSize, MemoryKind memory, HexArray& target)
 {
-    const ElfRead read = ReadElfImage(std::move(bytes));
+    const ElfRead read = ReadElfImage(bytes);
     // Flash and EEPROM addresses already count from the start of their memory.
     ReadOutcome outcome = PlaceSegments(read.damage, memory == MemoryKind::Flash ? read.flash : read.eeprom,
                                         imageSize, MemoryKind::Flash, target);
@@ -136,7 +135,7 @@ ReadOutcome PlaceRawBytes(const QByteArray& bytes, int imageSize, HexArray& targ
 
 }  // namespace
 
-ReadOutcome ReadImageBytes(ImageFileKind kind, QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target,
+ReadOutcome ReadImageBytes(ImageFileKind kind, const QByteArray& bytes, int imageSize, MemoryKind memory, HexArray& target,
                            qint64 inputLength)
 {
     target.SetRowCount(imageSize / 16 + 1);
@@ -146,7 +145,7 @@ ReadOutcome ReadImageBytes(ImageFileKind kind, QByteArray bytes, int imageSize, 
     case ImageFileKind::SRecord:
         return PlaceSRecordText(bytes, imageSize, memory, target);
     case ImageFileKind::Elf:
-        return PlaceElfFile(std::move(bytes), imageSize, memory, target);
+        return PlaceElfFile(bytes, imageSize, memory, target);
     case ImageFileKind::RawBinary:
         return PlaceRawBytes(bytes, imageSize, target, inputLength);
     case ImageFileKind::Unrecognised:
@@ -169,7 +168,7 @@ ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int image
         target.SetRowCount(imageSize / 16 + 1);
         return {ReadOutcome::Status::CannotOpen, {}};
     }
-    return ReadImageBytes(kind, std::move(input.bytes), imageSize, memory, target, input.length);
+    return ReadImageBytes(kind, input.bytes, imageSize, memory, target, input.length);
 }
 
 void PrepareImage(HexArray& image, int imageSize, const QString& fillText)

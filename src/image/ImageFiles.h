@@ -71,7 +71,7 @@ QString ElfConfigurationLine(const ReadOutcome& outcome);
 // The reader of the kind on the whole contents of an input already read: raw binary places
 // at most the image size and counts the rest as outside, up to `inputLength` when the whole
 // input's length is known (-1: only the bytes given). Unrecognised reads nothing and is Ok.
-ReadOutcome ReadImageBytes(ImageFileKind kind, QByteArray bytes, int imageSize, MemoryKind memory, HexArray& target,
+ReadOutcome ReadImageBytes(ImageFileKind kind, const QByteArray& bytes, int imageSize, MemoryKind memory, HexArray& target,
                            qint64 inputLength = -1);
 // ReadImageBytes on a named file, read once: a raw binary file no further than the image.
 ReadOutcome ReadImageFile(ImageFileKind kind, const QString& fileName, int imageSize, MemoryKind memory,

@@ -79,11 +79,14 @@ inline QString FileLineNumberLine(int lineNumber)
 inline const QString kElfReadErrorLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка в читаемом ELF-файле"));
 inline const QString kElfNotElfLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Файл не в формате ELF"));
 inline const QString kElfNot32BitLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "ELF-файл не 32-разрядный"));
+inline const QString kElfBigEndianLine =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "ELF-файл с порядком байтов big-endian, не как у AVR"));
 inline QString ElfNotAvrLine(unsigned machine)
 {
     return QCoreApplication::translate("Liron", "ELF-файл собран не для AVR (машина %1)").arg(machine);
 }
 inline const QString kElfTruncatedLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "ELF-файл обрезан"));
+inline const QString kElfDamagedLine = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Заголовки ELF-файла повреждены"));
 inline const QString kElfNoLoadableLine =
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", "В ELF-файле нет загружаемых сегментов"));
 inline const QString kElfBeyondAddressesLine =

@@ -139,6 +139,79 @@ TEST(AvrElfFiles, RefusedWholeWhenDamaged)
     }
 }
 
+// The little-endian field at `at` of an ELF file, and the file with that field set.
+std::uint32_t FieldAt(const QByteArray& bytes, qsizetype at, int size)
+{
+    std::uint32_t value = 0;
+    for (int k = size - 1; k >= 0; --k) {
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + k]);
+    }
+    return value;
+}
+
+QByteArray WithField(QByteArray bytes, qsizetype at, int size, std::uint32_t value)
+{
+    for (int k = 0; k < size; ++k) {
+        bytes[at + k] = static_cast<char>(value >> (8 * k));
+    }
+    return bytes;
+}
+
+// Each number a header gives is a place or a size in the file that a reader must hold against
+// the file's length, in 64 bits where a sum of two 32-bit fields may wrap.
+TEST(AvrElfFiles, RefusedWhenAHeaderPointsOutsideOrIsDamaged)
+{
+    const QByteArray whole = ReadAll(FormatFile("atmega128.elf"));
+    ASSERT_GT(whole.size(), 0x15000);
+    const auto size = static_cast<std::uint32_t>(whole.size());
+    const std::uint32_t programHeaders = FieldAt(whole, 28, 4);
+    const std::uint32_t sectionHeaders = FieldAt(whole, 32, 4);
+    const std::uint32_t sectionCount = FieldAt(whole, 48, 2);
+    const std::uint32_t lastSection = sectionHeaders + (sectionCount - 1) * 40;
+    ASSERT_EQ(FieldAt(whole, programHeaders, 4), 1u);  // the first segment loads .text
+    ASSERT_GT(FieldAt(whole, programHeaders + 16, 4), 0x10000u);
+    ASSERT_GT(sectionCount, 3u);
+    ASSERT_EQ(FieldAt(whole, sectionHeaders + 40 + 4, 4), 1u);  // section 1 holds program bytes
+
+    const char* const truncated = "ELF-файл обрезан";
+    const char* const damaged = "Заголовки ELF-файла повреждены";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"three bytes of the magic number", whole.left(3), "Файл не в формате ELF"},
+        {"only the magic number", whole.left(4), truncated},
+        {"a 64-bit header", WithField(whole, 4, 1, 2), "ELF-файл не 32-разрядный"},
+        {"a big-endian header", WithField(whole, 5, 1, 2), "ELF-файл с порядком байтов big-endian, не как у AVR"},
+        {"a byte order of no known value", WithField(whole, 5, 1, 3), damaged},
+        {"an identification version of no known value", WithField(whole, 6, 1, 2), damaged},
+        {"program headers that run past the end", WithField(whole, 28, 4, size - 100), truncated},
+        {"program headers from past 4 GiB", WithField(whole, 28, 4, 0xffffffe0), truncated},
+        {"program headers of 16 bytes", WithField(whole, 42, 2, 16), damaged},
+        {"section headers that run past the end", WithField(whole, 32, 4, size - 100), truncated},
+        {"65534 section headers", WithField(whole, 48, 2, 0xfffe), truncated},
+        {"a section count deferred to a first section that holds none", WithField(whole, 48, 2, 0), damaged},
+        {"a segment whose bytes run past the end", WithField(whole, programHeaders + 16, 4, size), truncated},
+        {"a segment whose offset and size wrap past 4 GiB",
+         WithField(WithField(whole, programHeaders + 4, 4, 0x100), programHeaders + 16, 4, 0xfffffff0), truncated},
+        {"a segment loaded past the 32-bit addresses", WithField(whole, programHeaders + 12, 4, 0xfffffff0),
+         "Сегмент ELF-файла выходит за 32-разрядные адреса"},
+        {"a section whose bytes run past the end",
+         WithField(whole, lastSection + 20, 4, size - FieldAt(whole, lastSection + 16, 4) + 1), truncated},
+        {"a section whose offset and size wrap past 4 GiB",
+         WithField(WithField(whole, lastSection + 16, 4, 0x100), lastSection + 20, 4, 0xfffffff0), truncated},
+        {"a section-name table index past the last section", WithField(whole, 50, 2, sectionCount), damaged},
+        {"a section-name table index to a section of program bytes", WithField(whole, 50, 2, 1), damaged},
+        {"a section name past the end of the name table", WithField(whole, lastSection, 4, 0xffffff00), damaged},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_GT(test.bytes.size(), 0);
+        ExpectRefused(ReadElfImage(test.bytes), QString::fromUtf8(test.reason));
+    }
+}
+
 #else
 
 TEST(AvrElfFiles, NeedTheAvrToolChain)

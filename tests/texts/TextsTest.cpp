@@ -74,8 +74,10 @@ TEST(Texts, EveryTextReadsLetterForLetter)
         {"ELF read error", kElfReadErrorLine, "Ошибка в читаемом ELF-файле"},
         {"not ELF", kElfNotElfLine, "Файл не в формате ELF"},
         {"not 32-bit", kElfNot32BitLine, "ELF-файл не 32-разрядный"},
+        {"big-endian", kElfBigEndianLine, "ELF-файл с порядком байтов big-endian, не как у AVR"},
         {"not AVR", ElfNotAvrLine(40), "ELF-файл собран не для AVR (машина 40)"},
         {"truncated", kElfTruncatedLine, "ELF-файл обрезан"},
+        {"damaged headers", kElfDamagedLine, "Заголовки ELF-файла повреждены"},
         {"nothing loadable", kElfNoLoadableLine, "В ELF-файле нет загружаемых сегментов"},
         {"beyond addresses", kElfBeyondAddressesLine, "Сегмент ELF-файла выходит за 32-разрядные адреса"},
     };

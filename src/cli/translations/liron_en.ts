@@ -320,5 +320,13 @@
         <source>Драйвер USB не загружен: libusb0.dll не загружается (ошибка %1)</source>
         <translation>The USB driver is not loaded: libusb0.dll cannot be loaded (error %1)</translation>
     </message>
+    <message>
+        <source>ELF-файл с порядком байтов big-endian, не как у AVR</source>
+        <translation>The ELF file is big-endian, unlike AVR&apos;s</translation>
+    </message>
+    <message>
+        <source>Заголовки ELF-файла повреждены</source>
+        <translation>The ELF file&apos;s headers are damaged</translation>
+    </message>
 </context>
 </TS>
