@@ -274,7 +274,7 @@ int main(int argc, char* argv[])
     try {
         return Run(arguments);
     } catch (const std::exception& error) {
-        SayOnError(QString::fromLocal8Bit(error.what()));
+        std::fprintf(stderr, "liron-cli: %s\n", error.what());
     }
     return 1;
 }
