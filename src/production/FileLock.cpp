@@ -23,9 +23,25 @@ namespace {
 // The range LockFileEx covers: the whole file, however long it grows.
 constexpr DWORD kWholeFile = MAXDWORD;
 
+// The reasons a user meets, worded as the C library words them, as on Linux; any other in
+// Windows's words.
 QString LastSystemError()
 {
-    return qt_error_string(static_cast<int>(GetLastError()));
+    const DWORD error = GetLastError();
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return QString::fromLocal8Bit(std::strerror(EACCES));
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    default:
+        break;
+    }
+    return qt_error_string(static_cast<int>(error));
 }
 
 }  // namespace
