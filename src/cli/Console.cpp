@@ -20,9 +20,17 @@ namespace liron::cli {
 
 namespace {
 
+// The handle behind standard output or standard error; none for another stream (a log
+// file), which is never a console.
 HANDLE HandleOf(std::FILE* stream)
 {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    if (stream == stdout) {
+        return GetStdHandle(STD_OUTPUT_HANDLE);
+    }
+    if (stream == stderr) {
+        return GetStdHandle(STD_ERROR_HANDLE);
+    }
+    return nullptr;
 }
 
 bool IsConsole(HANDLE handle, DWORD* mode = nullptr)
