@@ -2,6 +2,7 @@
 // record line per chip, and the loop over chips taken out and put in.
 #include "CliFixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -293,6 +294,27 @@ TEST_F(CliProduction, AHangUpEndsTheLoopBetweenChipsAsAFailure)
     EXPECT_TRUE(err.endsWith("liron-cli: 1 chip: 1 good, 0 failed\n")) << err.toStdString();
     EXPECT_EQ(RecordLines().size(), 2);
     EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=8\nstep=1\n");
+}
+
+// A user's folder named in Cyrillic (C:\Users\Пользователь on Windows): every file of a run lies
+// there, the input, the read-out, the log, the serial file, the record and the emulated chip.
+TEST_F(CliProduction, EveryFileOfARunMayLieInAFolderWithACyrillicName)
+{
+    const QString folder = QStringLiteral("Пользователь");
+    ASSERT_TRUE(QDir(directory.path()).mkdir(folder));
+    const QByteArray image = Random(300, 21);
+    WriteFile(folder + QStringLiteral("/прошивка.bin"), image);
+    const auto in = [&folder](const char* name) { return folder + QLatin1Char('/') + QString::fromUtf8(name); };
+    const Finished run = Cli({"-p", "m16", "--emulate=" + in("кристалл.json"), "-U", "flash:w:" + in("прошивка.bin") + ":r",
+                              "-U", "flash:r:" + in("чтение.bin") + ":r", "-l", in("журнал.txt"), "--serial", "eeprom:0:2",
+                              "--serial-file", in("номера.txt"), "--serial-start", "5", "--record", in("учёт.csv")});
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadFile(in("чтение.bin")).left(300), image);
+    EXPECT_TRUE(ReadFile(in("журнал.txt")).contains("liron-cli: flash:w: 300 bytes written and verified"))
+        << ReadFile(in("журнал.txt")).toStdString();
+    EXPECT_EQ(ReadFile(in("номера.txt")), "next=6\nstep=1\n");
+    EXPECT_TRUE(ReadFile(in("учёт.csv")).contains(",Пользователь/прошивка.bin,")) << ReadFile(in("учёт.csv")).toStdString();
+    EXPECT_TRUE(QFile::exists(Path(in("кристалл.json"))));
 }
 
 }  // namespace
