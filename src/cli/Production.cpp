@@ -128,10 +128,14 @@ public:
         ask.sa_handler = AskToStop;
         ask.sa_flags = SA_RESTART;
         sigemptyset(&ask.sa_mask);
-        sigaction(SIGHUP, &ask, &hangUp_);
         sigset_t asked;
         sigemptyset(&asked);
-        sigaddset(&asked, SIGHUP);
+        // Under nohup a closed terminal is meant to change nothing.
+        sigaction(SIGHUP, nullptr, &hangUp_);
+        if (hangUp_.sa_handler != SIG_IGN) {
+            sigaction(SIGHUP, &ask, nullptr);
+            sigaddset(&asked, SIGHUP);
+        }
         if (loop) {
             sigaction(SIGINT, &ask, &interrupt_);
             sigaddset(&asked, SIGINT);
