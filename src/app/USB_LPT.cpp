@@ -40,6 +40,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#ifdef _WIN32
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#endif
 
 namespace liron {
 
@@ -73,6 +80,26 @@ QCheckBox* MakeCaptionlessBox(QWidget* parent, const char* name, const QPoint& a
     return box;
 }
 
+// Where LIRON_TRACE's packet lines go: standard error. A window on Windows has no console, so
+// there they go to the file the variable names, or with LIRON_TRACE=1 to liron-trace.txt in
+// the temporary folder, begun anew at each start.
+std::function<void(const QString& line)> PacketTrace()
+{
+#ifdef _WIN32
+    const QString named = qEnvironmentVariable("LIRON_TRACE");
+    const QString path =
+        named.isEmpty() || named == u"1" ? QDir(QDir::tempPath()).filePath(QStringLiteral("liron-trace.txt")) : named;
+    auto file = std::make_shared<QFile>(path);
+    if (file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return [file](const QString& line) {
+            file->write(line.toUtf8() + "\r\n");
+            file->flush();
+        };
+    }
+#endif
+    return [](const QString& line) { std::fprintf(stderr, "%s\n", qUtf8Printable(line)); };
+}
+
 }  // namespace
 
 // A progress bar that, like the original control, clamps its position into its range.
@@ -100,10 +127,10 @@ TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backen
     programmer_ = std::make_unique<ProgrammerSwitch>(*link_);
     transferRunner_ = std::make_unique<WindowTransferRunner>(backend_, [this] { KeepPainting(); });
     link_->SetTransferRunner(transferRunner_.get());
-    // With LIRON_TRACE set, every packet goes to standard error: a problem with a real
-    // programmer can then be reported with its traffic.
+    // With LIRON_TRACE set, every packet is written down: a problem with a real programmer can
+    // then be reported with its traffic.
     if (qEnvironmentVariableIsSet("LIRON_TRACE")) {
-        link_->SetPacketTrace([](const QString& line) { std::fprintf(stderr, "%s\n", qUtf8Printable(line)); });
+        link_->SetPacketTrace(PacketTrace());
     }
     OperationScope::DropInputWhileRunning([this] { link_->RequestStop(); });
     flashBar_ = std::make_unique<BarIndicator>(ProgressBar1);

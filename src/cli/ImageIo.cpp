@@ -13,6 +13,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <QRegularExpression>
+
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -37,6 +42,17 @@ QString InputName(const QString& file)
 QString OutputName(const QString& file)
 {
     return file == u"-" ? CliText::tr("standard output") : file;
+}
+
+// The names Linux gives the descriptors a process holds: on Windows no file answers to them.
+QString NoSuchNameHere([[maybe_unused]] const QString& file)
+{
+#ifdef _WIN32
+    if (file.startsWith(u"/dev/") || file.startsWith(u"/proc/")) {
+        return CliText::tr("Windows has no such file: - is standard input and standard output");
+    }
+#endif
+    return {};
 }
 
 // A descriptor opened here, closed on every way out.
@@ -131,6 +147,9 @@ QString ReadKnownInput(const Update& update, int size, KnownInput& known, InputS
     const QString name = InputName(update.file);
     const bool raw = update.format == Format::RawBinary;
     const qint64 limit = raw ? size : kTextBytesPerByte * size + kInputMargin;
+    if (const QString reason = NoSuchNameHere(update.file); !reason.isEmpty()) {
+        return CliText::tr("cannot open \"%1\": %2").arg(update.file, reason);
+    }
     FileBytes input = inputs.Read(update.file, limit);
     if (input.error != 0) {
         return !input.opened ? CliText::tr("cannot open \"%1\": %2").arg(update.file, SystemReason(input.error))
@@ -278,7 +297,11 @@ QString WriteAll(int descriptor, const QString& file, const QByteArray& bytes)
 // shell sent it: appended after `>>`, into the pipe after `|`.
 std::optional<int> OwnDescriptor(const QString& file)
 {
-    if (file == u"-" || file == u"/dev/stdout") {
+    if (file == u"-") {
+        return STDOUT_FILENO;
+    }
+#ifndef _WIN32
+    if (file == u"/dev/stdout") {
         return STDOUT_FILENO;
     }
     if (file == u"/dev/stderr") {
@@ -293,8 +316,38 @@ std::optional<int> OwnDescriptor(const QString& file)
             }
         }
     }
+#endif
     return std::nullopt;
 }
+
+#ifdef _WIN32
+// Windows keeps its devices under reserved names (NUL, CON, COM1, ...) and under \\.\, named
+// pipes among them: a user who names one means the device, not a file to replace.
+bool InPlace(const QString& file)
+{
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9]|CONOUT\\$)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return file.startsWith(u"\\\\.\\") || file.startsWith(u"//./") || device.match(file).hasMatch();
+}
+
+int OpenInPlace(const QString& file)
+{
+    return ::_wopen(reinterpret_cast<const wchar_t*>(file.utf16()), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
+#else
+// A device or a FIFO is written in place: replaced, it would become a regular file (as root,
+// /dev/null too) and its reader would get nothing.
+bool InPlace(const QString& file)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(file).constData(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+int OpenInPlace(const QString& file)
+{
+    return ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+}
+#endif
 
 QString WriteBytes(const QString& file, const QByteArray& bytes)
 {
@@ -303,12 +356,11 @@ QString WriteBytes(const QString& file, const QByteArray& bytes)
         std::fflush(stdout);
         return WriteAll(*descriptor, file, bytes);
     }
-    const QByteArray path = QFile::encodeName(file);
-    struct stat status {};
-    if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        // A device or a FIFO is written in place: replaced, it would become a regular file
-        // (as root, /dev/null too) and its reader would get nothing.
-        OpenedDescriptor opened(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (const QString reason = NoSuchNameHere(file); !reason.isEmpty()) {
+        return WriteFailure(file, reason);
+    }
+    if (InPlace(file)) {
+        OpenedDescriptor opened(OpenInPlace(file));
         if (opened.Get() < 0) {
             return WriteFailure(file, SystemReason(errno));
         }
@@ -324,6 +376,34 @@ QString WriteBytes(const QString& file, const QByteArray& bytes)
     return {};
 }
 
+// Whether the process can write to a descriptor it holds; the reason when it cannot.
+QString DescriptorWritable(int descriptor)
+{
+#ifdef _WIN32
+    // Without a console or a redirection a Windows program has no standard output at all.
+    return ::_get_osfhandle(descriptor) < 0 ? SystemReason(EBADF) : QString();
+#else
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0) {
+        return SystemReason(errno);
+    }
+    return (flags & O_ACCMODE) == O_RDONLY ? SystemReason(EBADF) : QString();
+#endif
+}
+
+// Whether a device or FIFO can be written, asked without opening it: opened, a FIFO would
+// wait for its reader.
+QString InPlaceWritable([[maybe_unused]] const QString& file)
+{
+#ifdef _WIN32
+    // A named pipe would give its one connection to the question, a port may be busy only
+    // later: the write says.
+    return {};
+#else
+    return ::access(QFile::encodeName(file).constData(), W_OK) == 0 ? QString() : SystemReason(errno);
+#endif
+}
+
 }  // namespace
 
 // WriteBytes's rule, asked before the bytes exist: what it would open, opened and let go.
@@ -331,17 +411,15 @@ QString CheckOutput(const Update& update)
 {
     const QString& file = update.file;
     if (const std::optional<int> descriptor = OwnDescriptor(file)) {
-        const int flags = ::fcntl(*descriptor, F_GETFL);
-        if (flags < 0) {
-            return WriteFailure(file, SystemReason(errno));
-        }
-        return (flags & O_ACCMODE) == O_RDONLY ? WriteFailure(file, SystemReason(EBADF)) : QString();
+        const QString reason = DescriptorWritable(*descriptor);
+        return reason.isEmpty() ? QString() : WriteFailure(file, reason);
     }
-    const QByteArray path = QFile::encodeName(file);
-    struct stat status {};
-    if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        // Opened, a FIFO would wait for its reader: the permission tells.
-        return ::access(path.constData(), W_OK) == 0 ? QString() : WriteFailure(file, SystemReason(errno));
+    if (QString reason = NoSuchNameHere(file); !reason.isEmpty()) {
+        return WriteFailure(file, reason);
+    }
+    if (InPlace(file)) {
+        const QString reason = InPlaceWritable(file);
+        return reason.isEmpty() ? QString() : WriteFailure(file, reason);
     }
     if (QString reason = CheckReplaceable(file); !reason.isEmpty()) {
         return WriteFailure(file, reason);

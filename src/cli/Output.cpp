@@ -1,5 +1,6 @@
 #include "cli/Output.h"
 
+#include "cli/Console.h"
 #include "cli/Listings.h"
 #include "cli/Texts.h"
 
@@ -90,7 +91,7 @@ void Output::KeepLog(std::FILE* log, const QString& name)
 void Output::Put(std::FILE* stream, const QByteArray& bytes)
 {
     const auto size = static_cast<std::size_t>(bytes.size());
-    if (size > 0 && std::fwrite(bytes.constData(), 1, size, stream) != size) {
+    if (size > 0 && !WriteText(stream, bytes.constData(), size)) {
         RememberFailure(stream);
     }
 }

@@ -1,6 +1,7 @@
 #include "cli/Production.h"
 
 #include "chips/ChipSelection.h"
+#include "cli/Console.h"
 #include "cli/Hosts.h"
 #include "cli/ImageIo.h"
 #include "cli/Session.h"
@@ -15,25 +16,157 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace liron::cli {
 
 namespace {
 
-volatile std::sig_atomic_t stopAsked = 0;
+// Why the loop ends before its count: Ctrl-C (the chips' results make the exit status), or the
+// user's end of the run gone, a closed terminal or console (a failure: nobody saw the end).
+std::atomic<bool> interrupted{false};
+std::atomic<bool> hungUp{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 // The line a Ctrl-C prints, in the run's language, made before the handler may need it.
 QByteArray stopLine;
 
-extern "C" void AskToStop(int /*signal*/)
+// The run's report has nowhere to go: a line of it was lost, or the reader of standard output
+// or standard error went away (a closed pipe, a hung-up terminal), which a loop waiting for
+// a chip writes nothing to learn.
+bool OutputGone(const Output& output)
 {
-    if (stopAsked == 0) {
+    return output.Failed() || ReaderGone(stdout) || ReaderGone(stderr);
+}
+
+bool StopAsked(const Output& output)
+{
+    return interrupted || hungUp || OutputGone(output);
+}
+
+#ifdef _WIN32
+
+// Set once the batch has its last record line: a closed console waits for it.
+HANDLE BatchEnded()
+{
+    static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+}
+std::atomic<bool> looping{false};
+// Windows ends the process when the handler returns from a close, and at the latest 5 s after.
+constexpr DWORD kCloseWait = 4500;
+
+BOOL WINAPI AskToStop(DWORD event)
+{
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        // Outside a loop Ctrl-C ends the program at once, as on Linux.
+        if (!looping) {
+            return FALSE;
+        }
+        if (!interrupted.exchange(true)) {
+            WriteText(stderr, stopLine.constData(), static_cast<std::size_t>(stopLine.size()));
+        }
+        return TRUE;
+    }
+    // The console closed, the user logged off or the system shuts down: the chip in hand is
+    // finished and recorded, if it can be in the time Windows leaves.
+    hungUp = true;
+    WaitForSingleObject(BatchEnded(), kCloseWait);
+    return TRUE;
+}
+
+// Ctrl-C, Ctrl-Break and a closed console ask the loop to stop, for the life of the object.
+class StopRequests {
+public:
+    explicit StopRequests(bool loop)
+    {
+        looping = loop;
+        ResetEvent(BatchEnded());
+        // A parent may have started the program with Ctrl-C ignored: it must reach the loop.
+        if (loop) {
+            SetConsoleCtrlHandler(nullptr, FALSE);
+        }
+        SetConsoleCtrlHandler(AskToStop, TRUE);
+    }
+    ~StopRequests()
+    {
+        SetConsoleCtrlHandler(AskToStop, FALSE);
+        SetEvent(BatchEnded());
+    }
+    StopRequests(const StopRequests&) = delete;
+    StopRequests& operator=(const StopRequests&) = delete;
+};
+
+#else
+
+extern "C" void AskToStop(int signal)
+{
+    if (signal != SIGINT) {
+        hungUp = true;
+        return;
+    }
+    if (!interrupted.exchange(true)) {
         [[maybe_unused]] const ssize_t written =
             ::write(STDERR_FILENO, stopLine.constData(), static_cast<std::size_t>(stopLine.size()));
     }
-    stopAsked = 1;
 }
+
+// For the life of the object: a closed terminal (SIGHUP) asks the batch to stop after the chip
+// in hand, and so does Ctrl-C in a loop; a closed pipe gives EPIPE to the write instead of
+// ending the program, so that the chip whose number is taken gets its record line.
+class StopRequests {
+public:
+    explicit StopRequests(bool loop)
+    {
+        struct sigaction ask {};
+        ask.sa_handler = AskToStop;
+        ask.sa_flags = SA_RESTART;
+        sigemptyset(&ask.sa_mask);
+        sigset_t asked;
+        sigemptyset(&asked);
+        // Under nohup a closed terminal is meant to change nothing.
+        sigaction(SIGHUP, nullptr, &hangUp_);
+        if (hangUp_.sa_handler != SIG_IGN) {
+            sigaction(SIGHUP, &ask, nullptr);
+            sigaddset(&asked, SIGHUP);
+        }
+        if (loop) {
+            sigaction(SIGINT, &ask, &interrupt_);
+            sigaddset(&asked, SIGINT);
+        }
+        // A parent may have left them blocked: they must reach the loop.
+        sigprocmask(SIG_UNBLOCK, &asked, nullptr);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &pipe_);
+        loop_ = loop;
+    }
+    ~StopRequests()
+    {
+        sigaction(SIGHUP, &hangUp_, nullptr);
+        sigaction(SIGPIPE, &pipe_, nullptr);
+        if (loop_) {
+            sigaction(SIGINT, &interrupt_, nullptr);
+        }
+    }
+    StopRequests(const StopRequests&) = delete;
+    StopRequests& operator=(const StopRequests&) = delete;
+
+private:
+    struct sigaction hangUp_ {};
+    struct sigaction interrupt_ {};
+    struct sigaction pipe_ {};
+    bool loop_ = false;
+};
+
+#endif
 
 // A log that keeps nothing: looking at the socket says nothing to the user.
 class SilentLog final : public StatusLog {
@@ -59,23 +192,24 @@ bool ChipAnswers(const Plan& plan, UsbBackend& backend, Output& output)
     return answers;
 }
 
-// Waits until the socket is as wanted (a chip in it, or none); false when Ctrl-C came first.
+// Waits until the socket is as wanted (a chip in it, or none); false when a stop came first.
 bool WaitForSocket(bool chipWanted, const Plan& plan, UsbBackend& backend, Output& output, ChipSocketHooks* socket)
 {
     output.Note(chipWanted ? CliText::tr("waiting for the next chip") : CliText::tr("waiting for the chip to be taken out"));
     // A socket is looked at four times a second; an emulated one asked to be fast, at once.
     const unsigned long pause = socket != nullptr && socket->Fast() ? 0 : 250;
-    while (stopAsked == 0) {
+    while (!StopAsked(output)) {
         // No hand takes a chip out or puts one in faster than the next look.
         QThread::msleep(pause);
-        if (stopAsked != 0) {
+        if (StopAsked(output)) {
             break;
         }
         if (socket != nullptr) {
             socket->BeforePoll();
         }
         if (ChipAnswers(plan, backend, output) == chipWanted) {
-            return true;
+            // A stop that came during the look takes no new number.
+            return !StopAsked(output);
         }
     }
     return false;
@@ -155,20 +289,10 @@ ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output, InputStor
 
 int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSocketHooks* socket)
 {
-    stopAsked = 0;
-    struct sigaction previous {};
-    if (plan.loop) {
-        stopLine = (QStringLiteral("\nliron-cli: ") + CliText::tr("stopping after this chip (Ctrl-C)") + QLatin1Char('\n')).toUtf8();
-        struct sigaction ask {};
-        ask.sa_handler = AskToStop;
-        sigemptyset(&ask.sa_mask);
-        sigaction(SIGINT, &ask, &previous);
-        // A parent may have left SIGINT blocked: Ctrl-C must reach the loop.
-        sigset_t interrupt;
-        sigemptyset(&interrupt);
-        sigaddset(&interrupt, SIGINT);
-        sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-    }
+    interrupted = false;
+    hungUp = false;
+    stopLine = (QStringLiteral("\nliron-cli: ") + CliText::tr("stopping after this chip (Ctrl-C)") + QLatin1Char('\n')).toUtf8();
+    const StopRequests stopRequests(plan.loop);
     // Every chip is programmed from the inputs as the first one read them.
     InputStore inputs;
     int good = 0;
@@ -189,16 +313,16 @@ int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSoc
         if (socket != nullptr) {
             socket->ChipDone();
         }
-        if (!plan.loop || chip.batchEnds || stopAsked != 0 || (plan.loopCount > 0 && number >= plan.loopCount)) {
+        if (!plan.loop || chip.batchEnds || StopAsked(output) || (plan.loopCount > 0 && number >= plan.loopCount)) {
             break;
         }
         if (!WaitForSocket(false, plan, backend, output, socket) || !WaitForSocket(true, plan, backend, output, socket)) {
             break;
         }
     }
-    const int exit = failed == 0 ? 0 : 1;
+    // A batch whose end nobody could see did not hold, whatever its chips did.
+    const int exit = failed == 0 && !hungUp && !OutputGone(output) ? 0 : 1;
     if (plan.loop) {
-        sigaction(SIGINT, &previous, nullptr);
         output.Batch(CliText::tr("%n chip(s): %1 good, %2 failed", nullptr, good + failed).arg(good).arg(failed),
                      {{QStringLiteral("chips"), good + failed},
                       {QStringLiteral("good"), good},

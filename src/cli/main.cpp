@@ -1,5 +1,6 @@
 // liron-cli: the programmer from the command line, over the same core as the window.
 #include "cli/CommandLine.h"
+#include "cli/Console.h"
 #include "cli/Emulation.h"
 #include "cli/ImageIo.h"
 #include "cli/Output.h"
@@ -16,9 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -68,13 +66,20 @@ private:
     int verbose_;
 };
 
+// A last word on standard error, where nothing else can be said.
+void SayOnError(const QString& text)
+{
+    const QByteArray line = QStringLiteral("liron-cli: %1\n").arg(text).toUtf8();
+    WriteText(stderr, line.constData(), static_cast<std::size_t>(line.size()));
+}
+
 // The exit status once everything is written: 1 when a line of the report was lost.
 int Checked(int status, const Output& output)
 {
     if (!output.Failed()) {
         return status;
     }
-    std::fprintf(stderr, "liron-cli: %s\n", output.FailureText().toUtf8().constData());
+    SayOnError(output.FailureText());
     return status == 0 ? 1 : status;
 }
 
@@ -101,14 +106,12 @@ int List(UsbBackend& backend, Output& output)
 int Print(const QString& text, std::FILE* stream = stdout)
 {
     const QByteArray bytes = text.toUtf8();
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream)
-            == static_cast<std::size_t>(bytes.size())
-        && std::fflush(stream) == 0) {
+    if (WriteText(stream, bytes.constData(), static_cast<std::size_t>(bytes.size())) && std::fflush(stream) == 0) {
         return 0;
     }
     const QString reason = SystemReason(errno);
     const QString name = stream == stdout ? CliText::tr("standard output") : CliText::tr("standard error");
-    std::fprintf(stderr, "liron-cli: %s\n", CliText::tr("cannot write %1: %2").arg(name, reason).toUtf8().constData());
+    SayOnError(CliText::tr("cannot write %1: %2").arg(name, reason));
     return 1;
 }
 
@@ -121,9 +124,8 @@ int TerminalColumns()
     if (number && columns > 0) {
         return columns;
     }
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
+    if (const int width = TerminalWidth(stderr); width > 0) {
+        return width;
     }
     return kUnknownColumns;
 }
@@ -160,7 +162,12 @@ bool OpenLog(const CommandLine& line, Output& output, std::unique_ptr<std::FILE,
     if (line.logFile.isEmpty()) {
         return true;
     }
+#ifdef _WIN32
+    // By its UTF-16 name, and in bytes as on Linux (LF, not CR LF).
+    log.reset(::_wfopen(reinterpret_cast<const wchar_t*>(line.logFile.utf16()), L"wb"));
+#else
     log.reset(std::fopen(QFile::encodeName(line.logFile).constData(), "w"));
+#endif
     if (!log) {
         output.Error(CliText::tr("cannot open the log file %1: %2").arg(line.logFile, SystemReason(errno)));
         return false;
@@ -220,7 +227,7 @@ int Run(const QStringList& arguments)
     }
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     const CommandLine& line = parsed.line;
-    const bool terminal = isatty(STDERR_FILENO) == 1;
+    const bool terminal = IsTerminal(stderr);
     Output output({line.json, line.quiet, line.verbose, terminal, terminal ? TerminalColumns() : kUnknownColumns});
     if (!parsed.error.isEmpty()) {
         return UsageError(output, parsed.error);
@@ -265,11 +272,17 @@ int main(int argc, char* argv[])
 {
     // For the translations; it also takes the user's locale for the C library's own texts.
     const QCoreApplication application(argc, argv);
+    PrepareStandardStreams();
     InstallTranslations(UserLanguage());
+#ifdef _WIN32
+    // From the UTF-16 command line: argv holds only what the ANSI code page can spell.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+#else
     QStringList arguments;
     for (int index = 1; index < argc; ++index) {
         arguments.append(QString::fromLocal8Bit(argv[index]));
     }
+#endif
     try {
         return Run(arguments);
     } catch (const std::exception& error) {

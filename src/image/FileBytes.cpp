@@ -1,11 +1,16 @@
 #include "image/FileBytes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +20,37 @@ namespace liron {
 namespace {
 
 constexpr qsizetype kReadChunk = qsizetype{64} * 1024;
+
+#ifdef _WIN32
+// The file opened by its UTF-16 name (a user folder in any script), bytes untranslated.
+int OpenForReading(const QString& fileName)
+{
+    const int descriptor = ::_wopen(reinterpret_cast<const wchar_t*>(fileName.utf16()), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // Windows refuses to open a folder; said as Linux says it when reading one.
+    if (descriptor < 0 && errno == EACCES && QFileInfo(fileName).isDir()) {
+        errno = EISDIR;
+    }
+    return descriptor;
+}
+
+// The size of a regular file, -1 for anything else.
+qint64 RegularFileSize(int descriptor)
+{
+    struct _stat64 status {};
+    return ::_fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG ? status.st_size : -1;
+}
+#else
+int OpenForReading(const QString& fileName)
+{
+    return ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+}
+
+qint64 RegularFileSize(int descriptor)
+{
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : -1;
+}
+#endif
 
 // Reads until the end or `limit` + 1 bytes; `input.length` already set for a regular file.
 void ReadUpTo(int descriptor, qint64 limit, FileBytes& input)
@@ -52,16 +88,13 @@ void ReadUpTo(int descriptor, qint64 limit, FileBytes& input)
 FileBytes ReadFileBytes(const QString& fileName, qint64 limit)
 {
     FileBytes input;
-    const int descriptor = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = OpenForReading(fileName);
     if (descriptor < 0) {
         input.error = errno;
         input.opened = false;
         return input;
     }
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        input.length = status.st_size;
-    }
+    input.length = RegularFileSize(descriptor);
     ReadUpTo(descriptor, limit, input);
     ::close(descriptor);
     return input;

@@ -7,11 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace liron {
 
@@ -42,23 +38,6 @@ QString TimeText(const QDateTime& time)
 QString ResultText(const ChipRecordEntry& entry)
 {
     return entry.ok ? QStringLiteral("OK") : QStringLiteral("FAILED: ") + entry.failure;
-}
-
-// Writes all of `bytes` with as few writes as the system allows (one for a line).
-bool WriteAll(int descriptor, const QByteArray& bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t result = ::write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result <= 0) {
-            return false;
-        }
-        written += result;
-    }
-    return true;
 }
 
 }  // namespace
@@ -111,19 +90,18 @@ QString ChipRecordJsonLine(const ChipRecordEntry& entry)
 
 QString AppendChipRecord(const QString& fileName, const ChipRecordEntry& entry)
 {
-    const FileLock lock(fileName);
+    FileLock lock(fileName);
     if (!lock.Held()) {
         return QCoreApplication::translate("LironCli", "cannot write the record %1: %2").arg(fileName, lock.Error());
     }
     const bool json = fileName.endsWith(QLatin1String(".jsonl"));
     QByteArray text;
-    struct stat status {};
-    if (::fstat(lock.Descriptor(), &status) == 0 && status.st_size == 0 && !json) {
+    if (lock.Size() == 0 && !json) {
         text += ChipRecordCsvHeader().toUtf8() + '\n';
     }
     text += (json ? ChipRecordJsonLine(entry) : ChipRecordCsvLine(entry)).toUtf8() + '\n';
-    if (!WriteAll(lock.Descriptor(), text) || ::fsync(lock.Descriptor()) != 0) {
-        return QCoreApplication::translate("LironCli", "cannot write the record %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!lock.Append(text)) {
+        return QCoreApplication::translate("LironCli", "cannot write the record %1: %2").arg(fileName, lock.Error());
     }
     return {};
 }

@@ -2,6 +2,7 @@
 // record line per chip, and the loop over chips taken out and put in.
 #include "CliFixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -228,6 +229,92 @@ TEST_F(CliProduction, CtrlCEndsTheLoopBetweenChips)
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(err.contains("liron-cli: stopping after this chip (Ctrl-C)")) << err.toStdString();
     EXPECT_TRUE(err.endsWith("liron-cli: 1 chip: 1 good, 0 failed\n")) << err.toStdString();
+}
+
+// A reader of --json that goes away mid-chip (head) or while the loop waits for the next chip
+// (sed quits on that note): the chip in hand is finished and recorded, no number is taken for
+// another, and the batch fails, since nobody saw its end.
+TEST_F(CliProduction, AClosedOutputStopsTheLoopWithEveryTakenNumberRecorded)
+{
+    struct Case {
+        const char* socket;
+        const char* reader;
+    };
+    const Case cases[] = {
+        {"out=1,fast", "head -c 100"},
+        {"out=1000000000", "sed '/waiting for the chip to be taken out/q'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        for (const char* name : {"record.csv", "serial.txt", "status"}) {
+            QFile::remove(Path(QLatin1String(name)));
+        }
+        QProcessEnvironment environment = EnglishEnvironment();
+        environment.insert(QStringLiteral("LIRON_CLI"), QStringLiteral(LIRON_CLI));
+        environment.insert(QStringLiteral("LIRON_EMULATED_SOCKET"), QLatin1String(c.socket));
+        QProcess shell;
+        shell.setWorkingDirectory(directory.path());
+        shell.setProcessEnvironment(environment);
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("{ \"$LIRON_CLI\" --json -p m16 --emulate=chip.json -U flash:w:fw.bin:r --serial eeprom:0:2 "
+                                    "--serial-file serial.txt --serial-start 40 --record record.csv --loop; echo $? >status; } "
+                                    "| %1 >read.txt")
+                         .arg(QLatin1String(c.reader))});
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        EXPECT_EQ(ReadFile(QStringLiteral("status")), "1\n") << shell.readAllStandardError().toStdString();
+        const QList<QByteArray> record = RecordLines();
+        ASSERT_EQ(record.size(), 2) << ReadFile(QStringLiteral("record.csv")).toStdString();
+        EXPECT_TRUE(record[1].contains(",0x0028,")) << record[1].toStdString();
+        EXPECT_TRUE(record[1].contains(",OK,")) << record[1].toStdString();
+        EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=41\nstep=1\n");
+    }
+}
+
+// A closed terminal while the loop waits for the next chip: no new number, and a failure.
+TEST_F(CliProduction, AHangUpEndsTheLoopBetweenChipsAsAFailure)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory.path());
+    process.setEnvironment(QProcess::systemEnvironment() + QStringList{QStringLiteral("LIRON_EMULATED_SOCKET=out=1000000000")});
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(LIRON_CLI), {"-p", "m16", "--emulate=chip.json", "-U", "flash:w:fw.bin:r", "--serial",
+                                              "eeprom:0:2", "--serial-file", "serial.txt", "--serial-start", "7",
+                                              "--record", "record.csv", "--loop"});
+    QByteArray err;
+    while (!err.contains("waiting for the chip to be taken out") && process.waitForReadyRead(30000)) {
+        err += process.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("#1 OK 0x0007")) << err.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGHUP);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    err += process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(err.endsWith("liron-cli: 1 chip: 1 good, 0 failed\n")) << err.toStdString();
+    EXPECT_EQ(RecordLines().size(), 2);
+    EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=8\nstep=1\n");
+}
+
+// A user's folder named in Cyrillic (C:\Users\Пользователь on Windows): every file of a run lies
+// there, the input, the read-out, the log, the serial file, the record and the emulated chip.
+TEST_F(CliProduction, EveryFileOfARunMayLieInAFolderWithACyrillicName)
+{
+    const QString folder = QStringLiteral("Пользователь");
+    ASSERT_TRUE(QDir(directory.path()).mkdir(folder));
+    const QByteArray image = Random(300, 21);
+    WriteFile(folder + QStringLiteral("/прошивка.bin"), image);
+    const auto in = [&folder](const char* name) { return folder + QLatin1Char('/') + QString::fromUtf8(name); };
+    const Finished run = Cli({"-p", "m16", "--emulate=" + in("кристалл.json"), "-U", "flash:w:" + in("прошивка.bin") + ":r",
+                              "-U", "flash:r:" + in("чтение.bin") + ":r", "-l", in("журнал.txt"), "--serial", "eeprom:0:2",
+                              "--serial-file", in("номера.txt"), "--serial-start", "5", "--record", in("учёт.csv")});
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadFile(in("чтение.bin")).left(300), image);
+    EXPECT_TRUE(ReadFile(in("журнал.txt")).contains("liron-cli: flash:w: 300 bytes written and verified"))
+        << ReadFile(in("журнал.txt")).toStdString();
+    EXPECT_EQ(ReadFile(in("номера.txt")), "next=6\nstep=1\n");
+    EXPECT_TRUE(ReadFile(in("учёт.csv")).contains(",Пользователь/прошивка.bin,")) << ReadFile(in("учёт.csv")).toStdString();
+    EXPECT_TRUE(QFile::exists(Path(in("кристалл.json"))));
 }
 
 }  // namespace

@@ -1020,5 +1020,9 @@ Examples:
         <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [usbasp:]BUS:DEVICE=FILE</source>
         <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [usbasp:]ШИНА:УСТРОЙСТВО=ФАЙЛ</translation>
     </message>
+    <message>
+        <source>Windows has no such file: - is standard input and standard output</source>
+        <translation>В Windows нет такого файла: «-» — это стандартный ввод и стандартный вывод</translation>
+    </message>
 </context>
 </TS>
