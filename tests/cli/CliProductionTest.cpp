@@ -209,6 +209,8 @@ TEST_F(CliProduction, ASerialFieldThatCannotBeWrittenIsRefusedBeforeTheProgramme
     EXPECT_EQ(RecordLines().size(), 3);
 }
 
+// Signals and /bin/sh, as POSIX has them.
+#ifndef _WIN32
 // Ctrl-C while the loop waits for the next chip ends it with the count of the chips done.
 TEST_F(CliProduction, CtrlCEndsTheLoopBetweenChips)
 {
@@ -295,6 +297,7 @@ TEST_F(CliProduction, AHangUpEndsTheLoopBetweenChipsAsAFailure)
     EXPECT_EQ(RecordLines().size(), 2);
     EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=8\nstep=1\n");
 }
+#endif
 
 // A user's folder named in Cyrillic (C:\Users\Пользователь on Windows): every file of a run lies
 // there, the input, the read-out, the log, the serial file, the record and the emulated chip.
