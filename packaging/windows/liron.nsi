@@ -3,6 +3,7 @@
 ; window and for a console with liron-cli on its PATH, an uninstaller, and the entry in the
 ; list of installed programs.
 Unicode true
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true

@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "link/SystemUsbBackend.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QPushButton>

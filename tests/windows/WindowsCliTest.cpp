@@ -116,7 +116,12 @@ TEST_F(InstalledCli, WithoutTheUsbLibraryItSaysWhatToInstall)
 {
     const Finished run = Run({"-p", "m16", "-U", "flash:w:main.hex"});
     EXPECT_EQ(run.exit, 1);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err,
+              "USB programmer not connected! Check the connection\n"
+              "The USB driver is missing (no libusb0.dll): install libusb-win32, e.g. with Zadig, choosing "
+              "libusb-win32 there, not WinUSB\n"
+              "liron-cli: connect: no programmer found\n"
+              "liron-cli: stopped at connect; 0 of 1 operation held\n");
 }
 
 TEST_F(InstalledCli, BothProgrammersAreDrivenThroughTheUsbLibrary)
