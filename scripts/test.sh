@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: a normal build, a build under
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, short runs of the fuzz
-# targets, clang-tidy, and the Debian package checked as Debian would check it.
+# targets, clang-tidy, the Debian package checked as Debian would check it, and the Windows
+# build with its tests under wine and its installer tried there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 export QT_QPA_PLATFORM=offscreen
 
-scripts/install-deps.sh
+scripts/install-deps.sh windows
 
 echo "== normal build and tests"
 scripts/build.sh build-test
@@ -31,6 +32,11 @@ done
 
 echo "== Debian package"
 scripts/check-package.sh
+
+echo "== Windows build, its tests under wine, the installer"
+scripts/windows.sh "$root/build-windows"
+ctest --test-dir build-windows --output-on-failure -j2
+scripts/windows/check-installer.sh build-windows
 
 echo "== clang-tidy"
 scripts/tidy.sh build-test
