@@ -10,16 +10,16 @@ export QT_QPA_PLATFORM=offscreen
 
 scripts/install-deps.sh windows
 
-echo "== normal build and tests"
+echo "== normal build and tests (at ${SECONDS} s)"
 scripts/build.sh build-test
 ctest --test-dir build-test --output-on-failure -j2
 
-echo "== sanitizer build and tests"
+echo "== sanitizer build and tests (at ${SECONDS} s)"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLIRON_SANITIZE=ON -DLIRON_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j2
 
-echo "== fuzz targets"
+echo "== fuzz targets (at ${SECONDS} s)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DLIRON_BUILD_FUZZERS=ON -DLIRON_BUILD_TESTS=OFF -DLIRON_BUILD_BENCHMARKS=OFF
 cmake --build build-fuzz --target fuzz_hex_reader fuzz_cell_text fuzz_srecord_reader fuzz_elf_reader
@@ -30,14 +30,14 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
   rm -rf "$corpus"
 done
 
-echo "== Debian package"
+echo "== Debian package (at ${SECONDS} s)"
 scripts/check-package.sh
 
-echo "== Windows build, its tests under wine, the installer"
+echo "== Windows build, its tests under wine, the installer (at ${SECONDS} s)"
 scripts/windows.sh "$root/build-windows"
 ctest --test-dir build-windows --output-on-failure -j2
 scripts/windows/check-installer.sh build-windows
 
-echo "== clang-tidy"
+echo "== clang-tidy (at ${SECONDS} s)"
 scripts/tidy.sh build-test
-echo "all test stages passed"
+echo "all test stages passed in ${SECONDS} s"
