@@ -126,7 +126,8 @@ TEST_F(OperationInputTest, TheBusyPointerShowsWhileAnOperationRuns)
 TEST_F(OperationInputTest, EscStopsALongWriteAfterTheCurrentTransfer)
 {
     StartWithImage();
-    programmer.SetTransferDelay(std::chrono::microseconds(100));
+    // Long enough that the window's thread gets to the key on a loaded machine, under wine too.
+    programmer.SetTransferDelay(std::chrono::milliseconds(1));
     // The key is pressed on the window's own thread; the transfer then running may be on another.
     AtTransfer(30, [this] {
         QMetaObject::invokeMethod(form.get(), [this] { QueueKey(form.get(), Qt::Key_Escape); }, Qt::QueuedConnection);
