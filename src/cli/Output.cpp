@@ -21,8 +21,9 @@ const char* const kPlain = "\033[0m";
 
 // The words of the operations and phases that the lines and bars show; --json keeps them as
 // they are. A -U shows as given ("flash:w").
-constexpr std::array<const char*, 8> kShownWords = {
+constexpr std::array<const char*, 9> kShownWords = {
     QT_TRANSLATE_NOOP("LironCli", "connect"), QT_TRANSLATE_NOOP("LironCli", "signature-check"),
+    QT_TRANSLATE_NOOP("LironCli", "lock-check"),
     QT_TRANSLATE_NOOP("LironCli", "update"),  QT_TRANSLATE_NOOP("LironCli", "chip"),
     QT_TRANSLATE_NOOP("LironCli", "erase"),   QT_TRANSLATE_NOOP("LironCli", "write"),
     QT_TRANSLATE_NOOP("LironCli", "verify"),  QT_TRANSLATE_NOOP("LironCli", "read"),

@@ -262,6 +262,77 @@ bool Session::CheckSignature()
     return !Chip(plan_.model).signature || Report(SignatureResult());
 }
 
+bool Session::CheckLock(std::size_t stepsBeforeErase)
+{
+    // -n sends no erase: every step meets the lock as it is.
+    const std::size_t before = plan_.noWrite ? plan_.updates.size() : stepsBeforeErase;
+    const auto guarded = [this](const Update& update) {
+        const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
+        const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
+        return (image && (write || update.op != MemoryOp::Write)) || (write && update.memory != Memory::Signature);
+    };
+    if (std::none_of(plan_.updates.begin(), plan_.updates.begin() + static_cast<std::ptrdiff_t>(before), guarded)) {
+        return true;
+    }
+    OperationResult result(QStringLiteral("lock-check"));
+    result.bytes = 1;
+    outcomes_.clear();
+    configOutcomes_.clear();
+    failuresAtStart_ = link_.FailedTransfers();
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<std::uint8_t> lock = ReadChipLock(*programmer_);
+    result.seconds = SecondsOf(timer);
+    if (!lock) {
+        result.ok = false;
+        result.text = OutcomeText(OperationOutcome::Status::Refused);
+        return Report(result);
+    }
+    Judge(result, ByteText(*lock));
+    if (result.ok) {
+        result.text = LockRefusal(before, *lock);
+        result.ok = result.text.isEmpty();
+    }
+    if (result.ok) {
+        output_.Note(CliText::tr("lock byte %1").arg(ByteText(*lock)), 2);
+        return true;
+    }
+    result.values = {*lock};
+    return Report(result);
+}
+
+QString Session::LockRefusal(std::size_t stepsBeforeErase, std::uint8_t lock) const
+{
+    const LockRestriction restriction = LockRestrictionOf(lock);
+    for (std::size_t step = 0; step < stepsBeforeErase; ++step) {
+        const Update& update = plan_.updates[step];
+        const QString operation = MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op);
+        const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
+        const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
+        if (image && !write && restriction.reading) {
+            return CliText::tr("%1: the chip is locked (lock byte %2): it answers a fixed pattern, not what it "
+                               "holds; a chip erase unlocks it, with -e")
+                .arg(operation, ByteText(lock));
+        }
+        if (!write) {
+            continue;
+        }
+        if (update.memory == Memory::Lock) {
+            const std::uint8_t raised = LockBitsOnlyAnEraseClears(FamilyOf(plan_.model), lock, inputs_[step].toWrite.written);
+            if (raised != 0) {
+                return CliText::tr("%1: the chip's lock byte is %2, and programmed lock bits are cleared only by a "
+                                   "chip erase (-e)")
+                    .arg(operation, ByteText(lock));
+            }
+        } else if (restriction.programming) {
+            return CliText::tr("%1: the chip is locked against programming (lock byte %2) and would take nothing; "
+                               "a chip erase unlocks it, with -e")
+                .arg(operation, ByteText(lock));
+        }
+    }
+    return {};
+}
+
 bool Session::RunStep(std::size_t step)
 {
     return Report(RunUpdate(plan_.updates[step], inputs_[step]));

@@ -87,6 +87,7 @@ private:
     bool PrepareStep(std::size_t step) override;
     bool Connect() override;
     bool CheckSignature() override;
+    bool CheckLock(std::size_t stepsBeforeErase) override;
     EraseResult Erase() override;
     bool RunStep(std::size_t step) override;
     // Reports a step's result; false when it failed.
@@ -97,6 +98,8 @@ private:
     OperationResult Prepare(const Update& update, Input& input);
     OperationResult ConnectResult();
     OperationResult SignatureResult();
+    // Why the lock byte read stops a step before the erase; empty when nothing does.
+    QString LockRefusal(std::size_t stepsBeforeErase, std::uint8_t lock) const;
     OperationResult RunUpdate(const Update& update, Input& input);
     void RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result);
     void RunByteUpdate(const Update& update, const Input& input, OperationResult& result);

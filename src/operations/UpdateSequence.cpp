@@ -29,11 +29,11 @@ UpdateEnd RunUpdate(const UpdateSequence& sequence, UpdateHost& host)
             return end;
         }
     }
-    if (!host.Connect() || !host.CheckSignature()) {
+    const std::optional<std::size_t> erasePoint = ErasePoint(sequence);
+    if (!host.Connect() || !host.CheckSignature() || !host.CheckLock(erasePoint.value_or(count))) {
         end.ok = false;
         return end;
     }
-    const std::optional<std::size_t> erasePoint = ErasePoint(sequence);
     for (std::size_t step = 0; step <= count; ++step) {
         if (erasePoint == step && !EraseAllowsWriting(host.Erase())) {
             end.ok = false;

@@ -46,6 +46,9 @@ public:
     virtual bool Connect() = 0;
     // Whether the chip is the model named (true when that cannot be told).
     virtual bool CheckSignature() = 0;
+    // Whether the chip's lock lets the steps before the erase do their work (an erase unlocks
+    // it). A locked chip answers as an unlocked one: only the lock byte tells.
+    virtual bool CheckLock(std::size_t /*stepsBeforeErase*/) { return true; }
     // Reports the erase; the sequence judges its result.
     virtual EraseResult Erase() = 0;
     virtual bool RunStep(std::size_t step) = 0;
@@ -57,7 +60,7 @@ struct UpdateEnd {
 };
 
 // One update, the same for every front end: every input read first, then the connection, the
-// signature check, and the steps in their order with the erase at its point, stopping at the
+// signature check, the lock check, and the steps in their order with the erase at its point, stopping at the
 // first thing that fails. An erase that did not erase stops the update before anything is
 // written over the chip.
 UpdateEnd RunUpdate(const UpdateSequence& sequence, UpdateHost& host);

@@ -233,6 +233,65 @@ TEST_F(CliProcess, SignatureMismatchStopsBeforeAnyWriteAndForceGoesOn)
     EXPECT_TRUE(RecordedHeads(QStringLiteral("record.txt")).contains(QStringLiteral("4c 40")));
 }
 
+// What the run could not do is said before any memory of the chip is read or written: the
+// programmer hears at most the connect, the signature check and the lock read.
+TEST_F(CliProcess, RefusalsComeBeforeAnyMemoryIsReadOrWritten)
+{
+    struct Case {
+        const char* lock;  // the emulated chip's lock byte
+        const char* line;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"0xfc", "-U flash:r:out.hex",
+         "lock-check: flash:r: the chip is locked (lock byte 0xfc): it answers a fixed pattern, not what it holds; a "
+         "chip erase unlocks it, with -e\n"},
+        {"0xcc", "-U eeprom:v:0xff:m -U flash:w:app.hex",
+         "lock-check: eeprom:v: the chip is locked (lock byte 0xcc): it answers a fixed pattern, not what it holds; a "
+         "chip erase unlocks it, with -e\n"},
+        {"0xfe", "-D -U flash:w:app.hex",
+         "lock-check: flash:w: the chip is locked against programming (lock byte 0xfe) and would take nothing; a chip "
+         "erase unlocks it, with -e\n"},
+        {"0xfe", "-U lfuse:w:0xE4:m",
+         "lock-check: lfuse:w: the chip is locked against programming (lock byte 0xfe) and would take nothing; a chip "
+         "erase unlocks it, with -e\n"},
+        {"0xc0", "-U lock:w:0x3F:m",
+         "lock-check: lock:w: the chip's lock byte is 0xc0, and programmed lock bits are cleared only by a chip erase "
+         "(-e)\n"},
+    };
+    const Streams record = Recording(QStringLiteral("record.txt"));
+    const QStringList heard = {QStringLiteral("ac 53"), QStringLiteral("30 00"), QStringLiteral("58 00")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(QStringLiteral("locked.json"),
+                  QByteArray(R"({"signature": "1e9403", "flash": "0c94", "lock": ")") + c.lock + "\"}");
+        QFile::remove(Path(QStringLiteral("record.txt")));
+        const Finished run = Cli(QStringLiteral("-p m16 --emulate=locked.json %1").arg(QLatin1String(c.line))
+                                     .split(QLatin1Char(' ')),
+                                 record);
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("0 of "))) << run.err.toStdString();
+        // The connect's clocks and mode (bb, ee), programming enable, signature, lock, leave (aa).
+        for (const QString& head : RecordedHeads(QStringLiteral("record.txt"))) {
+            const bool connect = head.startsWith(QStringLiteral("bb")) || head.startsWith(QStringLiteral("ee")) ||
+                                 head.startsWith(QStringLiteral("aa"));
+            EXPECT_TRUE(connect || heard.contains(head)) << head.toStdString();
+        }
+    }
+}
+
+// An erase unlocks the chip, and a run that erases first may then do anything with it.
+TEST_F(CliProcess, AnEraseUnlocksTheChip)
+{
+    WriteFile(QStringLiteral("locked.json"), R"({"signature": "1e9403", "lock": "0xc0"})");
+    const Finished run =
+        Cli("-p m16 --emulate=locked.json -e -U flash:w:app.hex -U lock:w:0x3F:m -U flash:r:back.bin:r -U lock:r:-:h");
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("0xff\n"));
+    EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), application);
+}
+
 TEST_F(CliProcess, PortReachesTheChosenOneOfTwoProgrammers)
 {
     const Streams two = WithVariable(QStringLiteral("LIRON_EMULATED_PROGRAMMERS=001:002=%1;001:003=%2")

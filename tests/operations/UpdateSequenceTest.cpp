@@ -22,6 +22,11 @@ public:
         return erase;
     }
     bool RunStep(std::size_t step) override { return Note(QStringLiteral("step%1").arg(step)); }
+    bool CheckLock(std::size_t stepsBeforeErase) override
+    {
+        lockChecks.push_back(stepsBeforeErase);
+        return !lockRefuses;
+    }
 
     bool Note(const QString& call)
     {
@@ -30,6 +35,8 @@ public:
     }
 
     QStringList calls;
+    std::vector<std::size_t> lockChecks;
+    bool lockRefuses = false;
     QString failing;
     EraseResult erase = EraseResult::Erased;
 };
@@ -83,6 +90,35 @@ TEST(UpdateSequence, StepsRunInOrderWithTheEraseAtItsPoint)
         EXPECT_EQ(end.ok, c.ok);
         EXPECT_EQ(end.stepsHeld, c.held);
     }
+}
+
+// The lock is asked once, after the signature, about the steps that meet the chip before the
+// erase unlocks it; a refusal stops the update before any step.
+TEST(UpdateSequence, TheLockIsCheckedForTheStepsBeforeTheErase)
+{
+    using enum StepKind;
+    struct LockCase {
+        std::vector<StepKind> steps;
+        bool eraseFirst;
+        bool autoErase;
+        std::size_t before;
+    };
+    const LockCase cases[] = {
+        {{Read, Verify, FlashWrite}, false, true, 2},
+        {{Read, FlashWrite}, true, true, 0},
+        {{Read, FlashWrite}, false, false, 2},
+        {{Read, Read}, false, true, 2},
+    };
+    for (const LockCase& c : cases) {
+        ScriptedHost host;
+        EXPECT_TRUE(RunUpdate({c.steps, c.eraseFirst, c.autoErase}, host).ok);
+        EXPECT_EQ(host.lockChecks, std::vector<std::size_t>{c.before});
+    }
+    ScriptedHost refusing;
+    refusing.lockRefuses = true;
+    const UpdateEnd end = RunUpdate({{Read, FlashWrite}, false, true}, refusing);
+    EXPECT_FALSE(end.ok);
+    EXPECT_EQ(refusing.calls.join(QLatin1Char(' ')).toStdString(), "prepare0 prepare1 connect signature");
 }
 
 }  // namespace

@@ -1020,5 +1020,25 @@ Examples:
         <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [usbasp:]BUS:DEVICE=FILE</source>
         <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [usbasp:]ШИНА:УСТРОЙСТВО=ФАЙЛ</translation>
     </message>
+    <message>
+        <source>lock-check</source>
+        <translation>проверка защиты</translation>
+    </message>
+    <message>
+        <source>lock byte %1</source>
+        <translation>байт защиты %1</translation>
+    </message>
+    <message>
+        <source>%1: the chip is locked (lock byte %2): it answers a fixed pattern, not what it holds; a chip erase unlocks it, with -e</source>
+        <translation>%1: микросхема защищена (байт защиты %2): вместо содержимого она отвечает постоянным образцом; защиту снимает стирание микросхемы, ключ -e</translation>
+    </message>
+    <message>
+        <source>%1: the chip&apos;s lock byte is %2, and programmed lock bits are cleared only by a chip erase (-e)</source>
+        <translation>%1: байт защиты микросхемы %2, а запрограммированные биты защиты сбрасывает только стирание микросхемы (-e)</translation>
+    </message>
+    <message>
+        <source>%1: the chip is locked against programming (lock byte %2) and would take nothing; a chip erase unlocks it, with -e</source>
+        <translation>%1: программирование микросхемы запрещено (байт защиты %2), она ничего не примет; защиту снимает стирание микросхемы, ключ -e</translation>
+    </message>
 </context>
 </TS>
