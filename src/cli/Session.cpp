@@ -271,63 +271,80 @@ bool Session::CheckLock(std::size_t stepsBeforeErase)
         const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
         return (image && (write || update.op != MemoryOp::Write)) || (write && update.memory != Memory::Signature);
     };
-    if (std::none_of(plan_.updates.begin(), plan_.updates.begin() + static_cast<std::ptrdiff_t>(before), guarded)) {
-        return true;
-    }
+    const auto beforeErase = plan_.updates.begin() + static_cast<std::ptrdiff_t>(before);
     OperationResult result(QStringLiteral("lock-check"));
     result.bytes = 1;
-    outcomes_.clear();
-    configOutcomes_.clear();
-    failuresAtStart_ = link_.FailedTransfers();
-    QElapsedTimer timer;
-    timer.start();
-    const std::optional<std::uint8_t> lock = ReadChipLock(*programmer_);
-    result.seconds = SecondsOf(timer);
-    if (!lock) {
-        result.ok = false;
-        result.text = OutcomeText(OperationOutcome::Status::Refused);
-        return Report(result);
-    }
-    Judge(result, ByteText(*lock));
-    if (result.ok) {
-        result.text = LockRefusal(before, *lock);
-        result.ok = result.text.isEmpty();
-    }
-    if (result.ok) {
+    std::optional<std::uint8_t> lock;
+    if (std::any_of(plan_.updates.begin(), beforeErase, guarded)) {
+        outcomes_.clear();
+        configOutcomes_.clear();
+        failuresAtStart_ = link_.FailedTransfers();
+        QElapsedTimer timer;
+        timer.start();
+        lock = ReadChipLock(*programmer_);
+        result.seconds = SecondsOf(timer);
+        if (!lock) {
+            result.ok = false;
+            result.text = OutcomeText(OperationOutcome::Status::Refused);
+            return Report(result);
+        }
+        Judge(result, ByteText(*lock));
+        if (!result.ok) {
+            return Report(result);
+        }
+        result.values = {*lock};
         output_.Note(CliText::tr("lock byte %1").arg(ByteText(*lock)), 2);
-        return true;
     }
-    result.values = {*lock};
-    return Report(result);
+    result.text = LockRefusal(before, lock);
+    result.ok = result.text.isEmpty();
+    return result.ok || Report(result);
 }
 
-QString Session::LockRefusal(std::size_t stepsBeforeErase, std::uint8_t lock) const
+QString Session::LockRefusal(std::size_t erasePoint, std::optional<std::uint8_t> lock) const
 {
-    const LockRestriction restriction = LockRestrictionOf(lock);
-    for (std::size_t step = 0; step < stepsBeforeErase; ++step) {
-        const Update& update = plan_.updates[step];
-        const QString operation = MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op);
-        const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
-        const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
-        if (image && !write && restriction.reading) {
-            return CliText::tr("%1: the chip is locked (lock byte %2): it answers a fixed pattern, not what it "
-                               "holds; a chip erase unlocks it, with -e")
-                .arg(operation, ByteText(lock));
+    // The lock as each step meets it: the chip's, none after the erase, then what the run's own
+    // lock writes program.
+    QString lockedBy;
+    for (std::size_t step = 0; step < plan_.updates.size(); ++step) {
+        if (step == erasePoint) {
+            lock = 0xFF;
+            lockedBy.clear();
         }
-        if (!write) {
+        if (!lock) {
             continue;
         }
-        if (update.memory == Memory::Lock) {
-            const std::uint8_t raised = LockBitsOnlyAnEraseClears(FamilyOf(plan_.model), lock, inputs_[step].toWrite.written);
-            if (raised != 0) {
-                return CliText::tr("%1: the chip's lock byte is %2, and programmed lock bits are cleared only by a "
-                                   "chip erase (-e)")
-                    .arg(operation, ByteText(lock));
-            }
-        } else if (restriction.programming) {
+        const Update& update = plan_.updates[step];
+        const QString operation = MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op);
+        const LockRestriction restriction = LockRestrictionOf(*lock);
+        const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
+        const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
+        const bool readingStopped = image && !write && restriction.reading;
+        const bool writingStopped = write && update.memory != Memory::Lock && update.memory != Memory::Signature &&
+                                    restriction.programming;
+        if ((readingStopped || writingStopped) && !lockedBy.isEmpty()) {
+            return CliText::tr("%1: the lock byte %2 that %3 writes before it locks the chip against it; write the "
+                               "lock last")
+                .arg(operation, ByteText(*lock), lockedBy);
+        }
+        if (readingStopped) {
+            return CliText::tr("%1: the chip is locked (lock byte %2): it answers a fixed pattern, not what it "
+                               "holds; a chip erase unlocks it, with -e")
+                .arg(operation, ByteText(*lock));
+        }
+        if (writingStopped) {
             return CliText::tr("%1: the chip is locked against programming (lock byte %2) and would take nothing; "
                                "a chip erase unlocks it, with -e")
-                .arg(operation, ByteText(lock));
+                .arg(operation, ByteText(*lock));
+        }
+        if (write && update.memory == Memory::Lock) {
+            const std::uint8_t written = inputs_[step].toWrite.written;
+            if (LockBitsOnlyAnEraseClears(FamilyOf(plan_.model), *lock, written) != 0) {
+                return CliText::tr("%1: the chip's lock byte is %2, and programmed lock bits are cleared only by a "
+                                   "chip erase (-e)")
+                    .arg(operation, ByteText(*lock));
+            }
+            lock = static_cast<std::uint8_t>(*lock & written);
+            lockedBy = operation;
         }
     }
     return {};

@@ -98,8 +98,9 @@ private:
     OperationResult Prepare(const Update& update, Input& input);
     OperationResult ConnectResult();
     OperationResult SignatureResult();
-    // Why the lock byte read stops a step before the erase; empty when nothing does.
-    QString LockRefusal(std::size_t stepsBeforeErase, std::uint8_t lock) const;
+    // Why the lock stops a step: the chip's lock (when read) up to the erase, then the lock
+    // byte the run's own lock writes leave; empty when nothing does.
+    QString LockRefusal(std::size_t erasePoint, std::optional<std::uint8_t> lock) const;
     OperationResult RunUpdate(const Update& update, Input& input);
     void RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result);
     void RunByteUpdate(const Update& update, const Input& input, OperationResult& result);

@@ -12,11 +12,13 @@ std::optional<std::size_t> ErasePoint(const UpdateSequence& sequence)
     if (!sequence.autoErase) {
         return std::nullopt;
     }
-    const auto firstFlashWrite = std::find(sequence.steps.begin(), sequence.steps.end(), StepKind::FlashWrite);
-    if (firstFlashWrite == sequence.steps.end()) {
+    if (std::find(sequence.steps.begin(), sequence.steps.end(), StepKind::FlashWrite) == sequence.steps.end()) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(firstFlashWrite - sequence.steps.begin());
+    const auto firstWrite = std::find_if(sequence.steps.begin(), sequence.steps.end(), [](StepKind kind) {
+        return kind == StepKind::FlashWrite || kind == StepKind::OtherWrite;
+    });
+    return static_cast<std::size_t>(firstWrite - sequence.steps.begin());
 }
 
 UpdateEnd RunUpdate(const UpdateSequence& sequence, UpdateHost& host)

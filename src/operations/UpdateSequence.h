@@ -28,11 +28,12 @@ enum class StepKind { Read, Verify, FlashWrite, OtherWrite };
 struct UpdateSequence {
     std::vector<StepKind> steps;
     bool eraseFirst = false;  // an erase before every step (-e)
-    bool autoErase = true;    // an erase just before the first Flash write
+    bool autoErase = true;    // with a Flash write, an erase just before the first write
 };
 
 // The step the erase runs before (steps.size(): after the last); none when no erase runs.
-// An automatic erase waits for every step before the first Flash write, so that reads made
+// A run with a Flash write erases just before its first write of anything, as avrdude does:
+// what a fuse, lock or EEPROM write put there before the erase would be lost, and reads made
 // before it see the chip as it was.
 std::optional<std::size_t> ErasePoint(const UpdateSequence& sequence);
 

@@ -255,6 +255,9 @@ TEST_F(CliProcess, RefusalsComeBeforeAnyMemoryIsReadOrWritten)
         {"0xfe", "-U lfuse:w:0xE4:m",
          "lock-check: lfuse:w: the chip is locked against programming (lock byte 0xfe) and would take nothing; a chip "
          "erase unlocks it, with -e\n"},
+        {"0xff", "-U lock:w:0xFC:m -U flash:w:app.hex",
+         "lock-check: flash:w: the lock byte 0xfc that lock:w writes before it locks the chip against it; write the "
+         "lock last\n"},
         {"0xc0", "-U lock:w:0x3F:m",
          "lock-check: lock:w: the chip's lock byte is 0xc0, and programmed lock bits are cleared only by a chip erase "
          "(-e)\n"},
@@ -278,6 +281,29 @@ TEST_F(CliProcess, RefusalsComeBeforeAnyMemoryIsReadOrWritten)
                                  head.startsWith(QStringLiteral("aa"));
             EXPECT_TRUE(connect || heard.contains(head)) << head.toStdString();
         }
+    }
+}
+
+// The erase a Flash write brings comes before the run's first write of anything, as avrdude
+// puts it, so that the fuse, lock and EEPROM bytes written before the Flash stay; on both
+// programmers.
+TEST_F(CliProcess, WritesBeforeTheFlashWriteStayOnTheChip)
+{
+    for (const char* programmer : {"liron", "usbasp"}) {
+        SCOPED_TRACE(programmer);
+        QFile::remove(Path(QStringLiteral("chip.json")));
+        const Finished run = Cli(QStringLiteral("-c %1 -p m16 --emulate=chip.json -U flash:r:before.bin:r -U "
+                                                "eeprom:w:0x55:m -U lock:w:0xEF:m -U lfuse:w:0xE4:m -U flash:w:app.hex "
+                                                "-U eeprom:r:-:h -U lock:r:-:h -U lfuse:r:-:h")
+                                     .arg(QLatin1String(programmer))
+                                     .split(QLatin1Char(' ')));
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("0x55,0xff,"))) << run.out.left(20).toStdString();
+        EXPECT_TRUE(run.out.endsWith(QStringLiteral("\n0xef\n0xe4\n"))) << run.out.right(20).toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("8 of 8 operations held"))) << run.err.toStdString();
+        const QString erase = QStringLiteral("erase: erased");
+        EXPECT_LT(run.err.indexOf(QStringLiteral("flash:r:")), run.err.indexOf(erase));
+        EXPECT_LT(run.err.indexOf(erase), run.err.indexOf(QStringLiteral("eeprom:w:")));
     }
 }
 

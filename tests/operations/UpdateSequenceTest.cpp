@@ -65,6 +65,9 @@ TEST(UpdateSequence, StepsRunInOrderWithTheEraseAtItsPoint)
         {"-e with no step still erases", {}, true, true, EraseResult::Erased, "", "connect signature erase", true, 0},
         {"-D: no erase", {FlashWrite}, false, false, EraseResult::Erased, "", "prepare0 connect signature step0", true,
          1},
+        {"the erase comes before the first write of anything, so that what it wrote stays",
+         {Read, OtherWrite, Verify, FlashWrite}, false, true, EraseResult::Erased, "",
+         "prepare0 prepare1 prepare2 prepare3 connect signature step0 erase step1 step2 step3", true, 4},
         {"no Flash write: no automatic erase", {OtherWrite, Read}, false, true, EraseResult::Erased, "",
          "prepare0 prepare1 connect signature step0 step1", true, 2},
         {"an erase that did not erase stops before the write", {Read, FlashWrite}, false, true, EraseResult::NotErased,
@@ -108,6 +111,7 @@ TEST(UpdateSequence, TheLockIsCheckedForTheStepsBeforeTheErase)
         {{Read, FlashWrite}, true, true, 0},
         {{Read, FlashWrite}, false, false, 2},
         {{Read, Read}, false, true, 2},
+        {{Verify, OtherWrite, FlashWrite}, false, true, 1},
     };
     for (const LockCase& c : cases) {
         ScriptedHost host;

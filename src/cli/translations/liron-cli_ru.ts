@@ -1040,5 +1040,9 @@ Examples:
         <source>%1: the chip is locked against programming (lock byte %2) and would take nothing; a chip erase unlocks it, with -e</source>
         <translation>%1: программирование микросхемы запрещено (байт защиты %2), она ничего не примет; защиту снимает стирание микросхемы, ключ -e</translation>
     </message>
+    <message>
+        <source>%1: the lock byte %2 that %3 writes before it locks the chip against it; write the lock last</source>
+        <translation>%1: байт защиты %2, который %3 записывает раньше, закрывает микросхему для этой операции; записывайте защиту последней</translation>
+    </message>
 </context>
 </TS>
