@@ -155,6 +155,13 @@ ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output, InputStor
 
 int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSocketHooks* socket)
 {
+    // Every chip is programmed from the inputs as the first one read them.
+    InputStore inputs;
+    // A field over the image's data is a usage error: no number is taken for it.
+    if (const QString covered = SerialFieldCoversData(plan, inputs); !covered.isEmpty()) {
+        output.Error(covered);
+        return 2;
+    }
     stopAsked = 0;
     struct sigaction previous {};
     if (plan.loop) {
@@ -169,8 +176,6 @@ int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSoc
         sigaddset(&interrupt, SIGINT);
         sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
     }
-    // Every chip is programmed from the inputs as the first one read them.
-    InputStore inputs;
     int good = 0;
     int failed = 0;
     for (int number = 1;; ++number) {

@@ -231,6 +231,42 @@ bool Session::PrepareStep(std::size_t step)
     return true;
 }
 
+QString SerialFieldCoversData(const Plan& plan, InputStore& inputs)
+{
+    if (!plan.serial || plan.serialUpdate >= plan.updates.size()) {
+        return {};
+    }
+    const Update& update = plan.updates[plan.serialUpdate];
+    if (update.serialOnly) {
+        return {};
+    }
+    const bool flash = update.memory == Memory::Flash;
+    HexArray image;
+    if (!LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, MemorySize(plan.model, update.memory), image,
+                   inputs)
+             .isEmpty()) {
+        return {};
+    }
+    const std::uint8_t blank = flash ? Chip(plan.model).blankValue : 0xFF;
+    const std::uint32_t first = plan.serial->address;
+    const std::uint32_t last = first + static_cast<std::uint32_t>(plan.serial->size) - 1;
+    std::optional<std::uint32_t> from;
+    std::uint32_t to = 0;
+    for (std::uint32_t address = first; address <= last; ++address) {
+        if (image.IsCellSet(address) && image.ByteAt(address) != blank) {
+            from = from.value_or(address);
+            to = address;
+        }
+    }
+    if (!from) {
+        return {};
+    }
+    const auto hex = [](std::uint32_t address) { return QStringLiteral("0x%1").arg(address, 4, 16, QLatin1Char('0')); };
+    return CliText::tr("--serial: the serial number's field %1..%2 covers data of %3 (its bytes %4..%5); choose a "
+                       "field the image leaves blank")
+        .arg(hex(first), hex(last), update.file.isEmpty() ? update.argument : update.file, hex(*from), hex(to));
+}
+
 QString Session::PlaceSerial(MemoryImages& images, const Update& update)
 {
     const bool flash = update.memory == Memory::Flash;

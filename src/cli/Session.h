@@ -33,6 +33,11 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
 // programmer cannot be used. A run's connect and the socket watch go through it alike.
 bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer);
 
+// The usage error of a serial number's field that covers bytes of the image it goes into,
+// naming them; empty when the field lies on blank bytes (or the image cannot be read, which its
+// run reports). Asked once at the start of a batch, before a number is taken.
+QString SerialFieldCoversData(const Plan& plan, InputStore& inputs);
+
 // One run of the command line against a programmer: the core's update sequence (every input
 // read, connect, signature check, the -U operations in order with the erase at its point),
 // with the window's operations doing the work. This is their host, and the sequence's.

@@ -1044,5 +1044,9 @@ Examples:
         <source>%1: the lock byte %2 that %3 writes before it locks the chip against it; write the lock last</source>
         <translation>%1: байт защиты %2, который %3 записывает раньше, закрывает микросхему для этой операции; записывайте защиту последней</translation>
     </message>
+    <message>
+        <source>--serial: the serial number&apos;s field %1..%2 covers data of %3 (its bytes %4..%5); choose a field the image leaves blank</source>
+        <translation>--serial: поле серийного номера %1..%2 закрывает данные %3 (их байты %4..%5); выберите поле, которое образ оставляет пустым</translation>
+    </message>
 </context>
 </TS>
