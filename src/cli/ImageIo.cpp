@@ -339,6 +339,10 @@ QString CheckOutput(const Update& update)
     }
     const QByteArray path = QFile::encodeName(file);
     struct stat status {};
+    if (::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        // A folder may be writable, but it is no file to write.
+        return WriteFailure(file, SystemReason(EISDIR));
+    }
     if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
         // Opened, a FIFO would wait for its reader: the permission tells.
         return ::access(path.constData(), W_OK) == 0 ? QString() : WriteFailure(file, SystemReason(errno));
