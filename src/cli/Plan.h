@@ -37,6 +37,8 @@ struct Update {
     Format format;
     std::vector<std::uint8_t> values;  // Immediate
     bool serialOnly = false;  // a write of nothing but the serial number (--serial alone)
+    // The part has no such memory: the run says so and skips the update, as avrdude 7.2 does.
+    bool partLacks = false;
 };
 
 // Everything the command line asks for, checked before any device is touched.

@@ -160,7 +160,10 @@ int Session::Run()
     UpdateSequence sequence;
     for (const Update& update : plan_.updates) {
         StepKind kind = StepKind::Read;
-        if (update.op == MemoryOp::Verify) {
+        if (update.partLacks) {
+            // Skipped, it touches nothing: no erase waits for it.
+            kind = StepKind::Read;
+        } else if (update.op == MemoryOp::Verify) {
             kind = StepKind::Verify;
         } else if (update.op == MemoryOp::Write) {
             // A serial number alone goes over the Flash as it is, without erasing it.
@@ -176,11 +179,15 @@ int Session::Run()
     results_.clear();
     configurationWritten_.clear();
     signatureRead_.clear();
+    stepsSkipped_ = 0;
     const UpdateEnd end = liron::RunUpdate(sequence, *this);
 
     const double seconds = SecondsOf(timer);
     const auto total = static_cast<int>(plan_.updates.size());
-    const QString count = CliText::tr("%1 of %n operation(s) held", nullptr, total).arg(end.stepsHeld);
+    QString count = CliText::tr("%1 of %n operation(s) held", nullptr, total).arg(end.stepsHeld - stepsSkipped_);
+    if (stepsSkipped_ > 0) {
+        count = CliText::tr("%1; skipped: %n", nullptr, static_cast<int>(stepsSkipped_)).arg(count);
+    }
     if (!end.ok) {
         const QString where = ShownName(failed_ ? failed_->operation : QStringLiteral("update"));
         output_.Summary(false, 1, seconds,
@@ -212,6 +219,9 @@ bool Session::Report(const OperationResult& result)
 bool Session::PrepareStep(std::size_t step)
 {
     const Update& update = plan_.updates[step];
+    if (update.partLacks) {
+        return true;
+    }
     if (update.op == MemoryOp::Read) {
         // An output that cannot be written is refused before the chip is read for it.
         OperationResult output(MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op));
@@ -305,6 +315,9 @@ bool Session::CheckLock(std::size_t stepsBeforeErase)
     const auto guarded = [this](const Update& update) {
         const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
         const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
+        if (update.partLacks) {
+            return false;
+        }
         return (image && (write || update.op != MemoryOp::Write)) || (write && update.memory != Memory::Signature);
     };
     const auto beforeErase = plan_.updates.begin() + static_cast<std::ptrdiff_t>(before);
@@ -350,6 +363,9 @@ QString Session::LockRefusal(std::size_t erasePoint, std::optional<std::uint8_t>
             continue;
         }
         const Update& update = plan_.updates[step];
+        if (update.partLacks) {
+            continue;
+        }
         const QString operation = MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op);
         const LockRestriction restriction = LockRestrictionOf(*lock);
         const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
@@ -388,7 +404,14 @@ QString Session::LockRefusal(std::size_t erasePoint, std::optional<std::uint8_t>
 
 bool Session::RunStep(std::size_t step)
 {
-    return Report(RunUpdate(plan_.updates[step], inputs_[step]));
+    const Update& update = plan_.updates[step];
+    if (update.partLacks) {
+        OperationResult skipped(MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op));
+        skipped.Skip(CliText::tr("the %1 has no %2: skipped").arg(ChipLabel(plan_.model), MemoryName(update.memory)));
+        ++stepsSkipped_;
+        return Report(skipped);
+    }
+    return Report(RunUpdate(update, inputs_[step]));
 }
 
 OperationResult Session::Prepare(const Update& update, Input& input)

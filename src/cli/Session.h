@@ -134,6 +134,8 @@ private:
     std::function<ConfigOutcome()> configVerify_;
     long long failuresAtStart_ = 0;
     std::vector<Input> inputs_;
+    // Updates of a memory the part lacks, skipped.
+    std::size_t stepsSkipped_ = 0;
     std::optional<OperationResult> failed_;
     std::vector<OperationResult> results_;
     QByteArray serialBytes_;

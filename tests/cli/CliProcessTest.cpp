@@ -307,6 +307,46 @@ TEST_F(CliProcess, WritesBeforeTheFlashWriteStayOnTheChip)
     }
 }
 
+// A line avrdude takes runs whole: an update of a memory the part lacks is said, skipped and
+// counted as skipped, and the rest of the line goes on.
+TEST_F(CliProcess, AMemoryThePartLacksIsSkippedAndTheRestRuns)
+{
+    struct Case {
+        const char* line;
+        const char* skipped;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"-p m16 -U efuse:w:0xff:m -U lfuse:w:0xE4:m", "efuse:w: the ATmega16 has no efuse: skipped\n",
+         "done: 1 of 2 operations held; skipped: 1 ("},
+        {"-p m128 -U fuse:v:0xff:m -U userarray:r:u.bin -U eeprom:w:0x55:m",
+         "userarray:r: the ATmega128 has no userarray: skipped\n", "done: 1 of 3 operations held; skipped: 2 ("},
+        {"-p 1882ve53u -U hfuse:r:-:h", "hfuse:r: the 1882ВЕ53У has no hfuse: skipped\n",
+         "done: 0 of 1 operation held; skipped: 1 ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QFile::remove(Path(QStringLiteral("chip.json")));
+        const Finished run = Cli(QStringLiteral("--emulate=chip.json %1").arg(QLatin1String(c.line)).split(QLatin1Char(' ')));
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.skipped))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.summary))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("u.bin"))));
+    }
+}
+
+// avrdude 8's :I, Intel HEX with comments, is read as Intel HEX and written as plain Intel HEX.
+TEST_F(CliProcess, CapitalIIsIntelHex)
+{
+    ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex:I").exit, 0);
+    const Finished read = Cli("-p m16 --emulate=chip.json -U flash:r:back.hex:I");
+    EXPECT_EQ(read.exit, 0) << read.err.toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("back.hex")).left(9), QByteArray(":10000000"));
+    SrecCat({QStringLiteral("back.hex"), QStringLiteral("-intel"), QStringLiteral("-o"), QStringLiteral("back.bin"),
+             QStringLiteral("-binary")});
+    EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), application);
+}
+
 // An erase unlocks the chip, and a run that erases first may then do anything with it.
 TEST_F(CliProcess, AnEraseUnlocksTheChip)
 {

@@ -143,5 +143,12 @@
             <numerusform>the serial number %1 does not fit in %n digits</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1; skipped: %n</source>
+        <translation>
+            <numerusform>%1; skipped: %n</numerusform>
+            <numerusform>%1; skipped: %n</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

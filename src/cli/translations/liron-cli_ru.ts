@@ -208,10 +208,6 @@
         <translation>ожидается память:операция:файл[:формат]</translation>
     </message>
     <message>
-        <source>the %1 has no %2</source>
-        <translation>у %1 нет %2</translation>
-    </message>
-    <message>
         <source>the signature is read only</source>
         <translation>сигнатуру можно только читать</translation>
     </message>
@@ -1047,6 +1043,18 @@ Examples:
     <message>
         <source>--serial: the serial number&apos;s field %1..%2 covers data of %3 (its bytes %4..%5); choose a field the image leaves blank</source>
         <translation>--serial: поле серийного номера %1..%2 закрывает данные %3 (их байты %4..%5); выберите поле, которое образ оставляет пустым</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1; skipped: %n</source>
+        <translation>
+            <numerusform>%1; пропущено: %n</numerusform>
+            <numerusform>%1; пропущено: %n</numerusform>
+            <numerusform>%1; пропущено: %n</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the %1 has no %2: skipped</source>
+        <translation>у %1 нет памяти %2: операция пропущена</translation>
     </message>
 </context>
 </TS>
