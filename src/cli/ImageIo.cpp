@@ -167,6 +167,18 @@ QString RecordByteText(std::uint32_t value)
     return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+// Bytes of a file as a line may show them: a control or non-ASCII byte as \xNN, never raw.
+QString ShownFileBytes(const QString& latin1)
+{
+    QString shown;
+    for (const QChar character : latin1) {
+        const char16_t code = character.unicode();
+        shown += code < 0x20 || code >= 0x7F ? QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'))
+                                             : QString(character);
+    }
+    return shown;
+}
+
 // What is wrong with the first bad record of a HEX or S-record file, after its line number.
 QString RecordFaultText(ImageFileKind kind, const RecordFault& fault)
 {
@@ -175,16 +187,17 @@ QString RecordFaultText(ImageFileKind kind, const RecordFault& fault)
         return kind == ImageFileKind::IntelHex ? CliText::tr("not a record: a record begins with ':'")
                                                : CliText::tr("not a record: a record begins with S and a digit");
     case RecordFault::Kind::BadDigit:
-        return CliText::tr("'%1' is not a hexadecimal digit").arg(fault.text);
+        return CliText::tr("'%1' is not a hexadecimal digit").arg(ShownFileBytes(fault.text));
     case RecordFault::Kind::BadLength:
         return CliText::tr("%n character(s) where the record's byte count calls for %1", nullptr, static_cast<int>(fault.found))
             .arg(fault.expected);
     case RecordFault::Kind::BadChecksum:
         return CliText::tr("checksum %1 in the file, %2 computed").arg(RecordByteText(fault.found), RecordByteText(fault.expected));
     case RecordFault::Kind::BadCount:
-        return CliText::tr("a byte count of %1 is wrong for a record of type %2").arg(RecordByteText(fault.found), fault.text);
+        return CliText::tr("a byte count of %1 is wrong for a record of type %2")
+            .arg(RecordByteText(fault.found), ShownFileBytes(fault.text));
     case RecordFault::Kind::UnknownType:
-        return CliText::tr("'%1' is not a record type").arg(fault.text);
+        return CliText::tr("'%1' is not a record type").arg(ShownFileBytes(fault.text));
     case RecordFault::Kind::BadRecordCount:
         return CliText::tr("the count record says %n data record(s), and %1 came before it", nullptr, static_cast<int>(fault.found))
             .arg(fault.expected);

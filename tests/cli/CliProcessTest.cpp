@@ -33,6 +33,8 @@ protected:
         damaged.insert(damaged.indexOf('\n') + 1, "this line is no record\n");
         WriteFile(QStringLiteral("bad.hex"), damaged);
         WriteFile(QStringLiteral("big.bin"), QByteArray(600, '\x11'));
+        // A record whose type is two bytes of binary, as a binary file's line may hold.
+        WriteFile(QStringLiteral("binary.hex"), QByteArray(":000000\xcd|\r\n:00000001FF\r\n"));
         WriteFile(QStringLiteral("refusing.json"), R"({"signature": "1e9403", "refusesProgramming": true})");
     }
 
@@ -83,6 +85,8 @@ TEST_F(CliProcess, ArgumentLinesAndTheirOutcomes)
          "flash:w: cannot open \"missing.hex\": No such file or directory"},
         {"-p m16 --emulate=chip.json -U flash:w:bad.hex:i", 1, 'e',
          "flash:w: bad.hex: line 2: not a record: a record begins with ':'"},
+        {"-p m16 --emulate=chip.json -U flash:w:binary.hex:i", 1, 'e',
+         "flash:w: binary.hex: line 1: '\\xcd|' is not a record type\n"},
         {"-p m16 --emulate=chip.json -U eeprom:w:big.bin:r", 1, 'e', "big.bin holds 600 bytes, and the eeprom only 512"},
         {"-p m16 --emulate=chip.json -U hfuse:w:0xF9:m", 1, 'e', "0xf9 refused: it would disable serial programming"},
         {"-p 1882ve53u --emulate=chip.json -U fuse:w:0x0F:m", 1, 'e',
