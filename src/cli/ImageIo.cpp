@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -213,6 +214,21 @@ QString RecordFaultText(ImageFileKind kind, const RecordFault& fault)
     return {};
 }
 
+// What is wrong with a file read to its end, in the window's words but for an address, which
+// the command line writes as its other lines do: 0x4000, not the window's 4000h.
+QString FileProblemText(ReadOutcome outcome)
+{
+    const std::uint64_t outside = outcome.bytesOutside;
+    outcome.bytesOutside = 0;
+    QStringList lines = CoreLines(ReadProblemLines(outcome));
+    if (outside > 0) {
+        const auto count = static_cast<int>(std::min<std::uint64_t>(outside, std::numeric_limits<int>::max()));
+        lines << CliText::tr("Data beyond the chip's memory: %n byte(s), the first at 0x%1", nullptr, count)
+                     .arg(outcome.firstOutside, 4, 16, QLatin1Char('0'));
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
 // Places the input into the image; the reason when it is damaged or reaches beyond the memory.
 QString PlaceInput(const Update& update, KnownInput input, int size, MemoryKind memory, HexArray& image)
 {
@@ -235,7 +251,7 @@ QString PlaceInput(const Update& update, KnownInput input, int size, MemoryKind 
     }
     // Nothing but the whole input goes to the chip.
     if (!outcome.Whole()) {
-        return QStringLiteral("%1: %2").arg(name, CoreLines(ReadProblemLines(outcome)).join(QStringLiteral("; ")));
+        return QStringLiteral("%1: %2").arg(name, FileProblemText(outcome));
     }
     return {};
 }
@@ -447,7 +463,7 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
     if (input.kind == ImageFileKind::Elf && update.memory != Memory::Signature) {
         const ReadOutcome read = ReadImageBytes(ImageFileKind::Elf, std::move(input.bytes), 0, MemoryKind::Flash, image);
         if (read.Damaged()) {
-            return QStringLiteral("%1: %2").arg(name, CoreLines(ReadProblemLines(read)).join(QStringLiteral("; ")));
+            return QStringLiteral("%1: %2").arg(name, FileProblemText(read));
         }
         const std::optional<std::uint8_t> byte =
             update.memory == Memory::Lock ? read.lock : read.fuses[static_cast<std::size_t>(FuseByteOf(update.memory))];
@@ -488,6 +504,10 @@ QString SaveImage(const Update& update, int size, const HexArray& image)
 {
     const Format format = OutputFormat(update);
     if (format == Format::IntelHex) {
+        // The window's line for a cell with no byte would give its address as 1a3h.
+        if (const auto invalid = image.FirstInvalidCell(0, static_cast<std::uint32_t>(std::max(size, 0)))) {
+            return CliText::tr("the image holds no byte at 0x%1").arg(*invalid, 4, 16, QLatin1Char('0'));
+        }
         const HexImage hex = HexImageText(size, image, HexStyle::Objcopy);
         return hex.ok() ? WriteBytes(update.file, hex.text) : CoreLine(hex.errorLine);
     }

@@ -3,6 +3,7 @@
 #include "cli/Texts.h"
 #include "link/ProgrammerClocks.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -80,6 +81,14 @@ QString LatinFrequency(double hz)
     const bool kilo = hz >= 1e3;
     return QString::number(mega ? hz / 1e6 : kilo ? hz / 1e3 : hz, 'g', 6)
            + (mega ? QStringLiteral("MHz") : kilo ? QStringLiteral("kHz") : QStringLiteral("Hz"));
+}
+
+QString ShownFrequency(double hz)
+{
+    const bool mega = hz >= 1e6;
+    const bool kilo = hz >= 1e3;
+    const QString number = QLocale().toString(mega ? hz / 1e6 : kilo ? hz / 1e3 : hz, 'g', 6);
+    return mega ? CliText::tr("%1MHz").arg(number) : kilo ? CliText::tr("%1kHz").arg(number) : CliText::tr("%1Hz").arg(number);
 }
 
 const MemoryEntry& MemoryEntryOf(Memory memory)

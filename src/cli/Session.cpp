@@ -525,7 +525,7 @@ OperationResult Session::ConnectResult()
     if (plan_.ispClockHz) {
         const double chosen = programmer_->SetIspClock(*plan_.ispClockHz);
         if (chosen > 0 && chosen != *plan_.ispClockHz) {
-            output_.Note(CliText::tr("-B %1: ISP clock %2").arg(plan_.ispClockGiven, LatinFrequency(chosen)), 1);
+            output_.Note(CliText::tr("-B %1: ISP clock %2").arg(plan_.ispClockGiven, ShownFrequency(chosen)), 1);
         }
     }
     if (plan_.targetClockHz) {

@@ -353,7 +353,7 @@
     </message>
     <message>
         <source>erased</source>
-        <translation>Стирание выполнено</translation>
+        <translation>микросхема стерта</translation>
     </message>
     <message>
         <source>the chip was not erased (see the lines above); nothing is written over it</source>
@@ -1055,6 +1055,40 @@ Examples:
     <message>
         <source>the %1 has no %2: skipped</source>
         <translation>у %1 нет памяти %2: операция пропущена</translation>
+    </message>
+    <message numerus="yes">
+        <source>Data beyond the chip&apos;s memory: %n byte(s), the first at 0x%1</source>
+        <translation>
+            <numerusform>Данные за пределами памяти микросхемы: %n байт, первый адрес: 0x%1</numerusform>
+            <numerusform>Данные за пределами памяти микросхемы: %n байта, первый адрес: 0x%1</numerusform>
+            <numerusform>Данные за пределами памяти микросхемы: %n байт, первый адрес: 0x%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the image holds no byte at 0x%1</source>
+        <translation>в образе нет байта по адресу 0x%1</translation>
+    </message>
+    <message>
+        <source>chip</source>
+        <comment>progress bar: what a chip erase works on</comment>
+        <translation>микросхемы</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>progress bar: the memory, then the phase</comment>
+        <translation>%2 %1</translation>
+    </message>
+    <message>
+        <source>%1MHz</source>
+        <translation>%1 МГц</translation>
+    </message>
+    <message>
+        <source>%1kHz</source>
+        <translation>%1 кГц</translation>
+    </message>
+    <message>
+        <source>%1Hz</source>
+        <translation>%1 Гц</translation>
     </message>
 </context>
 </TS>
