@@ -304,5 +304,9 @@
         <source>Частота ISP программатора USBasp: %1 Гц</source>
         <translation>USBasp ISP clock: %1 Hz</translation>
     </message>
+    <message>
+        <source>Файл не в формате Intel HEX: первая строка не начинается с &quot;:&quot;</source>
+        <translation>The file is not Intel HEX: its first line does not begin with &quot;:&quot;</translation>
+    </message>
 </context>
 </TS>
