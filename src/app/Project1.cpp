@@ -3,6 +3,7 @@
 // without hardware.
 #include "app/Dialogs.h"
 #include "app/QtTranslations.h"
+#include "app/StartOptions.h"
 #include "app/USB_LPT.h"
 #include "emulator/EmulatedProgrammer.h"
 #include "emulator/EmulatedUsbasp.h"
@@ -21,8 +22,15 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -95,11 +103,52 @@ bool NoDisplay(const std::vector<std::string_view>& options)
     return unset("QT_QPA_PLATFORM") && !platformNamed && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
 }
 
+bool DisplayFound([[maybe_unused]] const std::vector<std::string_view>& options)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !NoDisplay(options);
+#else
+    return true;
+#endif
+}
+
+bool ErrorIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// An option the program does not know is said before anything starts: on standard error,
+// and in a box for a user with no terminal to read it on.
+int RefuseUnknownArgument(int& argc, char* argv[], const QString& argument, const std::vector<std::string_view>& options)
+{
+    const bool box = !ErrorIsTerminal() && DisplayFound(options);
+    std::optional<QApplication> application;
+    QTranslator qtTexts;
+    if (box) {
+        application.emplace(argc, argv);
+        liron::SetUpWindowApplication(qtTexts);
+    }
+    liron::PlatformDialogs dialogs;
+    liron::SayUnknownArgument(liron::UnknownArgumentLine(argument), !box, dialogs);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     const std::vector<std::string_view> options(argv + 1, argv + argc);
+    QStringList arguments;
+    for (const std::string_view option : options) {
+        arguments << QString::fromLocal8Bit(option.data(), static_cast<qsizetype>(option.size()));
+    }
+    if (const QString unknown = liron::UnknownArgument(arguments); !unknown.isEmpty()) {
+        return RefuseUnknownArgument(argc, argv, unknown, options);
+    }
     const auto given = [&options](std::string_view option) {
         return std::find(options.begin(), options.end(), option) != options.end();
     };
