@@ -68,8 +68,15 @@ private:
 
 EmulatedUsbasp::EmulatedUsbasp(ChipModel model) : EmulatedUsbasp(model, EmulatedChipFor(model)) {}
 
-EmulatedUsbasp::EmulatedUsbasp(ChipModel model, EmulatedChip chip) : chip_(std::move(chip)), geometry_{0, 0, 0}
+EmulatedUsbasp::EmulatedUsbasp(ChipModel model, EmulatedChip chip) : geometry_{0, 0, 0}
 {
+    ChangeChip(model, std::move(chip));
+}
+
+void EmulatedUsbasp::ChangeChip(ChipModel model, EmulatedChip chip)
+{
+    chip_ = std::move(chip);
+    geometry_ = {0, 0, 0};
     const auto row = std::find_if(kGeometries.begin(), kGeometries.end(),
                                   [=](const GeometryRow& candidate) { return candidate.model == model; });
     if (row != kGeometries.end()) {

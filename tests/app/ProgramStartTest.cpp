@@ -128,6 +128,8 @@ TEST(ProgramStart, ProgrammerOptionsThatDoNotFitAreRefusedBeforeAnyWindow)
         {{"--emulate", "--programmer"}, "liron: --programmer takes liron or usbasp\n"},
         {{"--emulate", "--programmer", "usbasp", "--emulate-stall=5"},
          "liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer usbasp\n"},
+        {{"--emulate="}, "liron: --emulate= needs a file name\n"},
+        {{"--emulate=chip.json", "--programmer", "avrisp"}, "liron: --programmer takes liron or usbasp\n"},
         // Without a display there is no box: standard error alone, before the real USB is opened.
         {{"--bogus"}, "liron: unknown option --bogus (--help lists the options)\n"},
         {{"-style", "fusion", "--emulate", "--bogus"}, "liron: unknown option --bogus (--help lists the options)\n"},
