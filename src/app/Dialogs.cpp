@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include "app/FileFolders.h"
 #include "app/OperationScope.h"
 
 #include <QApplication>
@@ -67,8 +68,10 @@ QString ChosenName(QFileDialog& dialog)
 QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter, const QString& folder)
 {
     const DialogDuringRun asking;
-    const bool lastInFolder = !lastOpened_.isEmpty() && QFileInfo(lastOpened_).absolutePath() == folder;
-    QFileDialog dialog(parent, QString(), lastInFolder ? lastOpened_ : folder, ToQtFilter(filter));
+    const QString start = DialogFolder(folder);
+    const bool lastInFolder = !lastOpened_.isEmpty() && QFileInfo(lastOpened_).absolutePath() == start
+                              && !QFileInfo(lastOpened_).isDir();
+    QFileDialog dialog(parent, QString(), lastInFolder ? lastOpened_ : start, ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     FitColumns(dialog);
@@ -82,7 +85,7 @@ QString PlatformDialogs::OpenFileName(QWidget* parent, const QString& filter, co
 QString PlatformDialogs::SaveFileName(QWidget* parent, const QString& filter, const QString& folder)
 {
     const DialogDuringRun asking;
-    QFileDialog dialog(parent, QString(), folder, ToQtFilter(filter));
+    QFileDialog dialog(parent, QString(), DialogFolder(folder), ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("hex"));

@@ -1,5 +1,6 @@
 #include "app/FileFolders.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -14,7 +15,13 @@ QString KeyOf(MemoryKind memory)
 
 QString FileFolders::Folder(MemoryKind memory) const
 {
-    return QSettings().value(KeyOf(memory)).toString();
+    return DialogFolder(QSettings().value(KeyOf(memory)).toString());
+}
+
+QString DialogFolder(const QString& folder)
+{
+    // A dialog told of a path that is no folder would offer it as the name of a file.
+    return folder.isEmpty() || QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 void FileFolders::Remember(MemoryKind memory, const QString& fileName)

@@ -10,9 +10,14 @@ namespace liron {
 // that the dialogs start there in the next run too.
 class FileFolders {
 public:
-    // Empty until a file of that memory was opened or saved.
+    // Empty until a file of that memory was opened or saved; the home folder once the folder
+    // remembered no longer exists.
     QString Folder(MemoryKind memory) const;
     void Remember(MemoryKind memory, const QString& fileName);
 };
+
+// The folder a dialog starts in: the one given while it exists (empty: the platform's choice),
+// the home folder otherwise.
+QString DialogFolder(const QString& folder);
 
 }  // namespace liron

@@ -6,12 +6,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace liron {
 
@@ -112,10 +116,26 @@ HexBufferForm::~HexBufferForm() = default;
 
 bool HexBufferForm::IsShown() const { return isVisible(); }
 
+QPoint NearestPlaceOnScreen(const QRect& wanted, const QRect& screen)
+{
+    const int left = std::max(screen.left(), std::min(wanted.left(), screen.left() + screen.width() - wanted.width()));
+    const int top = std::max(screen.top(), std::min(wanted.top(), screen.top() + screen.height() - wanted.height()));
+    return {left, top};
+}
+
 void HexBufferForm::ShowBesideMainWindow()
 {
     const QRect main = mainWindow_->frameGeometry();
-    move(main.left() + kOffsetBesideMainWindow, main.top());
+    QRect wanted(QPoint(main.left() + kOffsetBesideMainWindow, main.top()), frameGeometry().size());
+    if (!isVisible()) {
+        // A window never shown has no frame yet: it will get the main window's.
+        wanted.setSize(size() + main.size() - mainWindow_->size());
+    }
+    QScreen* screen = QGuiApplication::screenAt(main.center());
+    if (screen == nullptr) {
+        screen = mainWindow_->screen();
+    }
+    move(screen != nullptr ? NearestPlaceOnScreen(wanted, screen->availableGeometry()) : wanted.topLeft());
     show();
     mainWindow_->activateWindow();
     mainWindow_->raise();

@@ -22,7 +22,8 @@ public:
 
     bool IsShown() const override;
     void ShowImage() override { ShowBesideMainWindow(); }
-    // Top at the main window's top, left at its left + 470, shown, focus back to the main window.
+    // Top at the main window's top, left at its left + 470, moved no further than it takes to
+    // stand wholly on the screen that holds the main window; shown, focus back to the main window.
     void ShowBesideMainWindow();
     // The "Буфер" button: hide when shown, otherwise show beside the main window.
     void Toggle();
@@ -47,6 +48,10 @@ private:
     HexArrayModel* model_;
     QTableView* grid_;
 };
+
+// The top left corner nearest to `wanted`'s at which a window of its size stands wholly in
+// `screen`; at the screen's top left corner for a window larger than the screen.
+QPoint NearestPlaceOnScreen(const QRect& wanted, const QRect& screen);
 
 // The Flash buffer window.
 class TForm2 final : public HexBufferForm {

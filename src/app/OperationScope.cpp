@@ -64,6 +64,12 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
+std::function<void()>& RunEnded()
+{
+    static std::function<void()> runEnded;
+    return runEnded;
+}
+
 std::function<void()>& StopRequest()
 {
     static std::function<void()> stopRequest;
@@ -106,12 +112,17 @@ OperationScope::~OperationScope()
         return;
     }
     ShowBusyPointer(false);
+    if (RunEnded()) {
+        RunEnded()();
+    }
     for (std::function<void()>& action : std::exchange(Waiting(), {})) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
     }
 }
 
 bool OperationScope::Running() { return depth > 0; }
+
+void OperationScope::AfterEachRun(std::function<void()> action) { RunEnded() = std::move(action); }
 
 void OperationScope::WhenFinished(std::function<void()> action) { Waiting().push_back(std::move(action)); }
 

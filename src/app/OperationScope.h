@@ -23,6 +23,8 @@ public:
     // Installs, once for the application, the filter that drops input during a run;
     // `stopRequested` (the latest given; empty for none) is called for Esc.
     static void DropInputWhileRunning(std::function<void()> stopRequested);
+    // Calls the action each time the outermost handler ends (the latest given; empty for none).
+    static void AfterEachRun(std::function<void()> action);
 };
 
 // A dialog that asks the user something during a run (a file name, an error box) takes input,

@@ -2,7 +2,9 @@
 // --emulate (the Liron programmer, or a USBasp), so that every operation can be tried
 // without hardware.
 #include "app/Dialogs.h"
+#include "app/EmulatedChipSocket.h"
 #include "app/QtTranslations.h"
+#include "app/StartOptions.h"
 #include "app/USB_LPT.h"
 #include "emulator/EmulatedProgrammer.h"
 #include "emulator/EmulatedUsbasp.h"
@@ -21,8 +23,15 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,8 +39,9 @@ constexpr auto kEmulatedTransferTime = std::chrono::microseconds(250);
 
 void PrintUsage()
 {
-    std::puts("usage: liron [--emulate [--programmer liron|usbasp] [--emulate-stall=N]]\n"
+    std::puts("usage: liron [--emulate[=FILE] [--programmer liron|usbasp] [--emulate-stall=N]]\n"
               "  --emulate          work with an emulated programmer and chip instead of the USB device\n"
+              "  --emulate=FILE     the same, with the chip kept in FILE between runs (created when missing)\n"
               "  --programmer NAME  the emulated programmer: liron (the default) or usbasp\n"
               "  --emulate-stall=N  the emulated Liron programmer stops answering after N transfers\n"
               "                     (each transfer then waits its time-out, at most 1 s)\n"
@@ -54,34 +64,47 @@ std::string_view ProgrammerOption(const std::vector<std::string_view>& options)
     return {};
 }
 
-// A new chip of the model the chip list starts with, erased, behind the emulated programmer
-// the options name; the reason on standard error and none when they do not fit.
-std::unique_ptr<liron::UsbBackend> EmulatedBackend(const std::vector<std::string_view>& options)
+// The emulated programmer the options name, with a new chip of the model the chip list starts
+// with, erased, or the chip kept in the file of --emulate=FILE; the reason on standard error and
+// none when they do not fit.
+std::unique_ptr<liron::EmulatedChipSocket> EmulatedSocket(const std::vector<std::string_view>& options)
 {
     const std::string_view programmer = ProgrammerOption(options);
     const auto stall = std::find_if(options.begin(), options.end(), [](std::string_view option) {
         return option.starts_with("--emulate-stall=");
     });
-    if (programmer == "usbasp") {
-        if (stall != options.end()) {
-            std::fputs("liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer usbasp\n",
-                       stderr);
-            return nullptr;
-        }
-        return std::make_unique<liron::EmulatedUsbasp>(liron::kChipModels.front());
+    const auto emulate = std::find_if(options.begin(), options.end(), [](std::string_view option) {
+        return option.starts_with("--emulate=");
+    });
+    const QString file = emulate == options.end() ? QString() : QString::fromLocal8Bit(emulate->substr(10).data());
+    if (emulate != options.end() && file.isEmpty()) {
+        std::fputs("liron: --emulate= needs a file name\n", stderr);
+        return nullptr;
     }
-    if (!programmer.empty() && programmer != "liron") {
+    if (programmer == "usbasp" && stall != options.end()) {
+        std::fputs("liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer usbasp\n",
+                   stderr);
+        return nullptr;
+    }
+    if (!programmer.empty() && programmer != "liron" && programmer != "usbasp") {
         std::fputs("liron: --programmer takes liron or usbasp\n", stderr);
         return nullptr;
     }
-    auto emulator = std::make_unique<liron::EmulatedProgrammer>();
-    emulator->chip() = liron::EmulatedChipFor(liron::kChipModels.front());
-    emulator->SetRecording(false);
-    emulator->SetTransferDelay(kEmulatedTransferTime);
-    if (stall != options.end()) {
-        emulator->StallAfter(std::atoi(stall->substr(16).data()), std::chrono::seconds(1));
+    auto socket = std::make_unique<liron::EmulatedChipSocket>(
+        programmer == "usbasp" ? liron::EmulatedChipSocket::Kind::Usbasp : liron::EmulatedChipSocket::Kind::Liron,
+        liron::kChipModels.front(), file);
+    if (const QString reason = socket->Load(); !reason.isEmpty()) {
+        std::fprintf(stderr, "liron: --emulate=%s: %s\n", emulate->substr(10).data(), reason.toLocal8Bit().constData());
+        return nullptr;
     }
-    return emulator;
+    if (liron::EmulatedProgrammer* emulator = socket->Liron(); emulator != nullptr) {
+        emulator->SetRecording(false);
+        emulator->SetTransferDelay(kEmulatedTransferTime);
+        if (stall != options.end()) {
+            emulator->StallAfter(std::atoi(stall->substr(16).data()), std::chrono::seconds(1));
+        }
+    }
+    return socket;
 }
 
 // Qt would abort with a message that suggests reinstalling the program; nothing is wrong
@@ -95,11 +118,52 @@ bool NoDisplay(const std::vector<std::string_view>& options)
     return unset("QT_QPA_PLATFORM") && !platformNamed && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
 }
 
+bool DisplayFound([[maybe_unused]] const std::vector<std::string_view>& options)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !NoDisplay(options);
+#else
+    return true;
+#endif
+}
+
+bool ErrorIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// An option the program does not know is said before anything starts: on standard error,
+// and in a box for a user with no terminal to read it on.
+int RefuseUnknownArgument(int& argc, char* argv[], const QString& argument, const std::vector<std::string_view>& options)
+{
+    const bool box = !ErrorIsTerminal() && DisplayFound(options);
+    std::optional<QApplication> application;
+    QTranslator qtTexts;
+    if (box) {
+        application.emplace(argc, argv);
+        liron::SetUpWindowApplication(qtTexts);
+    }
+    liron::PlatformDialogs dialogs;
+    liron::SayUnknownArgument(liron::UnknownArgumentLine(argument), !box, dialogs);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     const std::vector<std::string_view> options(argv + 1, argv + argc);
+    QStringList arguments;
+    for (const std::string_view option : options) {
+        arguments << QString::fromLocal8Bit(option.data(), static_cast<qsizetype>(option.size()));
+    }
+    if (const QString unknown = liron::UnknownArgument(arguments); !unknown.isEmpty()) {
+        return RefuseUnknownArgument(argc, argv, unknown, options);
+    }
     const auto given = [&options](std::string_view option) {
         return std::find(options.begin(), options.end(), option) != options.end();
     };
@@ -111,13 +175,16 @@ int main(int argc, char* argv[])
         std::printf("liron %s\n", liron::kVersion);
         return 0;
     }
-    if (!ProgrammerOption(options).empty() && !given("--emulate")) {
+    const bool emulating = given("--emulate") || std::any_of(options.begin(), options.end(), [](std::string_view option) {
+                               return option.starts_with("--emulate=");
+                           });
+    if (!ProgrammerOption(options).empty() && !emulating) {
         std::fputs("liron: --programmer chooses the emulated programmer: give it with --emulate\n", stderr);
         return 2;
     }
-    std::unique_ptr<liron::UsbBackend> emulated;
-    if (given("--emulate")) {
-        emulated = EmulatedBackend(options);
+    std::unique_ptr<liron::EmulatedChipSocket> emulated;
+    if (emulating) {
+        emulated = EmulatedSocket(options);
         if (!emulated) {
             return 2;
         }
@@ -139,10 +206,12 @@ int main(int argc, char* argv[])
     // Lets the task bar match the window to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("liron"));
     try {
-        std::unique_ptr<liron::UsbBackend> backend =
-            emulated ? std::move(emulated) : std::make_unique<liron::SystemUsbBackend>();
+        std::unique_ptr<liron::UsbBackend> usb = emulated ? nullptr : std::make_unique<liron::SystemUsbBackend>();
         liron::PlatformDialogs dialogs;
-        liron::TForm1 form(*backend, dialogs);
+        liron::TForm1 form(emulated ? emulated->Backend() : *usb, dialogs);
+        if (emulated) {
+            emulated->Follow(form);
+        }
         form.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

@@ -314,7 +314,10 @@ QWidget* TForm1::BuildSettingsTab()
     SpeedButton1->setIconSize(QSize(48, 48));
     SpeedButton1->setIcon(QIcon(ConnectionPicture(0)));
 
-    connect(ComboBox7, &QComboBox::activated, this, [this] { ComboBox7Change(); });
+    connect(ComboBox7, &QComboBox::activated, this, [this] {
+        emit ChipChosen(SelectedModel());
+        ComboBox7Change();
+    });
     connect(ComboBox8, &QComboBox::activated, this, [this] { ComboBox8Change(); });
     connect(ComboBox9, &QComboBox::activated, this, [this] { ComboBox9Change(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });

@@ -125,6 +125,12 @@ public:
     ImageView& FlashView() override;
     ImageView& EepromView() override;
 
+signals:
+    // The user chose an entry of the chip list (not a reconnect, which selects the chip again);
+    // sent before the choice reaches the programmer, so that an emulated socket can take the
+    // model's chip first.
+    void ChipChosen(liron::ChipModel model);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <io.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -186,6 +188,18 @@ QString RecordByteText(std::uint32_t value)
     return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+// Bytes of a file as a line may show them: a control or non-ASCII byte as \xNN, never raw.
+QString ShownFileBytes(const QString& latin1)
+{
+    QString shown;
+    for (const QChar character : latin1) {
+        const char16_t code = character.unicode();
+        shown += code < 0x20 || code >= 0x7F ? QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'))
+                                             : QString(character);
+    }
+    return shown;
+}
+
 // What is wrong with the first bad record of a HEX or S-record file, after its line number.
 QString RecordFaultText(ImageFileKind kind, const RecordFault& fault)
 {
@@ -194,16 +208,17 @@ QString RecordFaultText(ImageFileKind kind, const RecordFault& fault)
         return kind == ImageFileKind::IntelHex ? CliText::tr("not a record: a record begins with ':'")
                                                : CliText::tr("not a record: a record begins with S and a digit");
     case RecordFault::Kind::BadDigit:
-        return CliText::tr("'%1' is not a hexadecimal digit").arg(fault.text);
+        return CliText::tr("'%1' is not a hexadecimal digit").arg(ShownFileBytes(fault.text));
     case RecordFault::Kind::BadLength:
         return CliText::tr("%n character(s) where the record's byte count calls for %1", nullptr, static_cast<int>(fault.found))
             .arg(fault.expected);
     case RecordFault::Kind::BadChecksum:
         return CliText::tr("checksum %1 in the file, %2 computed").arg(RecordByteText(fault.found), RecordByteText(fault.expected));
     case RecordFault::Kind::BadCount:
-        return CliText::tr("a byte count of %1 is wrong for a record of type %2").arg(RecordByteText(fault.found), fault.text);
+        return CliText::tr("a byte count of %1 is wrong for a record of type %2")
+            .arg(RecordByteText(fault.found), ShownFileBytes(fault.text));
     case RecordFault::Kind::UnknownType:
-        return CliText::tr("'%1' is not a record type").arg(fault.text);
+        return CliText::tr("'%1' is not a record type").arg(ShownFileBytes(fault.text));
     case RecordFault::Kind::BadRecordCount:
         return CliText::tr("the count record says %n data record(s), and %1 came before it", nullptr, static_cast<int>(fault.found))
             .arg(fault.expected);
@@ -217,6 +232,21 @@ QString RecordFaultText(ImageFileKind kind, const RecordFault& fault)
         break;
     }
     return {};
+}
+
+// What is wrong with a file read to its end, in the window's words but for an address, which
+// the command line writes as its other lines do: 0x4000, not the window's 4000h.
+QString FileProblemText(ReadOutcome outcome)
+{
+    const std::uint64_t outside = outcome.bytesOutside;
+    outcome.bytesOutside = 0;
+    QStringList lines = CoreLines(ReadProblemLines(outcome));
+    if (outside > 0) {
+        const auto count = static_cast<int>(std::min<std::uint64_t>(outside, std::numeric_limits<int>::max()));
+        lines << CliText::tr("Data beyond the chip's memory: %n byte(s), the first at 0x%1", nullptr, count)
+                     .arg(outcome.firstOutside, 4, 16, QLatin1Char('0'));
+    }
+    return lines.join(QStringLiteral("; "));
 }
 
 // Places the input into the image; the reason when it is damaged or reaches beyond the memory.
@@ -241,7 +271,7 @@ QString PlaceInput(const Update& update, const KnownInput& input, int size, Memo
     }
     // Nothing but the whole input goes to the chip.
     if (!outcome.Whole()) {
-        return QStringLiteral("%1: %2").arg(name, CoreLines(ReadProblemLines(outcome)).join(QStringLiteral("; ")));
+        return QStringLiteral("%1: %2").arg(name, FileProblemText(outcome));
     }
     return {};
 }
@@ -417,6 +447,10 @@ QString CheckOutput(const Update& update)
     if (QString reason = NoSuchNameHere(file); !reason.isEmpty()) {
         return WriteFailure(file, reason);
     }
+    if (QFileInfo(file).isDir()) {
+        // A folder may be writable, but it is no file to write.
+        return WriteFailure(file, SystemReason(EISDIR));
+    }
     if (InPlace(file)) {
         const QString reason = InPlaceWritable(file);
         return reason.isEmpty() ? QString() : WriteFailure(file, reason);
@@ -508,7 +542,7 @@ QString LoadValues(const Update& update, int count, std::vector<std::uint8_t>& v
     if (input.kind == ImageFileKind::Elf && update.memory != Memory::Signature) {
         const ReadOutcome read = ReadImageBytes(ImageFileKind::Elf, input.bytes, 0, MemoryKind::Flash, image);
         if (read.Damaged()) {
-            return QStringLiteral("%1: %2").arg(name, CoreLines(ReadProblemLines(read)).join(QStringLiteral("; ")));
+            return QStringLiteral("%1: %2").arg(name, FileProblemText(read));
         }
         const std::optional<std::uint8_t> byte =
             update.memory == Memory::Lock ? read.lock : read.fuses[static_cast<std::size_t>(FuseByteOf(update.memory))];
@@ -549,6 +583,10 @@ QString SaveImage(const Update& update, int size, const HexArray& image)
 {
     const Format format = OutputFormat(update);
     if (format == Format::IntelHex) {
+        // The window's line for a cell with no byte would give its address as 1a3h.
+        if (const auto invalid = image.FirstInvalidCell(0, static_cast<std::uint32_t>(std::max(size, 0)))) {
+            return CliText::tr("the image holds no byte at 0x%1").arg(*invalid, 4, 16, QLatin1Char('0'));
+        }
         const HexImage hex = HexImageText(size, image, HexStyle::Objcopy);
         return hex.ok() ? WriteBytes(update.file, hex.text) : CoreLine(hex.errorLine);
     }

@@ -22,8 +22,9 @@ const char* const kPlain = "\033[0m";
 
 // The words of the operations and phases that the lines and bars show; --json keeps them as
 // they are. A -U shows as given ("flash:w").
-constexpr std::array<const char*, 8> kShownWords = {
+constexpr std::array<const char*, 9> kShownWords = {
     QT_TRANSLATE_NOOP("LironCli", "connect"), QT_TRANSLATE_NOOP("LironCli", "signature-check"),
+    QT_TRANSLATE_NOOP("LironCli", "lock-check"),
     QT_TRANSLATE_NOOP("LironCli", "update"),  QT_TRANSLATE_NOOP("LironCli", "chip"),
     QT_TRANSLATE_NOOP("LironCli", "erase"),   QT_TRANSLATE_NOOP("LironCli", "write"),
     QT_TRANSLATE_NOOP("LironCli", "verify"),  QT_TRANSLATE_NOOP("LironCli", "read"),
@@ -51,16 +52,31 @@ int WidestShown(const QStringList& names)
     return static_cast<int>(widest);
 }
 
+// The memory a bar's phase works on; the chip as a whole has a word of its own there, for a
+// language that says it in another case ("стирание микросхемы").
+QString BarMemoryName(const QString& memory)
+{
+    return memory == u"chip" ? CliText::tr("chip", "progress bar: what a chip erase works on") : ShownName(memory);
+}
+
 // "flash     write  | ####      |  40% 0.52 s": the labels, the bar and the time in `columns`
 // less one (a terminal that wraps at its last column would put the next redraw on a new line).
 // The time keeps room for "999.99 s", so that the line never grows past the width.
 QString BarLine(const QString& memory, const QString& phase, long long done, long long total, double seconds,
                 int columns)
 {
-    const int memoryWidth = WidestShown(MemoryNames() << QStringLiteral("chip"));
+    const QStringList memories = MemoryNames() << QStringLiteral("chip");
+    qsizetype memoryWidth = 0;
+    for (const QString& name : memories) {
+        memoryWidth = std::max(memoryWidth, BarMemoryName(name).size());
+    }
     const int phaseWidth =
         WidestShown({QStringLiteral("erase"), QStringLiteral("write"), QStringLiteral("verify"), QStringLiteral("read")});
-    const QString labels = QStringLiteral("%1 %2").arg(ShownName(memory), -memoryWidth).arg(ShownName(phase), -phaseWidth);
+    // English names the memory first ("chip erase"); Russian the phase, then what it works on
+    // ("стирание микросхемы", "запись flash").
+    const QString labels = CliText::tr("%1 %2", "progress bar: the memory, then the phase")
+                               .arg(BarMemoryName(memory), -static_cast<int>(memoryWidth))
+                               .arg(ShownName(phase), -phaseWidth);
     const QString percent = QStringLiteral("%1%").arg(done * 100 / total, 3);
     const QString time = CliText::tr("%1 s").arg(QLocale().toString(seconds, 'f', 2));
     const auto timeRoom = CliText::tr("%1 s").arg(QLocale().toString(999.99, 'f', 2)).size();

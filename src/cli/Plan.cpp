@@ -3,6 +3,7 @@
 #include "cli/Texts.h"
 #include "link/ProgrammerClocks.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -80,6 +81,14 @@ QString LatinFrequency(double hz)
     const bool kilo = hz >= 1e3;
     return QString::number(mega ? hz / 1e6 : kilo ? hz / 1e3 : hz, 'g', 6)
            + (mega ? QStringLiteral("MHz") : kilo ? QStringLiteral("kHz") : QStringLiteral("Hz"));
+}
+
+QString ShownFrequency(double hz)
+{
+    const bool mega = hz >= 1e6;
+    const bool kilo = hz >= 1e3;
+    const QString number = QLocale().toString(mega ? hz / 1e6 : kilo ? hz / 1e3 : hz, 'g', 6);
+    return mega ? CliText::tr("%1MHz").arg(number) : kilo ? CliText::tr("%1kHz").arg(number) : CliText::tr("%1Hz").arg(number);
 }
 
 const MemoryEntry& MemoryEntryOf(Memory memory)
@@ -204,9 +213,7 @@ QString ReadMemory(const QString& name, ChipModel model, Update& update)
             .arg(name, Names(kMemories, [](const MemoryEntry& entry) { return QLatin1String(entry.name); }));
     }
     update.memory = memory->memory;
-    if (!MemoryOnModel(update.memory, model)) {
-        return CliText::tr("the %1 has no %2").arg(ChipLabel(model), QLatin1String(memory->name));
-    }
+    update.partLacks = !MemoryOnModel(update.memory, model);
     return {};
 }
 
@@ -232,7 +239,8 @@ QString ReadFileAndFormat(QString rest, Update& update)
 {
     update.format = Format::Auto;
     if (rest.size() >= 2 && rest[rest.size() - 2] == QLatin1Char(':')) {
-        const QChar letter = rest.back();
+        // avrdude 8's I, Intel HEX with comments, reads as Intel HEX and is written as plain Intel HEX.
+        const QChar letter = rest.back() == QLatin1Char('I') ? QLatin1Char('i') : rest.back();
         const auto format = std::find_if(kFormats.begin(), kFormats.end(), [&](const FormatEntry& entry) {
             return letter == QLatin1Char(entry.letter);
         });

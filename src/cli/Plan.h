@@ -37,6 +37,8 @@ struct Update {
     Format format;
     std::vector<std::uint8_t> values;  // Immediate
     bool serialOnly = false;  // a write of nothing but the serial number (--serial alone)
+    // The part has no such memory: the run says so and skips the update, as avrdude 7.2 does.
+    bool partLacks = false;
 };
 
 // Everything the command line asks for, checked before any device is touched.
@@ -100,6 +102,8 @@ std::span<const FormatEntry> FormatTable();
 bool MemoryOnModel(Memory memory, ChipModel model);
 // A frequency as the command line writes one: "93.75kHz", "1.5MHz".
 QString LatinFrequency(double hz);
+// A frequency in the words and the decimal sign of the run's language: "62.5kHz", "62,5 кГц".
+QString ShownFrequency(double hz);
 
 PlannedRun MakePlan(const CommandLine& line);
 // The -P value as a place; none for plain "usb". False when it is neither.

@@ -289,12 +289,17 @@ ChipRun RunChip(const Plan& plan, UsbBackend& backend, Output& output, InputStor
 
 int RunProduction(const Plan& plan, UsbBackend& backend, Output& output, ChipSocketHooks* socket)
 {
+    // Every chip is programmed from the inputs as the first one read them.
+    InputStore inputs;
+    // A field over the image's data is a usage error: no number is taken for it.
+    if (const QString covered = SerialFieldCoversData(plan, inputs); !covered.isEmpty()) {
+        output.Error(covered);
+        return 2;
+    }
     interrupted = false;
     hungUp = false;
     stopLine = (QStringLiteral("\nliron-cli: ") + CliText::tr("stopping after this chip (Ctrl-C)") + QLatin1Char('\n')).toUtf8();
     const StopRequests stopRequests(plan.loop);
-    // Every chip is programmed from the inputs as the first one read them.
-    InputStore inputs;
     int good = 0;
     int failed = 0;
     for (int number = 1;; ++number) {

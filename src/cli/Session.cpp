@@ -160,7 +160,10 @@ int Session::Run()
     UpdateSequence sequence;
     for (const Update& update : plan_.updates) {
         StepKind kind = StepKind::Read;
-        if (update.op == MemoryOp::Verify) {
+        if (update.partLacks) {
+            // Skipped, it touches nothing: no erase waits for it.
+            kind = StepKind::Read;
+        } else if (update.op == MemoryOp::Verify) {
             kind = StepKind::Verify;
         } else if (update.op == MemoryOp::Write) {
             // A serial number alone goes over the Flash as it is, without erasing it.
@@ -176,11 +179,15 @@ int Session::Run()
     results_.clear();
     configurationWritten_.clear();
     signatureRead_.clear();
+    stepsSkipped_ = 0;
     const UpdateEnd end = liron::RunUpdate(sequence, *this);
 
     const double seconds = SecondsOf(timer);
     const auto total = static_cast<int>(plan_.updates.size());
-    const QString count = CliText::tr("%1 of %n operation(s) held", nullptr, total).arg(end.stepsHeld);
+    QString count = CliText::tr("%1 of %n operation(s) held", nullptr, total).arg(end.stepsHeld - stepsSkipped_);
+    if (stepsSkipped_ > 0) {
+        count = CliText::tr("%1; skipped: %n", nullptr, static_cast<int>(stepsSkipped_)).arg(count);
+    }
     if (!end.ok) {
         const QString where = ShownName(failed_ ? failed_->operation : QStringLiteral("update"));
         output_.Summary(false, 1, seconds,
@@ -212,6 +219,9 @@ bool Session::Report(const OperationResult& result)
 bool Session::PrepareStep(std::size_t step)
 {
     const Update& update = plan_.updates[step];
+    if (update.partLacks) {
+        return true;
+    }
     if (update.op == MemoryOp::Read) {
         // An output that cannot be written is refused before the chip is read for it.
         OperationResult output(MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op));
@@ -229,6 +239,42 @@ bool Session::PrepareStep(std::size_t step)
     }
     output_.Note(prepared.text, 1);
     return true;
+}
+
+QString SerialFieldCoversData(const Plan& plan, InputStore& inputs)
+{
+    if (!plan.serial || plan.serialUpdate >= plan.updates.size()) {
+        return {};
+    }
+    const Update& update = plan.updates[plan.serialUpdate];
+    if (update.serialOnly) {
+        return {};
+    }
+    const bool flash = update.memory == Memory::Flash;
+    HexArray image;
+    if (!LoadImage(update, flash ? MemoryKind::Flash : MemoryKind::Eeprom, MemorySize(plan.model, update.memory), image,
+                   inputs)
+             .isEmpty()) {
+        return {};
+    }
+    const std::uint8_t blank = flash ? Chip(plan.model).blankValue : 0xFF;
+    const std::uint32_t first = plan.serial->address;
+    const std::uint32_t last = first + static_cast<std::uint32_t>(plan.serial->size) - 1;
+    std::optional<std::uint32_t> from;
+    std::uint32_t to = 0;
+    for (std::uint32_t address = first; address <= last; ++address) {
+        if (image.IsCellSet(address) && image.ByteAt(address) != blank) {
+            from = from.value_or(address);
+            to = address;
+        }
+    }
+    if (!from) {
+        return {};
+    }
+    const auto hex = [](std::uint32_t address) { return QStringLiteral("0x%1").arg(address, 4, 16, QLatin1Char('0')); };
+    return CliText::tr("--serial: the serial number's field %1..%2 covers data of %3 (its bytes %4..%5); choose a "
+                       "field the image leaves blank")
+        .arg(hex(first), hex(last), update.file.isEmpty() ? update.argument : update.file, hex(*from), hex(to));
 }
 
 QString Session::PlaceSerial(MemoryImages& images, const Update& update)
@@ -262,9 +308,110 @@ bool Session::CheckSignature()
     return !Chip(plan_.model).signature || Report(SignatureResult());
 }
 
+bool Session::CheckLock(std::size_t stepsBeforeErase)
+{
+    // -n sends no erase: every step meets the lock as it is.
+    const std::size_t before = plan_.noWrite ? plan_.updates.size() : stepsBeforeErase;
+    const auto guarded = [this](const Update& update) {
+        const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
+        const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
+        if (update.partLacks) {
+            return false;
+        }
+        return (image && (write || update.op != MemoryOp::Write)) || (write && update.memory != Memory::Signature);
+    };
+    const auto beforeErase = plan_.updates.begin() + static_cast<std::ptrdiff_t>(before);
+    OperationResult result(QStringLiteral("lock-check"));
+    result.bytes = 1;
+    std::optional<std::uint8_t> lock;
+    if (std::any_of(plan_.updates.begin(), beforeErase, guarded)) {
+        outcomes_.clear();
+        configOutcomes_.clear();
+        failuresAtStart_ = link_.FailedTransfers();
+        QElapsedTimer timer;
+        timer.start();
+        lock = ReadChipLock(*programmer_);
+        result.seconds = SecondsOf(timer);
+        if (!lock) {
+            result.ok = false;
+            result.text = OutcomeText(OperationOutcome::Status::Refused);
+            return Report(result);
+        }
+        Judge(result, ByteText(*lock));
+        if (!result.ok) {
+            return Report(result);
+        }
+        result.values = {*lock};
+        output_.Note(CliText::tr("lock byte %1").arg(ByteText(*lock)), 2);
+    }
+    result.text = LockRefusal(before, lock);
+    result.ok = result.text.isEmpty();
+    return result.ok || Report(result);
+}
+
+QString Session::LockRefusal(std::size_t erasePoint, std::optional<std::uint8_t> lock) const
+{
+    // The lock as each step meets it: the chip's, none after the erase, then what the run's own
+    // lock writes program.
+    QString lockedBy;
+    for (std::size_t step = 0; step < plan_.updates.size(); ++step) {
+        if (step == erasePoint) {
+            lock = 0xFF;
+            lockedBy.clear();
+        }
+        if (!lock) {
+            continue;
+        }
+        const Update& update = plan_.updates[step];
+        if (update.partLacks) {
+            continue;
+        }
+        const QString operation = MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op);
+        const LockRestriction restriction = LockRestrictionOf(*lock);
+        const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
+        const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
+        const bool readingStopped = image && !write && restriction.reading;
+        const bool writingStopped = write && update.memory != Memory::Lock && update.memory != Memory::Signature &&
+                                    restriction.programming;
+        if ((readingStopped || writingStopped) && !lockedBy.isEmpty()) {
+            return CliText::tr("%1: the lock byte %2 that %3 writes before it locks the chip against it; write the "
+                               "lock last")
+                .arg(operation, ByteText(*lock), lockedBy);
+        }
+        if (readingStopped) {
+            return CliText::tr("%1: the chip is locked (lock byte %2): it answers a fixed pattern, not what it "
+                               "holds; a chip erase unlocks it, with -e")
+                .arg(operation, ByteText(*lock));
+        }
+        if (writingStopped) {
+            return CliText::tr("%1: the chip is locked against programming (lock byte %2) and would take nothing; "
+                               "a chip erase unlocks it, with -e")
+                .arg(operation, ByteText(*lock));
+        }
+        if (write && update.memory == Memory::Lock) {
+            const std::uint8_t written = inputs_[step].toWrite.written;
+            if (LockBitsOnlyAnEraseClears(FamilyOf(plan_.model), *lock, written) != 0) {
+                return CliText::tr("%1: the chip's lock byte is %2, and programmed lock bits are cleared only by a "
+                                   "chip erase (-e)")
+                    .arg(operation, ByteText(*lock));
+            }
+            lock = static_cast<std::uint8_t>(*lock & written);
+            lockedBy = operation;
+        }
+    }
+    return {};
+}
+
 bool Session::RunStep(std::size_t step)
 {
-    return Report(RunUpdate(plan_.updates[step], inputs_[step]));
+    const Update& update = plan_.updates[step];
+    if (update.partLacks) {
+        OperationResult skipped(MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op));
+        skipped.Skip(CliText::tr("the %1 has no %2: skipped").arg(ChipLabel(plan_.model), MemoryName(update.memory)));
+        ++stepsSkipped_;
+        return Report(skipped);
+    }
+    return Report(RunUpdate(update, inputs_[step]));
 }
 
 OperationResult Session::Prepare(const Update& update, Input& input)
@@ -378,7 +525,7 @@ OperationResult Session::ConnectResult()
     if (plan_.ispClockHz) {
         const double chosen = programmer_->SetIspClock(*plan_.ispClockHz);
         if (chosen > 0 && chosen != *plan_.ispClockHz) {
-            output_.Note(CliText::tr("-B %1: ISP clock %2").arg(plan_.ispClockGiven, LatinFrequency(chosen)), 1);
+            output_.Note(CliText::tr("-B %1: ISP clock %2").arg(plan_.ispClockGiven, ShownFrequency(chosen)), 1);
         }
     }
     if (plan_.targetClockHz) {

@@ -33,6 +33,11 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
 // programmer cannot be used. A run's connect and the socket watch go through it alike.
 bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer);
 
+// The usage error of a serial number's field that covers bytes of the image it goes into,
+// naming them; empty when the field lies on blank bytes (or the image cannot be read, which its
+// run reports). Asked once at the start of a batch, before a number is taken.
+QString SerialFieldCoversData(const Plan& plan, InputStore& inputs);
+
 // One run of the command line against a programmer: the core's update sequence (every input
 // read, connect, signature check, the -U operations in order with the erase at its point),
 // with the window's operations doing the work. This is their host, and the sequence's.
@@ -87,6 +92,7 @@ private:
     bool PrepareStep(std::size_t step) override;
     bool Connect() override;
     bool CheckSignature() override;
+    bool CheckLock(std::size_t stepsBeforeErase) override;
     EraseResult Erase() override;
     bool RunStep(std::size_t step) override;
     // Reports a step's result; false when it failed.
@@ -97,6 +103,9 @@ private:
     OperationResult Prepare(const Update& update, Input& input);
     OperationResult ConnectResult();
     OperationResult SignatureResult();
+    // Why the lock stops a step: the chip's lock (when read) up to the erase, then the lock
+    // byte the run's own lock writes leave; empty when nothing does.
+    QString LockRefusal(std::size_t erasePoint, std::optional<std::uint8_t> lock) const;
     OperationResult RunUpdate(const Update& update, Input& input);
     void RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result);
     void RunByteUpdate(const Update& update, const Input& input, OperationResult& result);
@@ -125,6 +134,8 @@ private:
     std::function<ConfigOutcome()> configVerify_;
     long long failuresAtStart_ = 0;
     std::vector<Input> inputs_;
+    // Updates of a memory the part lacks, skipped.
+    std::size_t stepsSkipped_ = 0;
     std::optional<OperationResult> failed_;
     std::vector<OperationResult> results_;
     QByteArray serialBytes_;

@@ -139,4 +139,15 @@ bool LockValueMatches(Family family, std::uint8_t expected, std::uint8_t chipVal
     return LockEditorMatches(state, family, chipValue);
 }
 
+LockRestriction LockRestrictionOf(std::uint8_t lockByte)
+{
+    return {.programming = (lockByte & 0x03) != 0x03, .reading = (lockByte & 0x02) == 0};
+}
+
+std::uint8_t LockBitsOnlyAnEraseClears(Family family, std::uint8_t chipValue, std::uint8_t written)
+{
+    const std::uint8_t used = family == Family::Series1882 ? kProtectionLevelMask : std::uint8_t{0x3F};
+    return static_cast<std::uint8_t>(written & ~chipValue & used);
+}
+
 }  // namespace liron

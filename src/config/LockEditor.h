@@ -95,4 +95,17 @@ ValueToWrite LockValueToWrite(Family family, std::uint8_t value);
 // The chip's byte matches a value as the compare matches it with the lists set from the value.
 bool LockValueMatches(Family family, std::uint8_t expected, std::uint8_t chipValue);
 
+// What a programmed lock byte stops in serial programming, alike in both families (the AVR
+// modes 2 and 3, the 1882 levels 6, 4 and 0): bit 0 programmed, every write of the Flash, the
+// EEPROM, the user array and the fuses; bit 1 programmed, their reads as well, which then
+// answer a fixed pattern. The chip says nothing of it: a host knows only by reading the byte.
+struct LockRestriction {
+    bool programming = false;
+    bool reading = false;
+};
+LockRestriction LockRestrictionOf(std::uint8_t lockByte);
+// The bits a lock write of `written` would have to take back from programmed to 1 over the
+// chip's `chipValue`, of the bits the family uses: only a chip erase clears them.
+std::uint8_t LockBitsOnlyAnEraseClears(Family family, std::uint8_t chipValue, std::uint8_t written);
+
 }  // namespace liron

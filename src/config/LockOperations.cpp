@@ -152,4 +152,14 @@ ConfigOutcome LockReadValue(Programmer& programmer, ConfigurationHost& /*host*/)
     return {status, read};
 }
 
+std::optional<std::uint8_t> ReadChipLock(Programmer& programmer)
+{
+    if (!programmer.EnterProgramming(RefusalOrder::ReportThenLeave)) {
+        return std::nullopt;
+    }
+    const std::uint8_t lock = programmer.ReadLockBits();
+    programmer.LeaveProgrammingMode();
+    return lock;
+}
+
 }  // namespace liron

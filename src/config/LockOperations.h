@@ -3,6 +3,9 @@
 #include "config/ConfigurationHost.h"
 #include "config/LockEditor.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace liron {
 
 class Programmer;
@@ -24,5 +27,8 @@ void LockRead(Programmer& programmer, LockEditorState& state, ConfigurationHost&
 ConfigOutcome LockWriteValue(Programmer& programmer, std::uint8_t value, ConfigurationHost& host);
 ConfigOutcome LockVerifyValue(Programmer& programmer, std::uint8_t value, ConfigurationHost& host);
 ConfigOutcome LockReadValue(Programmer& programmer, ConfigurationHost& host);
+// The lock byte alone, as a check before a run's work reads it: no progress or result line,
+// only a refusal's report. None when the chip refuses programming.
+std::optional<std::uint8_t> ReadChipLock(Programmer& programmer);
 
 }  // namespace liron

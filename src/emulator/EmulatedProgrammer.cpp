@@ -89,6 +89,16 @@ constexpr std::uint8_t kEepromSaveBit = 0x08;
 
 }  // namespace
 
+bool ProgrammingLocked(const EmulatedChip& chip)
+{
+    return (chip.lockBits & 0x03) != 0x03;
+}
+
+bool ReadingLocked(const EmulatedChip& chip)
+{
+    return (chip.lockBits & 0x02) == 0;
+}
+
 EmulatedChip EmulatedChipFor(ChipModel model)
 {
     EmulatedChip chip;
@@ -350,16 +360,22 @@ void EmulatedProgrammer::ProgrammingInstruction(const CommandPacket& packet, Rep
         reply[0] = chip_.refusesProgramming ? 0x00 : kProgrammingEnabled;
         break;
     case Subcode::kWriteFuseLow:
-        chip_.fuseLow = packet[3];
+        if (!ProgrammingLocked(chip_)) {
+            chip_.fuseLow = packet[3];
+        }
         break;
     case Subcode::kWriteFuseHigh:
-        chip_.fuseHigh = packet[3];
+        if (!ProgrammingLocked(chip_)) {
+            chip_.fuseHigh = packet[3];
+        }
         break;
     case Subcode::kWriteFuseExtended:
-        chip_.fuseExtended = packet[3];
+        if (!ProgrammingLocked(chip_)) {
+            chip_.fuseExtended = packet[3];
+        }
         break;
     case Subcode::kWriteLockBits:
-        chip_.lockBits = packet[3];
+        chip_.lockBits &= packet[3];
         break;
     case Subcode::kChipErase:
         Erase(packet[kChipCodeAt]);
@@ -389,7 +405,9 @@ void EmulatedProgrammer::SelectMode(const CommandPacket& packet, ReplyPacket& /*
 void EmulatedProgrammer::ReadFlash(const CommandPacket& packet, ReplyPacket& reply)
 {
     const std::size_t address = Address(packet);
-    auto flashAt = [this](std::size_t index) { return chip_.flash[index % chip_.flash.size()]; };
+    auto flashAt = [this](std::size_t index) {
+        return ReadingLocked(chip_) ? kLockedReadValue : chip_.flash[index % chip_.flash.size()];
+    };
     const std::size_t half = packet[0] == Opcode::kReadFlashHigh ? 1 : 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(kPacketSize); ++i) {
         reply[i] = mode1882_ ? flashAt(address + i) : flashAt((address + i) * 2 + half);
@@ -400,7 +418,7 @@ void EmulatedProgrammer::ReadEeprom(const CommandPacket& packet, ReplyPacket& re
 {
     const std::size_t address = Address(packet);
     for (std::size_t i = 0; i < static_cast<std::size_t>(kPacketSize); ++i) {
-        reply[i] = chip_.eeprom[(address + i) % chip_.eeprom.size()];
+        reply[i] = ReadingLocked(chip_) ? kLockedReadValue : chip_.eeprom[(address + i) % chip_.eeprom.size()];
     }
 }
 
@@ -429,6 +447,9 @@ void EmulatedProgrammer::ExtendedErase(const CommandPacket& packet, ReplyPacket&
 // A 32-byte block from the address in the 1882 mode; otherwise one byte.
 void EmulatedProgrammer::WriteEeprom(const CommandPacket& packet, ReplyPacket& /*reply*/)
 {
+    if (ProgrammingLocked(chip_)) {
+        return;
+    }
     const std::uint16_t address = Address(packet);
     if (mode1882_) {
         for (std::size_t i = 0; i < kBlockSize; ++i) {
@@ -441,12 +462,16 @@ void EmulatedProgrammer::WriteEeprom(const CommandPacket& packet, ReplyPacket& /
 
 void EmulatedProgrammer::ReadUserArray(const CommandPacket& /*packet*/, ReplyPacket& reply)
 {
+    if (ReadingLocked(chip_)) {
+        std::fill(reply.begin(), reply.end(), kLockedReadValue);
+        return;
+    }
     std::copy(chip_.userArray.begin(), chip_.userArray.end(), reply.begin());
 }
 
 void EmulatedProgrammer::WriteUserArrayHalf(const CommandPacket& packet, ReplyPacket& /*reply*/)
 {
-    if (packet[1] == 1 || packet[1] == 2) {
+    if ((packet[1] == 1 || packet[1] == 2) && !ProgrammingLocked(chip_)) {
         const std::size_t offset = packet[1] == 1 ? 0 : kBlockSize;
         std::copy_n(packet.begin() + kBlockAt, kBlockSize, chip_.userArray.begin() + static_cast<std::ptrdiff_t>(offset));
     }
@@ -466,7 +491,7 @@ void EmulatedProgrammer::LoadFlashPage(const CommandPacket& packet, ReplyPacket&
 // byte keeps what it holds.
 void EmulatedProgrammer::WriteFlashPage(const CommandPacket& packet, ReplyPacket& /*reply*/)
 {
-    if (packet[1] != Subcode::kPage) {
+    if (packet[1] != Subcode::kPage || ProgrammingLocked(chip_)) {
         return;
     }
     // The page number travels in bytes 2 and 3, after the 0x40 of the instruction.

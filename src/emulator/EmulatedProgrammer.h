@@ -33,6 +33,17 @@ struct EmulatedChip {
     bool stuckFirstProgrammedByte = false;
 };
 
+// What the lock byte leaves serial programming, as the data sheets give it for both families:
+// bit 0 programmed (0) stops every Flash, EEPROM, user-array and fuse write (AVR mode 2, the
+// 1882 level 6), bit 1 programmed stops them and makes Flash, EEPROM and user-array reads
+// answer kLockedReadValue instead of the contents (AVR mode 3, the 1882 levels 4 and 0). The
+// other bits (BLB0, BLB1) guard the chip's own program against itself and change nothing here.
+// Signature, fuses, lock byte and calibration stay readable, and lock bits only go from 1 to 0:
+// only a chip erase takes the lock away, and a locked chip answers as if nothing were wrong.
+bool ProgrammingLocked(const EmulatedChip& chip);
+bool ReadingLocked(const EmulatedChip& chip);
+inline constexpr std::uint8_t kLockedReadValue = 0x00;
+
 // A new chip of the model: erased (Flash at the model's blank value), with the signature and
 // low fuse byte of the emulator's own row for the model (written from the data sheets, not
 // taken from the catalogue, so that a wrong catalogue row shows against it).

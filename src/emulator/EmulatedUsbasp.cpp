@@ -68,8 +68,15 @@ private:
 
 EmulatedUsbasp::EmulatedUsbasp(ChipModel model) : EmulatedUsbasp(model, EmulatedChipFor(model)) {}
 
-EmulatedUsbasp::EmulatedUsbasp(ChipModel model, EmulatedChip chip) : chip_(std::move(chip)), geometry_{0, 0, 0}
+EmulatedUsbasp::EmulatedUsbasp(ChipModel model, EmulatedChip chip) : geometry_{0, 0, 0}
 {
+    ChangeChip(model, std::move(chip));
+}
+
+void EmulatedUsbasp::ChangeChip(ChipModel model, EmulatedChip chip)
+{
+    chip_ = std::move(chip);
+    geometry_ = {0, 0, 0};
     const auto row = std::find_if(kGeometries.begin(), kGeometries.end(),
                                   [=](const GeometryRow& candidate) { return candidate.model == model; });
     if (row != kGeometries.end()) {
@@ -326,7 +333,7 @@ std::uint8_t EmulatedUsbasp::ReadFlashByte(std::uint32_t address) const
     if (!programmingMode_) {
         return kUndriven;
     }
-    return chip_.flash[address % geometry_.flashSize];
+    return ReadingLocked(chip_) ? kLockedReadValue : chip_.flash[address % geometry_.flashSize];
 }
 
 void EmulatedUsbasp::LoadPageByte(std::uint32_t address, std::uint8_t value)
@@ -339,6 +346,10 @@ void EmulatedUsbasp::LoadPageByte(std::uint32_t address, std::uint8_t value)
 void EmulatedUsbasp::WritePage(std::uint32_t address)
 {
     if (!programmingMode_) {
+        return;
+    }
+    if (ProgrammingLocked(chip_)) {
+        std::fill(pageBuffer_.begin(), pageBuffer_.end(), chip_.blankValue);
         return;
     }
     const std::uint32_t base = (address % geometry_.flashSize) / geometry_.pageSize * geometry_.pageSize;
@@ -442,13 +453,19 @@ void EmulatedUsbasp::ChipWrite(const Instruction& instruction, std::uint8_t& /*d
         Erase();
         break;
     case kWriteFuseLow:
-        chip_.fuseLow = instruction[3];
+        if (!ProgrammingLocked(chip_)) {
+            chip_.fuseLow = instruction[3];
+        }
         break;
     case kWriteFuseHigh:
-        chip_.fuseHigh = instruction[3];
+        if (!ProgrammingLocked(chip_)) {
+            chip_.fuseHigh = instruction[3];
+        }
         break;
     case kWriteFuseExtended:
-        chip_.fuseExtended = instruction[3];
+        if (!ProgrammingLocked(chip_)) {
+            chip_.fuseExtended = instruction[3];
+        }
         break;
     case kWriteLockBits:
         // Lock bits are only programmed; a chip erase clears them.
@@ -476,11 +493,14 @@ void EmulatedUsbasp::ChipReadLockOrFuseHigh(const Instruction& instruction, std:
 
 void EmulatedUsbasp::ChipReadEeprom(const Instruction& instruction, std::uint8_t& data)
 {
-    data = chip_.eeprom[AddressOf(instruction) % geometry_.eepromSize];
+    data = ReadingLocked(chip_) ? kLockedReadValue : chip_.eeprom[AddressOf(instruction) % geometry_.eepromSize];
 }
 
 void EmulatedUsbasp::ChipWriteEeprom(const Instruction& instruction, std::uint8_t& /*data*/)
 {
+    if (ProgrammingLocked(chip_)) {
+        return;
+    }
     chip_.eeprom[AddressOf(instruction) % geometry_.eepromSize] = instruction[3];
 }
 

@@ -48,6 +48,8 @@ public:
 
     EmulatedChip& chip() { return chip_; }
     const EmulatedChip& chip() const { return chip_; }
+    // Another chip in the socket, of the model's memories: the page buffer starts blank.
+    void ChangeChip(ChipModel model, EmulatedChip chip);
     const UsbPlace& Place() const { return place_; }
     void SetPlace(UsbPlace place) { place_ = std::move(place); }
 

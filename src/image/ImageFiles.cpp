@@ -60,11 +60,17 @@ QStringList ReadProblemLines(const ReadOutcome& outcome)
     if (outcome.firstBadLine > 0 || outcome.endRecordMissing) {
         lines << kHexReadErrorLine;
     }
-    if (outcome.firstBadLine > 0) {
-        lines << QCoreApplication::translate("Liron", "Первая ошибочная строка файла: %1").arg(outcome.firstBadLine);
-    }
-    if (outcome.endRecordMissing) {
-        lines << QCoreApplication::translate("Liron", "Нет записи конца файла: файл оборван");
+    // No record to begin with and none to end: a file of another kind under a HEX name, most
+    // often a binary one, not an Intel HEX file cut off.
+    if (outcome.firstBadLine == 1 && outcome.endRecordMissing) {
+        lines << QCoreApplication::translate("Liron", "Файл не в формате Intel HEX: первая строка не начинается с \":\"");
+    } else {
+        if (outcome.firstBadLine > 0) {
+            lines << QCoreApplication::translate("Liron", "Первая ошибочная строка файла: %1").arg(outcome.firstBadLine);
+        }
+        if (outcome.endRecordMissing) {
+            lines << QCoreApplication::translate("Liron", "Нет записи конца файла: файл оборван");
+        }
     }
     if (outcome.bytesOutside > 0) {
         // The count chooses the form of a translation (the command line's English); the window's

@@ -65,11 +65,12 @@ OpenResult ReadChosenFile(const ImageFileTarget& target, const QString& fileName
         return OpenResult::Stopped;
     }
     AppendProblems(*outcome, log);
-    // A damaged file loads nothing that a write could send.
+    target.fileProblems = ReadProblemLines(*outcome);
+    // A damaged file loads nothing that a write could send; its lines stay for the write to
+    // say why it sends nothing.
     if (outcome->Damaged()) {
         return OpenResult::Stopped;
     }
-    target.fileProblems = ReadProblemLines(*outcome);
     if (const QString configuration = ElfConfigurationLine(*outcome); !configuration.isEmpty()) {
         log.Append(configuration);
     }

@@ -12,11 +12,13 @@ std::optional<std::size_t> ErasePoint(const UpdateSequence& sequence)
     if (!sequence.autoErase) {
         return std::nullopt;
     }
-    const auto firstFlashWrite = std::find(sequence.steps.begin(), sequence.steps.end(), StepKind::FlashWrite);
-    if (firstFlashWrite == sequence.steps.end()) {
+    if (std::find(sequence.steps.begin(), sequence.steps.end(), StepKind::FlashWrite) == sequence.steps.end()) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(firstFlashWrite - sequence.steps.begin());
+    const auto firstWrite = std::find_if(sequence.steps.begin(), sequence.steps.end(), [](StepKind kind) {
+        return kind == StepKind::FlashWrite || kind == StepKind::OtherWrite;
+    });
+    return static_cast<std::size_t>(firstWrite - sequence.steps.begin());
 }
 
 UpdateEnd RunUpdate(const UpdateSequence& sequence, UpdateHost& host)
@@ -29,11 +31,11 @@ UpdateEnd RunUpdate(const UpdateSequence& sequence, UpdateHost& host)
             return end;
         }
     }
-    if (!host.Connect() || !host.CheckSignature()) {
+    const std::optional<std::size_t> erasePoint = ErasePoint(sequence);
+    if (!host.Connect() || !host.CheckSignature() || !host.CheckLock(erasePoint.value_or(count))) {
         end.ok = false;
         return end;
     }
-    const std::optional<std::size_t> erasePoint = ErasePoint(sequence);
     for (std::size_t step = 0; step <= count; ++step) {
         if (erasePoint == step && !EraseAllowsWriting(host.Erase())) {
             end.ok = false;

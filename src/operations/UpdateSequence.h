@@ -28,11 +28,12 @@ enum class StepKind { Read, Verify, FlashWrite, OtherWrite };
 struct UpdateSequence {
     std::vector<StepKind> steps;
     bool eraseFirst = false;  // an erase before every step (-e)
-    bool autoErase = true;    // an erase just before the first Flash write
+    bool autoErase = true;    // with a Flash write, an erase just before the first write
 };
 
 // The step the erase runs before (steps.size(): after the last); none when no erase runs.
-// An automatic erase waits for every step before the first Flash write, so that reads made
+// A run with a Flash write erases just before its first write of anything, as avrdude does:
+// what a fuse, lock or EEPROM write put there before the erase would be lost, and reads made
 // before it see the chip as it was.
 std::optional<std::size_t> ErasePoint(const UpdateSequence& sequence);
 
@@ -46,6 +47,9 @@ public:
     virtual bool Connect() = 0;
     // Whether the chip is the model named (true when that cannot be told).
     virtual bool CheckSignature() = 0;
+    // Whether the chip's lock lets the steps before the erase do their work (an erase unlocks
+    // it). A locked chip answers as an unlocked one: only the lock byte tells.
+    virtual bool CheckLock(std::size_t /*stepsBeforeErase*/) { return true; }
     // Reports the erase; the sequence judges its result.
     virtual EraseResult Erase() = 0;
     virtual bool RunStep(std::size_t step) = 0;
@@ -57,7 +61,7 @@ struct UpdateEnd {
 };
 
 // One update, the same for every front end: every input read first, then the connection, the
-// signature check, and the steps in their order with the erase at its point, stopping at the
+// signature check, the lock check, and the steps in their order with the erase at its point, stopping at the
 // first thing that fails. An erase that did not erase stops the update before anything is
 // written over the chip.
 UpdateEnd RunUpdate(const UpdateSequence& sequence, UpdateHost& host);

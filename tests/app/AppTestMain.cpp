@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -8,7 +9,20 @@
 // The window tests need an application object for the real widgets (offscreen).
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Two screens side by side, as a laptop's 1280 pixels beside a monitor: windows are kept
+    // on the screen that holds the main window.
+    QTemporaryDir screens;
+    const QString configuration = screens.filePath(QStringLiteral("screens.json"));
+    QFile file(configuration);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(R"({"screens": [)"
+                      R"({"name": "laptop", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96},)"
+                      R"({"name": "monitor", "x": 1280, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]})")
+               < 0) {
+        return 1;
+    }
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configuration.toLocal8Bit());
 #ifdef LIRON_TEST_FONT_DIR
     // Without a font folder, the offscreen platform on Windows draws every letter as a box.
     qputenv("QT_QPA_FONTDIR", LIRON_TEST_FONT_DIR);

@@ -5,6 +5,8 @@
 #include "image/HexArrayModel.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -25,6 +27,38 @@ TEST_F(BufferWindowTest, BufferButtonShowsBesideTheMainWindowThenHides)
     Find<QPushButton>("Button19")->click();
     EXPECT_FALSE(form->Form2().isVisible());
     EXPECT_TRUE(Find<QPushButton>("Button19")->isEnabled());
+}
+
+// Beside the main window where it fits there; otherwise as near to that place as it stands
+// wholly on the screen that holds the main window (a 1280-pixel laptop, a monitor right of it).
+TEST_F(BufferWindowTest, TheBufferWindowStaysOnTheScreenOfTheMainWindow)
+{
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    Start(false);
+    const struct {
+        const char* name;
+        QPoint main;    // the main window's frame, top left
+        QPoint buffer;  // the buffer window's frame, top left
+    } cases[] = {
+        {"beside, on the laptop", {100, 80}, {570, 80}},
+        {"past the laptop's right edge", {700, 80}, {816, 80}},
+        {"past the laptop's bottom", {100, 600}, {570, 379}},
+        {"beside, on the monitor", {1300, 10}, {1770, 10}},
+        {"past the monitor's right edge and bottom", {2700, 900}, {2736, 659}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->move(c.main);
+        ASSERT_EQ(form->frameGeometry().topLeft(), c.main);
+        QTest::mouseClick(Find<QPushButton>("Button19"), Qt::LeftButton);
+        ASSERT_TRUE(form->Form2().isVisible());
+        const QRect buffer = form->Form2().frameGeometry();
+        EXPECT_EQ(buffer.topLeft(), c.buffer);
+        EXPECT_TRUE(form->screen()->geometry().contains(buffer)) << buffer.x() << "," << buffer.y() << " "
+                                                                 << buffer.width() << "x" << buffer.height();
+        QTest::mouseClick(Find<QPushButton>("Button19"), Qt::LeftButton);
+        ASSERT_FALSE(form->Form2().isVisible());
+    }
 }
 
 TEST_F(BufferWindowTest, FreshGridShowsTheHeaderAndEmptyRows)

@@ -1,5 +1,7 @@
 // How the program starts: Qt's own texts in Russian, and a clear word when there is no display.
+#include "WindowFixture.h"
 #include "app/QtTranslations.h"
+#include "app/StartOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,56 @@ TEST(QtTexts, FileDialogAndFieldMenusSpeakRussian)
     QCoreApplication::removeTranslator(&translator);
 }
 
+// Qt's own options and their values pass; the first argument that is neither Qt's nor the
+// program's is named.
+TEST(ProgramStart, AnArgumentNeitherQtNorTheProgramKnowsIsNamed)
+{
+    const struct {
+        QStringList arguments;
+        const char* unknown;
+    } cases[] = {
+        {{"-platform", "xcb", "-style", "fusion", "-display", ":1", "--emulate"}, ""},
+        {{"--platform=offscreen", "-style=Windows", "--stylesheet", "a.qss", "-reverse", "-geometry", "500x400"}, ""},
+        {{"--emulate=chip.json", "--programmer", "usbasp"}, ""},
+        {{"--emulate", "--programmer=liron", "--emulate-stall=3", "--help", "-h", "--version"}, ""},
+        {{"--bogus"}, "--bogus"},
+        {{"-style", "fusion", "--bogus=1"}, "--bogus=1"},
+        {{"--emulate", "chip.json"}, "chip.json"},
+        {{"-reverse=1"}, "-reverse=1"},
+        {{"-"}, "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(UnknownArgument(c.arguments), QString::fromUtf8(c.unknown));
+    }
+    EXPECT_EQ(UnknownArgumentLine(QStringLiteral("--bogus")), "liron: unknown option --bogus (--help lists the options)");
+    EXPECT_EQ(UnknownArgumentLine(QStringLiteral("chip.json")),
+              "liron: unexpected argument 'chip.json' (--help lists the options)");
+}
+
+// Started from a menu there is no terminal to read standard error on: the line is in a box too.
+TEST(ProgramStart, AnUnknownArgumentIsInABoxWithoutATerminal)
+{
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "no terminal");
+        testing::ScriptedDialogs dialogs;
+        SayUnknownArgument(QStringLiteral("liron: unknown option --bogus (--help lists the options)"), terminal, dialogs);
+        EXPECT_EQ(dialogs.errors, terminal ? QStringList()
+                                           : QStringList{"liron: unknown option --bogus (--help lists the options)"});
+    }
+}
+
 #ifdef LIRON_WINDOW_PROGRAM
+// No display: nothing the program refuses can open a box, nor block a test on one.
+QProcessEnvironment NoDisplayEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    return environment;
+}
+
 // A display server is Linux's question: Windows always has a desktop.
 #ifndef _WIN32
 TEST(ProgramStart, WithoutADisplayItSaysHowToStartAndExitsWithOne)
@@ -80,10 +131,21 @@ TEST(ProgramStart, ProgrammerOptionsThatDoNotFitAreRefusedBeforeAnyWindow)
         {{"--emulate", "--programmer"}, "liron: --programmer takes liron or usbasp\n"},
         {{"--emulate", "--programmer", "usbasp", "--emulate-stall=5"},
          "liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer usbasp\n"},
+        {{"--emulate="}, "liron: --emulate= needs a file name\n"},
+        {{"--emulate=chip.json", "--programmer", "avrisp"}, "liron: --programmer takes liron or usbasp\n"},
+        // Without a display there is no box: standard error alone, before the real USB is opened.
+        // Windows always has a desktop, where the box would wait for a person: the box is tested
+        // above, in this test program.
+#ifndef _WIN32
+        {{"--bogus"}, "liron: unknown option --bogus (--help lists the options)\n"},
+        {{"-style", "fusion", "--emulate", "--bogus"}, "liron: unknown option --bogus (--help lists the options)\n"},
+        {{"emulate"}, "liron: unexpected argument 'emulate' (--help lists the options)\n"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QProcess program;
+        program.setProcessEnvironment(NoDisplayEnvironment());
         program.start(QStringLiteral(LIRON_WINDOW_PROGRAM), c.arguments);
         ASSERT_TRUE(program.waitForFinished(10000));
         EXPECT_EQ(program.exitCode(), 2);
@@ -91,6 +153,19 @@ TEST(ProgramStart, ProgrammerOptionsThatDoNotFitAreRefusedBeforeAnyWindow)
         EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                   QString::fromUtf8(c.error));
     }
+}
+
+// Qt's options with their values are Qt's: the program goes on as without them.
+TEST(ProgramStart, QtsOwnOptionsAreNoUnknownOptions)
+{
+    QProcess program;
+    program.setProcessEnvironment(NoDisplayEnvironment());
+    program.start(QStringLiteral(LIRON_WINDOW_PROGRAM), {"-platform", "offscreen", "-style", "fusion", "-display", ":7",
+                                                          "--stylesheet=a.qss", "--help"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().startsWith("usage: liron"));
+    EXPECT_TRUE(program.readAllStandardError().isEmpty());
 }
 #endif
 

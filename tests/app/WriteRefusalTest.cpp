@@ -69,6 +69,10 @@ TEST_F(WriteRefusalTest, AFileWithProblemsIsNotWrittenWhetherItsBufferIsShownOrN
         {"bad record", BadRecordFile(), {"Ошибка в читаемом HEX-файле", "Первая ошибочная строка файла: 2"}},
         {"beyond the chip", FormatFile("atmega128.hex"),
          {QStringLiteral("Данные за пределами памяти микросхемы: %1 байт, первый адрес: 4000h").arg(beyond)}},
+        {"beyond the chip, raw", FormatFile("atmega128.bin"),
+         {QStringLiteral("Данные за пределами памяти микросхемы: %1 байт, первый адрес: 4000h").arg(beyond)}},
+        {"binary named .hex", WriteFile(QStringLiteral("program.hex"), ReadAll(FormatFile("atmega16.bin"))),
+         {"Ошибка в читаемом HEX-файле", "Файл не в формате Intel HEX: первая строка не начинается с \":\""}},
     };
     for (const auto& file : files) {
         for (const bool shown : {true, false}) {

@@ -337,6 +337,8 @@ TEST_F(CliFiles, AnOutputThatCannotBeWrittenIsRefusedBeforeTheChipIsRead)
         {"flash:r:missing/out.hex", "flash:r: cannot write missing/out.hex: ", false},
         {"eeprom:r:app.hex/out.bin:r", "eeprom:r: cannot write app.hex/out.bin: ", false},
         {"lfuse:r:missing/fuse.bin:r", "lfuse:r: cannot write missing/fuse.bin: ", false},
+        {"flash:r:ro", "flash:r: cannot write ro: Is a directory\n", false},
+        {"eeprom:r:.:r", "eeprom:r: cannot write .: Is a directory\n", false},
         {"flash:r:ro/out.hex", "flash:r: cannot write ro/out.hex: ", true},
         {"flash:r:locked.hex", "flash:r: cannot write locked.hex: ", true},
     };

@@ -27,16 +27,25 @@ protected:
         record = record.left(record.size() - 2) + QByteArray::number((checksum + 0xFF) & 0xFF, 16).rightJustified(2, '0').toUpper();
         damaged.replace(lines[1].trimmed(), record);
         WriteFile(QStringLiteral("bad.hex"), damaged);
+        // 16 bytes just past the 16 KiB of an ATmega16's Flash.
+        ASSERT_NO_FATAL_FAILURE(SrecCat({Path(QStringLiteral("app.bin")), QStringLiteral("-binary"), QStringLiteral("-crop"),
+                                         QStringLiteral("0"), QStringLiteral("16"), QStringLiteral("-offset"),
+                                         QStringLiteral("0x4000"), QStringLiteral("-o"), Path(QStringLiteral("far.hex")),
+                                         QStringLiteral("-intel")}));
     }
 
-    // The run's standard error in the language of `lang`, each "(12.3 ms)" as "(T)".
+    // The run's standard error in the language of `lang`, each "(12.3 ms)" of English and each
+    // "(12,3 мс)" of Russian as "(T)": a duration with the other language's decimal sign stays.
     QString Run(const char* lang, const char* line)
     {
         QProcessEnvironment environment = liron::testing::EnglishEnvironment();
         environment.insert(QStringLiteral("LANG"), QLatin1String(lang));
         const Finished run = Cli(QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts), {}, environment);
-        static const QRegularExpression duration(QStringLiteral(" \\([0-9]+[.,][0-9]+ (ms|s|мс|с)\\)"));
-        return QString(run.err).replace(duration, QStringLiteral(" (T)")) + QStringLiteral("exit %1\n").arg(run.exit);
+        static const QRegularExpression english(QStringLiteral(" \\([0-9]+\\.[0-9]+ (ms|s)\\)"));
+        static const QRegularExpression russian(QStringLiteral(" \\([0-9]+,[0-9]+ (мс|с)\\)"));
+        const bool inRussian = QLatin1String(lang).startsWith(QLatin1String("ru"));
+        return QString(run.err).replace(inRussian ? russian : english, QStringLiteral(" (T)"))
+               + QStringLiteral("exit %1\n").arg(run.exit);
     }
 };
 
@@ -73,7 +82,7 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "liron-cli: проверка сигнатуры: 1e 94 03, ATmega16 (T)\n"
          "Стирание...\n"
          "Стирание выполнено\n"
-         "liron-cli: стирание: Стирание выполнено (T)\n"
+         "liron-cli: стирание: микросхема стерта (T)\n"
          "Программирование...\n"
          "Программирование выполнено\n"
          "Сравнение..\n"
@@ -84,6 +93,38 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "liron-cli: flash:r: 32 байта прочитаны в back.hex; следующие за ними 16352, все 0xFF, опущены (T)\n"
          "liron-cli: готово: выполнено операций: 2 из 2 (T)\n"
          "exit 0\n"},
+        // The command line's own lines at -v: no word said twice, frequencies with the decimal
+        // comma and Russian units.
+        {"ru_RU.UTF-8", "-p m16 --emulate=chip.json -v -e -B 100kHz -U eeprom:w:0x55,0xAA:m -U lock:v:0xFF:m",
+         "liron-cli: микросхема m16 (ATmega16), порт usb, 2 операции\n"
+         "liron-cli: eeprom:w:0x55,0xAA:m прочитан\n"
+         "liron-cli: lock:v:0xFF:m прочитан\n"
+         "USB программатор подключен\n"
+         "liron-cli: -B 100kHz: частота ISP 62,5 кГц\n"
+         "liron-cli: подключение: ATmega16, usb:001:001 (T)\n"
+         "liron-cli: проверка сигнатуры: 1e 94 03, ATmega16 (T)\n"
+         "Стирание...\n"
+         "Стирание выполнено\n"
+         "liron-cli: стирание: микросхема стерта (T)\n"
+         "Программирование...\n"
+         "Программирование выполнено\n"
+         "Сравнение...\n"
+         "Совпадение\n"
+         "liron-cli: eeprom:w: 2 байта записаны и совпадают (T)\n"
+         "Сравнение...\n"
+         "Совпадение\n"
+         "liron-cli: lock:v: Совпадение: 0xff (T)\n"
+         "liron-cli: готово: выполнено операций: 2 из 2 (T)\n"
+         "exit 0\n"},
+        // Data beyond the memory: the first address as the command line writes addresses.
+        {"C", "-p m16 --emulate=chip.json -U flash:w:far.hex",
+         "liron-cli: flash:w: far.hex: Data beyond the chip's memory: 16 bytes, the first at 0x4000\n"
+         "liron-cli: stopped at flash:w; 0 of 1 operation held\n"
+         "exit 1\n"},
+        {"ru_RU.UTF-8", "-p m16 --emulate=chip.json -U flash:w:far.hex",
+         "liron-cli: flash:w: far.hex: Данные за пределами памяти микросхемы: 16 байт, первый адрес: 0x4000\n"
+         "liron-cli: остановлено: flash:w; выполнено операций: 0 из 1\n"
+         "exit 1\n"},
         // A mismatch on a clean line: the address and both bytes, no advice to lower the clock.
         {"C", "-p m16 --emulate=blank.json -U flash:v:app.hex",
          "USB programmer connected\n"

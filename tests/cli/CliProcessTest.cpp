@@ -33,6 +33,8 @@ protected:
         damaged.insert(damaged.indexOf('\n') + 1, "this line is no record\n");
         WriteFile(QStringLiteral("bad.hex"), damaged);
         WriteFile(QStringLiteral("big.bin"), QByteArray(600, '\x11'));
+        // A record whose type is two bytes of binary, as a binary file's line may hold.
+        WriteFile(QStringLiteral("binary.hex"), QByteArray(":000000\xcd|\r\n:00000001FF\r\n"));
         WriteFile(QStringLiteral("refusing.json"), R"({"signature": "1e9403", "refusesProgramming": true})");
     }
 
@@ -83,6 +85,8 @@ TEST_F(CliProcess, ArgumentLinesAndTheirOutcomes)
          "flash:w: cannot open \"missing.hex\": No such file or directory"},
         {"-p m16 --emulate=chip.json -U flash:w:bad.hex:i", 1, 'e',
          "flash:w: bad.hex: line 2: not a record: a record begins with ':'"},
+        {"-p m16 --emulate=chip.json -U flash:w:binary.hex:i", 1, 'e',
+         "flash:w: binary.hex: line 1: '\\xcd|' is not a record type\n"},
         {"-p m16 --emulate=chip.json -U eeprom:w:big.bin:r", 1, 'e', "big.bin holds 600 bytes, and the eeprom only 512"},
         {"-p m16 --emulate=chip.json -U hfuse:w:0xF9:m", 1, 'e', "0xf9 refused: it would disable serial programming"},
         {"-p 1882ve53u --emulate=chip.json -U fuse:w:0x0F:m", 1, 'e',
@@ -231,6 +235,131 @@ TEST_F(CliProcess, SignatureMismatchStopsBeforeAnyWriteAndForceGoesOn)
     EXPECT_EQ(forced.exit, 0) << forced.err.toStdString();
     EXPECT_TRUE(forced.err.contains(QStringLiteral("; going on (-F)")));
     EXPECT_TRUE(RecordedHeads(QStringLiteral("record.txt")).contains(QStringLiteral("4c 40")));
+}
+
+// What the run could not do is said before any memory of the chip is read or written: the
+// programmer hears at most the connect, the signature check and the lock read.
+TEST_F(CliProcess, RefusalsComeBeforeAnyMemoryIsReadOrWritten)
+{
+    struct Case {
+        const char* lock;  // the emulated chip's lock byte
+        const char* line;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"0xfc", "-U flash:r:out.hex",
+         "lock-check: flash:r: the chip is locked (lock byte 0xfc): it answers a fixed pattern, not what it holds; a "
+         "chip erase unlocks it, with -e\n"},
+        {"0xcc", "-U eeprom:v:0xff:m -U flash:w:app.hex",
+         "lock-check: eeprom:v: the chip is locked (lock byte 0xcc): it answers a fixed pattern, not what it holds; a "
+         "chip erase unlocks it, with -e\n"},
+        {"0xfe", "-D -U flash:w:app.hex",
+         "lock-check: flash:w: the chip is locked against programming (lock byte 0xfe) and would take nothing; a chip "
+         "erase unlocks it, with -e\n"},
+        {"0xfe", "-U lfuse:w:0xE4:m",
+         "lock-check: lfuse:w: the chip is locked against programming (lock byte 0xfe) and would take nothing; a chip "
+         "erase unlocks it, with -e\n"},
+        {"0xff", "-U lock:w:0xFC:m -U flash:w:app.hex",
+         "lock-check: flash:w: the lock byte 0xfc that lock:w writes before it locks the chip against it; write the "
+         "lock last\n"},
+        {"0xc0", "-U lock:w:0x3F:m",
+         "lock-check: lock:w: the chip's lock byte is 0xc0, and programmed lock bits are cleared only by a chip erase "
+         "(-e)\n"},
+    };
+    const Streams record = Recording(QStringLiteral("record.txt"));
+    const QStringList heard = {QStringLiteral("ac 53"), QStringLiteral("30 00"), QStringLiteral("58 00")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(QStringLiteral("locked.json"),
+                  QByteArray(R"({"signature": "1e9403", "flash": "0c94", "lock": ")") + c.lock + "\"}");
+        QFile::remove(Path(QStringLiteral("record.txt")));
+        const Finished run = Cli(QStringLiteral("-p m16 --emulate=locked.json %1").arg(QLatin1String(c.line))
+                                     .split(QLatin1Char(' ')),
+                                 record);
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("0 of "))) << run.err.toStdString();
+        // The connect's clocks and mode (bb, ee), programming enable, signature, lock, leave (aa).
+        for (const QString& head : RecordedHeads(QStringLiteral("record.txt"))) {
+            const bool connect = head.startsWith(QStringLiteral("bb")) || head.startsWith(QStringLiteral("ee")) ||
+                                 head.startsWith(QStringLiteral("aa"));
+            EXPECT_TRUE(connect || heard.contains(head)) << head.toStdString();
+        }
+    }
+}
+
+// The erase a Flash write brings comes before the run's first write of anything, as avrdude
+// puts it, so that the fuse, lock and EEPROM bytes written before the Flash stay; on both
+// programmers.
+TEST_F(CliProcess, WritesBeforeTheFlashWriteStayOnTheChip)
+{
+    for (const char* programmer : {"liron", "usbasp"}) {
+        SCOPED_TRACE(programmer);
+        QFile::remove(Path(QStringLiteral("chip.json")));
+        const Finished run = Cli(QStringLiteral("-c %1 -p m16 --emulate=chip.json -U flash:r:before.bin:r -U "
+                                                "eeprom:w:0x55:m -U lock:w:0xEF:m -U lfuse:w:0xE4:m -U flash:w:app.hex "
+                                                "-U eeprom:r:-:h -U lock:r:-:h -U lfuse:r:-:h")
+                                     .arg(QLatin1String(programmer))
+                                     .split(QLatin1Char(' ')));
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("0x55,0xff,"))) << run.out.left(20).toStdString();
+        EXPECT_TRUE(run.out.endsWith(QStringLiteral("\n0xef\n0xe4\n"))) << run.out.right(20).toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("8 of 8 operations held"))) << run.err.toStdString();
+        const QString erase = QStringLiteral("erase: erased");
+        EXPECT_LT(run.err.indexOf(QStringLiteral("flash:r:")), run.err.indexOf(erase));
+        EXPECT_LT(run.err.indexOf(erase), run.err.indexOf(QStringLiteral("eeprom:w:")));
+    }
+}
+
+// A line avrdude takes runs whole: an update of a memory the part lacks is said, skipped and
+// counted as skipped, and the rest of the line goes on.
+TEST_F(CliProcess, AMemoryThePartLacksIsSkippedAndTheRestRuns)
+{
+    struct Case {
+        const char* line;
+        const char* skipped;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"-p m16 -U efuse:w:0xff:m -U lfuse:w:0xE4:m", "efuse:w: the ATmega16 has no efuse: skipped\n",
+         "done: 1 of 2 operations held; skipped: 1 ("},
+        {"-p m128 -U fuse:v:0xff:m -U userarray:r:u.bin -U eeprom:w:0x55:m",
+         "userarray:r: the ATmega128 has no userarray: skipped\n", "done: 1 of 3 operations held; skipped: 2 ("},
+        {"-p 1882ve53u -U hfuse:r:-:h", "hfuse:r: the 1882ВЕ53У has no hfuse: skipped\n",
+         "done: 0 of 1 operation held; skipped: 1 ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QFile::remove(Path(QStringLiteral("chip.json")));
+        const Finished run = Cli(QStringLiteral("--emulate=chip.json %1").arg(QLatin1String(c.line)).split(QLatin1Char(' ')));
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.skipped))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.summary))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("u.bin"))));
+    }
+}
+
+// avrdude 8's :I, Intel HEX with comments, is read as Intel HEX and written as plain Intel HEX.
+TEST_F(CliProcess, CapitalIIsIntelHex)
+{
+    ASSERT_EQ(Cli("-p m16 --emulate=chip.json -U flash:w:app.hex:I").exit, 0);
+    const Finished read = Cli("-p m16 --emulate=chip.json -U flash:r:back.hex:I");
+    EXPECT_EQ(read.exit, 0) << read.err.toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("back.hex")).left(9), QByteArray(":10000000"));
+    SrecCat({QStringLiteral("back.hex"), QStringLiteral("-intel"), QStringLiteral("-o"), QStringLiteral("back.bin"),
+             QStringLiteral("-binary")});
+    EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), application);
+}
+
+// An erase unlocks the chip, and a run that erases first may then do anything with it.
+TEST_F(CliProcess, AnEraseUnlocksTheChip)
+{
+    WriteFile(QStringLiteral("locked.json"), R"({"signature": "1e9403", "lock": "0xc0"})");
+    const Finished run =
+        Cli("-p m16 --emulate=locked.json -e -U flash:w:app.hex -U lock:w:0x3F:m -U flash:r:back.bin:r -U lock:r:-:h");
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("0xff\n"));
+    EXPECT_EQ(ReadFile(QStringLiteral("back.bin")), application);
 }
 
 TEST_F(CliProcess, PortReachesTheChosenOneOfTwoProgrammers)

@@ -191,9 +191,11 @@ TEST_F(CliProduction, ASerialFieldThatCannotBeWrittenIsRefusedBeforeTheProgramme
         const char* shown;
     };
     const Case cases[] = {
-        {"flash:0x10:4", 1, "the serial number's field 0x0010..0x0013 covers data of fw.bin"},
+        {"flash:0x10:4", 2,
+         "--serial: the serial number's field 0x0010..0x0013 covers data of fw.bin (its bytes 0x0010..0x0013); "
+         "choose a field the image leaves blank\n"},
         {"eeprom:510:4", 2, "--serial eeprom:510:4: the field ends beyond the 512 bytes of the ATmega16's eeprom"},
-        {"eeprom:0:1", 1, "the serial number 301 does not fit in 1 byte"},
+        {"eeprom:0:1", 1, "the serial number 300 does not fit in 1 byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial);
@@ -204,9 +206,10 @@ TEST_F(CliProduction, ASerialFieldThatCannotBeWrittenIsRefusedBeforeTheProgramme
         EXPECT_FALSE(run.err.contains(QStringLiteral("connect:"))) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(Path(QStringLiteral("chip.json"))));
     }
-    // Each refusal after the number was taken used it up: 300 and 301 are never given again.
-    EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=302\nstep=1\n");
-    EXPECT_EQ(RecordLines().size(), 3);
+    // The usage errors take no number; the refusal after the number was taken used it up: 300
+    // is never given again.
+    EXPECT_EQ(ReadFile(QStringLiteral("serial.txt")), "next=301\nstep=1\n");
+    EXPECT_EQ(RecordLines().size(), 2);
 }
 
 // Signals and /bin/sh, as POSIX has them.

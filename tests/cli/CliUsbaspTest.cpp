@@ -83,22 +83,40 @@ TEST_P(CliUsbasp, EepromPatchesFusesLockAndErase)
 {
     ASSERT_EQ(Run({QStringLiteral("-U"), QStringLiteral("flash:w:image.hex")}).exit, 0);
     const Finished patch = Run({QStringLiteral("-U"), QStringLiteral("eeprom:w:0x11,0x22,0x33:m"), QStringLiteral("-U"),
-                                QStringLiteral("lfuse:w:0xE4:m"), QStringLiteral("-U"), QStringLiteral("lfuse:r:-:h"),
-                                QStringLiteral("-U"), QStringLiteral("lock:w:0xFC:m"), QStringLiteral("-U"),
-                                QStringLiteral("lock:r:-:h")});
+                                QStringLiteral("lfuse:w:0xE4:m"), QStringLiteral("-U"), QStringLiteral("lfuse:r:-:h")});
     ASSERT_EQ(patch.exit, 0) << patch.err.toStdString();
-    EXPECT_EQ(patch.out, QStringLiteral("0xe4\n0xfc\n"));
+    EXPECT_EQ(patch.out, QStringLiteral("0xe4\n"));
     EmulatedChip chip = Chip();
     EXPECT_EQ(chip.eeprom[0], 0x11);
     EXPECT_EQ(chip.eeprom[2], 0x33);
     EXPECT_EQ(chip.eeprom[3], 0xFF);
     EXPECT_EQ(chip.fuseLow, 0xE4);
-    EXPECT_EQ(chip.lockBits, 0xFC);
 
     // A second patch keeps the bytes it does not name.
     ASSERT_EQ(Run({QStringLiteral("-U"), QStringLiteral("eeprom:w:0x44:m")}).exit, 0);
     EXPECT_EQ(Chip().eeprom[0], 0x44);
     EXPECT_EQ(Chip().eeprom[1], 0x22);
+
+    const Finished lock = Run({QStringLiteral("-U"), QStringLiteral("lock:w:0xFC:m"), QStringLiteral("-U"),
+                               QStringLiteral("lock:r:-:h")});
+    ASSERT_EQ(lock.exit, 0) << lock.err.toStdString();
+    EXPECT_EQ(lock.out, QStringLiteral("0xfc\n"));
+    EXPECT_EQ(Chip().lockBits, 0xFC);
+
+    // Locked against programming and reading, the chip would take nothing: the patch is refused.
+    const Finished locked = Run({QStringLiteral("-U"), QStringLiteral("eeprom:w:0x55:m")});
+    EXPECT_EQ(locked.exit, 1);
+    EXPECT_TRUE(locked.err.contains(QStringLiteral(
+        "lock-check: eeprom:w: the chip is locked against programming (lock byte 0xfc) and would take nothing; a chip "
+        "erase unlocks it, with -e\n")))
+        << locked.err.toStdString();
+    EXPECT_EQ(Chip().eeprom[0], 0x44);
+    const Finished verify = Run({QStringLiteral("-U"), QStringLiteral("flash:v:image.hex")});
+    EXPECT_EQ(verify.exit, 1);
+    EXPECT_TRUE(verify.err.contains(QStringLiteral(
+        "lock-check: flash:v: the chip is locked (lock byte 0xfc): it answers a fixed pattern, not what it holds; a "
+        "chip erase unlocks it, with -e\n")))
+        << verify.err.toStdString();
 
     const Finished erase = Run({QStringLiteral("-e")});
     ASSERT_EQ(erase.exit, 0) << erase.err.toStdString();

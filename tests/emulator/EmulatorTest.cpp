@@ -145,6 +145,8 @@ TEST_F(EmulatorTest, ReadsFusesLockBitsAndSignature)
     EXPECT_EQ(commands.ReadLockBits(), 0x44);
     EXPECT_EQ(commands.ReadSignature(), (Signature{0x1E, 0x95, 0x02}));
 
+    // 0x44 locks the chip against programming: the writes go to an unlocked one.
+    chip.lockBits = 0xFF;
     commands.WriteFuseLow(0xA1);
     commands.WriteFuseHigh(0xA2);
     commands.WriteFuseExtended(0xA3);

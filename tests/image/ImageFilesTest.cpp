@@ -92,6 +92,8 @@ const HexCase kHexCases[] = {
                    "Нет записи конца файла: файл оборван"}},
     {"a file without an end record is incomplete", ":0100000011EE\r\n", {{0, "11"}},
      {"Ошибка в читаемом HEX-файле", "Нет записи конца файла: файл оборван"}},
+    {"a file with no record first and none to end is no Intel HEX", "\x0c\x94\x2a\x01\n:0100000011EE\n\xff\xff",
+     {{0, "11"}}, {"Ошибка в читаемом HEX-файле", "Файл не в формате Intel HEX: первая строка не начинается с \":\""}},
     {"bytes past the image are counted, not kept", ":02003F00AABB5A\r\n:00000001FF\r\n", {{0x3f, "AA"}},
      {"Данные за пределами памяти микросхемы: 1 байт, первый адрес: 40h"}, ReadOutcome::Status::Ok, -1, 64},
     {"an EEPROM file at the tool chain's section address lands at 0",

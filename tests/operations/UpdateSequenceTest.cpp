@@ -22,6 +22,11 @@ public:
         return erase;
     }
     bool RunStep(std::size_t step) override { return Note(QStringLiteral("step%1").arg(step)); }
+    bool CheckLock(std::size_t stepsBeforeErase) override
+    {
+        lockChecks.push_back(stepsBeforeErase);
+        return !lockRefuses;
+    }
 
     bool Note(const QString& call)
     {
@@ -30,6 +35,8 @@ public:
     }
 
     QStringList calls;
+    std::vector<std::size_t> lockChecks;
+    bool lockRefuses = false;
     QString failing;
     EraseResult erase = EraseResult::Erased;
 };
@@ -58,6 +65,9 @@ TEST(UpdateSequence, StepsRunInOrderWithTheEraseAtItsPoint)
         {"-e with no step still erases", {}, true, true, EraseResult::Erased, "", "connect signature erase", true, 0},
         {"-D: no erase", {FlashWrite}, false, false, EraseResult::Erased, "", "prepare0 connect signature step0", true,
          1},
+        {"the erase comes before the first write of anything, so that what it wrote stays",
+         {Read, OtherWrite, Verify, FlashWrite}, false, true, EraseResult::Erased, "",
+         "prepare0 prepare1 prepare2 prepare3 connect signature step0 erase step1 step2 step3", true, 4},
         {"no Flash write: no automatic erase", {OtherWrite, Read}, false, true, EraseResult::Erased, "",
          "prepare0 prepare1 connect signature step0 step1", true, 2},
         {"an erase that did not erase stops before the write", {Read, FlashWrite}, false, true, EraseResult::NotErased,
@@ -83,6 +93,36 @@ TEST(UpdateSequence, StepsRunInOrderWithTheEraseAtItsPoint)
         EXPECT_EQ(end.ok, c.ok);
         EXPECT_EQ(end.stepsHeld, c.held);
     }
+}
+
+// The lock is asked once, after the signature, about the steps that meet the chip before the
+// erase unlocks it; a refusal stops the update before any step.
+TEST(UpdateSequence, TheLockIsCheckedForTheStepsBeforeTheErase)
+{
+    using enum StepKind;
+    struct LockCase {
+        std::vector<StepKind> steps;
+        bool eraseFirst;
+        bool autoErase;
+        std::size_t before;
+    };
+    const LockCase cases[] = {
+        {{Read, Verify, FlashWrite}, false, true, 2},
+        {{Read, FlashWrite}, true, true, 0},
+        {{Read, FlashWrite}, false, false, 2},
+        {{Read, Read}, false, true, 2},
+        {{Verify, OtherWrite, FlashWrite}, false, true, 1},
+    };
+    for (const LockCase& c : cases) {
+        ScriptedHost host;
+        EXPECT_TRUE(RunUpdate({c.steps, c.eraseFirst, c.autoErase}, host).ok);
+        EXPECT_EQ(host.lockChecks, std::vector<std::size_t>{c.before});
+    }
+    ScriptedHost refusing;
+    refusing.lockRefuses = true;
+    const UpdateEnd end = RunUpdate({{Read, FlashWrite}, false, true}, refusing);
+    EXPECT_FALSE(end.ok);
+    EXPECT_EQ(refusing.calls.join(QLatin1Char(' ')).toStdString(), "prepare0 prepare1 connect signature");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -104,6 +105,95 @@ INSTANTIATE_TEST_SUITE_P(BothWires, ProgrammerSuite,
                          ::testing::Values(Wire{"liron", ChipModel::Atmega16}, Wire{"liron", ChipModel::Atmega128},
                                            Wire{"usbasp", ChipModel::Atmega16}, Wire{"usbasp", ChipModel::Atmega128},
                                            Wire{"usbasp", ChipModel::Atmega8535}),
+                         [](const ::testing::TestParamInfo<Wire>& info) {
+                             return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
+                         });
+
+// A locked chip answers as an unlocked one does, so only what it holds afterwards tells: each
+// lock value against the reads and writes of serial programming, and the erase that unlocks.
+struct LockCase {
+    const char* name;
+    std::uint8_t lock;
+    bool writesTaken;  // Flash, EEPROM and fuse writes
+    bool readsTrue;    // Flash and EEPROM reads give the contents
+};
+
+class LockedChip : public ::testing::TestWithParam<Wire> {};
+
+TEST_P(LockedChip, HonoursEachLockModeUntilAnErase)
+{
+    const ChipModel model = GetParam().model;
+    const bool series1882 = FamilyOf(model) == Family::Series1882;
+    const std::vector<LockCase> cases =
+        series1882 ? std::vector<LockCase>{{"level 7", 0xE7, true, true},
+                                           {"level 6", 0xE6, false, true},
+                                           {"level 4", 0xE4, false, false},
+                                           {"level 0", 0xE0, false, false}}
+                   : std::vector<LockCase>{{"mode 1", 0xFF, true, true},
+                                           {"mode 2", 0xFE, false, true},
+                                           {"mode 3", 0xFC, false, false},
+                                           {"boot and application locks only", 0xC3, true, true}};
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(GetParam());
+        EmulatedChip& chip = *bench.chip;
+        chip.flash[0x100] = 0x5A;
+        chip.eeprom[4] = 0xA5;
+        chip.lockBits = c.lock;
+        Programmer& programmer = *bench.programmer;
+        programmer.Connect(false);
+        programmer.ChipChosen(model);
+        ASSERT_TRUE(programmer.EnterProgramming(RefusalOrder::LeaveThenReport));
+
+        // Signature, fuses and the lock byte stay readable in every mode.
+        const Signature signature = programmer.ReadSignature();
+        EXPECT_TRUE(std::equal(signature.begin(), signature.end(), chip.signature.begin()));
+        EXPECT_EQ(programmer.ReadFuse(FuseByte::Low), chip.fuseLow);
+        EXPECT_EQ(programmer.ReadLockBits(), c.lock);
+
+        std::vector<std::uint8_t> flash(64);
+        programmer.ReadFlash(model, 0x100, flash);
+        EXPECT_EQ(flash[0], c.readsTrue ? 0x5A : 0x00);
+        std::vector<std::uint8_t> eeprom(8);
+        programmer.ReadEeprom(model, 0, eeprom);
+        EXPECT_EQ(eeprom[4], c.readsTrue ? 0xA5 : 0x00);
+
+        const auto pageSize = static_cast<std::size_t>(Chip(model).PageSize());
+        programmer.WriteFlashPage(model, 0, 0, std::vector<std::uint8_t>(pageSize, 0x12));
+        if (series1882) {
+            std::array<std::uint8_t, 32> chunk{};
+            chunk.fill(0x34);
+            programmer.WriteEepromChunk(0x20, chunk);
+        } else {
+            programmer.WriteEepromByte(0x20, 0x34);
+        }
+        programmer.WriteFuse(FuseByte::Low, 0x00);
+        EXPECT_EQ(chip.flash[0], c.writesTaken ? 0x12 : chip.blankValue);
+        EXPECT_EQ(chip.eeprom[0x20], c.writesTaken ? 0x34 : 0xFF);
+        EXPECT_EQ(chip.fuseLow == 0x00, c.writesTaken);
+
+        // Lock bits go from 1 to 0 only; the erase alone takes them back. A lock write is the
+        // last of its operation (the USBasp leaves programming mode after it).
+        programmer.WriteLockBits(0xFF);
+        EXPECT_EQ(chip.lockBits, c.lock);
+        ASSERT_TRUE(programmer.EnableProgramming());
+        programmer.WriteLockBits(static_cast<std::uint8_t>(c.lock & 0xFE));
+        EXPECT_EQ(chip.lockBits, c.lock & 0xFE);
+        ASSERT_TRUE(programmer.EnableProgramming());
+        programmer.ChipErase(model);
+        EXPECT_EQ(chip.lockBits, 0xFF);
+        programmer.WriteFlashPage(model, 0, 0, std::vector<std::uint8_t>(pageSize, 0x12));
+        programmer.ReadFlash(model, 0, flash);
+        EXPECT_EQ(flash[0], 0x12);
+        programmer.Close();
+        EXPECT_EQ(bench.link->FailedTransfers(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWires, LockedChip,
+                         ::testing::Values(Wire{"liron", ChipModel::Atmega16}, Wire{"liron", ChipModel::Atmega128},
+                                           Wire{"liron", ChipModel::Ve53u1882}, Wire{"usbasp", ChipModel::Atmega16},
+                                           Wire{"usbasp", ChipModel::Atmega128}),
                          [](const ::testing::TestParamInfo<Wire>& info) {
                              return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
                          });

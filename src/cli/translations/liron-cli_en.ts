@@ -143,5 +143,19 @@
             <numerusform>the serial number %1 does not fit in %n digits</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1; skipped: %n</source>
+        <translation>
+            <numerusform>%1; skipped: %n</numerusform>
+            <numerusform>%1; skipped: %n</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Data beyond the chip&apos;s memory: %n byte(s), the first at 0x%1</source>
+        <translation>
+            <numerusform>Data beyond the chip&apos;s memory: %n byte, the first at 0x%1</numerusform>
+            <numerusform>Data beyond the chip&apos;s memory: %n bytes, the first at 0x%1</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -208,10 +208,6 @@
         <translation>ожидается память:операция:файл[:формат]</translation>
     </message>
     <message>
-        <source>the %1 has no %2</source>
-        <translation>у %1 нет %2</translation>
-    </message>
-    <message>
         <source>the signature is read only</source>
         <translation>сигнатуру можно только читать</translation>
     </message>
@@ -357,7 +353,7 @@
     </message>
     <message>
         <source>erased</source>
-        <translation>Стирание выполнено</translation>
+        <translation>микросхема стерта</translation>
     </message>
     <message>
         <source>the chip was not erased (see the lines above); nothing is written over it</source>
@@ -1023,6 +1019,80 @@ Examples:
     <message>
         <source>Windows has no such file: - is standard input and standard output</source>
         <translation>В Windows нет такого файла: «-» — это стандартный ввод и стандартный вывод</translation>
+    </message>
+    <message>
+        <source>lock-check</source>
+        <translation>проверка защиты</translation>
+    </message>
+    <message>
+        <source>lock byte %1</source>
+        <translation>байт защиты %1</translation>
+    </message>
+    <message>
+        <source>%1: the chip is locked (lock byte %2): it answers a fixed pattern, not what it holds; a chip erase unlocks it, with -e</source>
+        <translation>%1: микросхема защищена (байт защиты %2): вместо содержимого она отвечает постоянным образцом; защиту снимает стирание микросхемы, ключ -e</translation>
+    </message>
+    <message>
+        <source>%1: the chip&apos;s lock byte is %2, and programmed lock bits are cleared only by a chip erase (-e)</source>
+        <translation>%1: байт защиты микросхемы %2, а запрограммированные биты защиты сбрасывает только стирание микросхемы (-e)</translation>
+    </message>
+    <message>
+        <source>%1: the chip is locked against programming (lock byte %2) and would take nothing; a chip erase unlocks it, with -e</source>
+        <translation>%1: программирование микросхемы запрещено (байт защиты %2), она ничего не примет; защиту снимает стирание микросхемы, ключ -e</translation>
+    </message>
+    <message>
+        <source>%1: the lock byte %2 that %3 writes before it locks the chip against it; write the lock last</source>
+        <translation>%1: байт защиты %2, который %3 записывает раньше, закрывает микросхему для этой операции; записывайте защиту последней</translation>
+    </message>
+    <message>
+        <source>--serial: the serial number&apos;s field %1..%2 covers data of %3 (its bytes %4..%5); choose a field the image leaves blank</source>
+        <translation>--serial: поле серийного номера %1..%2 закрывает данные %3 (их байты %4..%5); выберите поле, которое образ оставляет пустым</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1; skipped: %n</source>
+        <translation>
+            <numerusform>%1; пропущено: %n</numerusform>
+            <numerusform>%1; пропущено: %n</numerusform>
+            <numerusform>%1; пропущено: %n</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the %1 has no %2: skipped</source>
+        <translation>у %1 нет памяти %2: операция пропущена</translation>
+    </message>
+    <message numerus="yes">
+        <source>Data beyond the chip&apos;s memory: %n byte(s), the first at 0x%1</source>
+        <translation>
+            <numerusform>Данные за пределами памяти микросхемы: %n байт, первый адрес: 0x%1</numerusform>
+            <numerusform>Данные за пределами памяти микросхемы: %n байта, первый адрес: 0x%1</numerusform>
+            <numerusform>Данные за пределами памяти микросхемы: %n байт, первый адрес: 0x%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the image holds no byte at 0x%1</source>
+        <translation>в образе нет байта по адресу 0x%1</translation>
+    </message>
+    <message>
+        <source>chip</source>
+        <comment>progress bar: what a chip erase works on</comment>
+        <translation>микросхемы</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>progress bar: the memory, then the phase</comment>
+        <translation>%2 %1</translation>
+    </message>
+    <message>
+        <source>%1MHz</source>
+        <translation>%1 МГц</translation>
+    </message>
+    <message>
+        <source>%1kHz</source>
+        <translation>%1 кГц</translation>
+    </message>
+    <message>
+        <source>%1Hz</source>
+        <translation>%1 Гц</translation>
     </message>
 </context>
 </TS>

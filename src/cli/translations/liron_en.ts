@@ -328,5 +328,9 @@
         <source>Заголовки ELF-файла повреждены</source>
         <translation>The ELF file&apos;s headers are damaged</translation>
     </message>
+    <message>
+        <source>Файл не в формате Intel HEX: первая строка не начинается с &quot;:&quot;</source>
+        <translation>The file is not Intel HEX: its first line does not begin with &quot;:&quot;</translation>
+    </message>
 </context>
 </TS>

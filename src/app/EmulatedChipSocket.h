@@ -1,0 +1,54 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+#include "emulator/EmulatedProgrammer.h"
+#include "emulator/EmulatedUsbasp.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace liron {
+
+class TForm1;
+class UsbBackend;
+
+// The emulated programmer of `liron --emulate[=FILE]` with the chip in its socket. The chip is
+// of the model chosen in the window: a different choice puts a new blank chip of that model in
+// the socket, a reconnect or the same choice again leaves the chip as it is. With a file, the
+// chip is the file's, as liron-cli keeps it: its memories stay across a choice of model, the
+// USBasp's memory sizes follow the model, and the file is saved after each operation and when
+// the socket goes.
+class EmulatedChipSocket {
+public:
+    enum class Kind { Liron, Usbasp };
+    EmulatedChipSocket(Kind kind, ChipModel model, QString file);
+    ~EmulatedChipSocket();
+    EmulatedChipSocket(const EmulatedChipSocket&) = delete;
+    EmulatedChipSocket& operator=(const EmulatedChipSocket&) = delete;
+
+    // Reads the file, when one is named and exists; the reason when it cannot be read.
+    QString Load();
+    // Writes the chip to the file, when one is named; the reason when it cannot be written.
+    QString Save() const;
+
+    UsbBackend& Backend();
+    // Null for the other kind.
+    EmulatedProgrammer* Liron() { return liron_.get(); }
+    EmulatedUsbasp* Usbasp() { return usbasp_.get(); }
+    const EmulatedChip& Chip() const;
+
+    // Follows the window's chip list, and saves after each of its operations.
+    void Follow(TForm1& window);
+    void ChipChosen(ChipModel model);
+
+private:
+    void PutChip(EmulatedChip chip);
+
+    std::unique_ptr<EmulatedProgrammer> liron_;
+    std::unique_ptr<EmulatedUsbasp> usbasp_;
+    ChipModel model_;
+    QString file_;
+};
+
+}  // namespace liron
