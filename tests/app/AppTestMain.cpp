@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QSettings>
@@ -11,8 +12,10 @@ int main(int argc, char* argv[])
 {
     // Two screens side by side, as a laptop's 1280 pixels beside a monitor: windows are kept
     // on the screen that holds the main window.
-    QTemporaryDir screens;
-    const QString configuration = screens.filePath(QStringLiteral("screens.json"));
+    // Named relative to the current folder: the platform's arguments are split at colons, and a
+    // Windows path has one after its drive.
+    QTemporaryDir screens(QStringLiteral("screens-XXXXXX"));
+    const QString configuration = QDir::current().relativeFilePath(screens.filePath(QStringLiteral("screens.json")));
     QFile file(configuration);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(R"({"screens": [)"
