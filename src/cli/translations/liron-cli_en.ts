@@ -143,5 +143,12 @@
             <numerusform>the serial number %1 does not fit in %n digits</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n byte(s) from 0x%1 run past the end of %2 (%3 bytes)</source>
+        <translation>
+            <numerusform>%n byte from 0x%1 runs past the end of %2 (%3 bytes)</numerusform>
+            <numerusform>%n bytes from 0x%1 run past the end of %2 (%3 bytes)</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
