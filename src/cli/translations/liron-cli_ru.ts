@@ -925,6 +925,8 @@ Options:
                          op      w write, r read, v verify
                          file    a file name; - is standard input for w and v, standard output for r
                          format  %5
+  -t                   the terminal: avrdude&apos;s commands (dump, write, sig, flush, quit...) from standard input; help lists them
+  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
   -e                   erase the chip first
   -D                   no automatic erase before a Flash write
   -V                   no verify after writes
@@ -972,6 +974,8 @@ Examples:
                                  w запись, r чтение, v сравнение
                          файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
                          формат  %5
+  -t                   терминал: команды avrdude (dump, write, sig, flush, quit...) со стандартного ввода; help перечисляет их
+  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
   -e                   сначала стереть микросхему
   -D                   не стирать микросхему автоматически перед записью Flash
   -V                   не сравнивать после записи
