@@ -16,10 +16,10 @@ struct ShortOption {
     bool takesValue;
 };
 
-constexpr std::array<ShortOption, 22> kShortOptions = {{
+constexpr std::array<ShortOption, 24> kShortOptions = {{
     {'p', true},  {'P', true},  {'U', true},  {'B', true},  {'e', false}, {'D', false}, {'V', false}, {'n', false},
     {'F', false}, {'q', false}, {'v', false}, {'h', false}, {'?', false}, {'x', true},  {'c', true},  {'l', true},
-    {'C', true},  {'b', true},  {'i', true},  {'E', true},  {'s', false}, {'u', false},
+    {'C', true},  {'b', true},  {'i', true},  {'E', true},  {'s', false}, {'u', false}, {'t', false}, {'T', true},
 }};
 
 const ShortOption* FindShort(QChar letter)
@@ -50,6 +50,9 @@ void TakeFlag(char letter, CommandLine& line)
     case 'F':
         line.force = true;
         break;
+    case 't':
+        line.terminal = true;
+        break;
     case 'q':
         ++line.quiet;
         break;
@@ -79,6 +82,9 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         break;
     case 'U':
         line.updates.append(value);
+        break;
+    case 'T':
+        line.terminalCommands.push_back({line.updates.size(), value});
         break;
     case 'B':
         line.ispClock = value;
@@ -375,6 +381,8 @@ QString UsageText()
             "                         op      w write, r read, v verify\n"
             "                         file    a file name; - is standard input for w and v, standard output for r\n"
             "                         format  %5\n"
+            "  -t                   the terminal: avrdude's commands (dump, write, sig, flush, quit...) from standard input; help lists them\n"
+            "  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more\n"
             "  -e                   erase the chip first\n"
             "  -D                   no automatic erase before a Flash write\n"
             "  -V                   no verify after writes\n"

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace liron::cli {
 
 // The options as given, in avrdude's habits: short options take their value joined or as the
@@ -15,6 +17,13 @@ struct CommandLine {
     QString part;         // -p; empty when not given
     QString port;         // -P; empty when not given
     QStringList updates;  // -U, in order
+    // -T: a terminal command, run in order with the -U around it.
+    struct TerminalArgument {
+        qsizetype updatesBefore;  // the -U given before it
+        QString command;
+    };
+    std::vector<TerminalArgument> terminalCommands;
+    bool terminal = false;     // -t: the terminal's commands from standard input
     bool erase = false;        // -e
     bool noAutoErase = false;  // -D
     bool noVerify = false;     // -V

@@ -329,6 +329,14 @@ void Output::Error(const QString& text)
     PrintLine(QStringLiteral("liron-cli: ") + text, true);
 }
 
+void Output::TerminalText(const QString& text)
+{
+    EndPhase();
+    std::FILE* stream = settings_.json ? err_ : out_;
+    Put(stream, text.toUtf8());
+    Flush(stream);
+}
+
 void Output::Summary(bool ok, int exitCode, double seconds, const QString& text)
 {
     EndPhase();

@@ -79,6 +79,9 @@ public:
     void Note(const QString& text, int verbosity = 0);
     void Result(const OperationResult& result);
     void Error(const QString& text);
+    // The terminal's output (-t, -T), as avrdude prints it: on standard output, and with
+    // --json on standard error, where it does not mix with the events.
+    void TerminalText(const QString& text);
     void Summary(bool ok, int exitCode, double seconds, const QString& text);
     // An attached programmer: where it is, and its kind (-c name) for --json.
     void Programmer(const QString& port, const QString& kind);

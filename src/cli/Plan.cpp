@@ -390,7 +390,7 @@ QString PlanProduction(const CommandLine& line, Plan& plan)
     plan.serialFile = line.serialFile;
     for (std::size_t index = plan.updates.size(); index > 0; --index) {
         const Update& update = plan.updates[index - 1];
-        if (update.memory == memory && update.op == MemoryOp::Write) {
+        if (update.memory == memory && update.op == MemoryOp::Write && !update.Terminal()) {
             plan.serialUpdate = index - 1;
             return {};
         }
@@ -516,16 +516,84 @@ QString PlanPartAndPort(const CommandLine& line, Plan& plan)
     return {};
 }
 
+// A -T command as a step: its memory and op say what it does to the chip.
+Update TerminalStep(const TerminalCommand& command)
+{
+    Update step;
+    step.argument = command.line;
+    step.memory = command.memory.value_or(Memory::Flash);
+    step.op = command.verb == TerminalVerb::Write || command.verb == TerminalVerb::Erase ? MemoryOp::Write : MemoryOp::Read;
+    step.format = Format::Immediate;
+    step.command = command;
+    return step;
+}
+
+// Every -T is read before anything is touched: a typo refuses the run, not its last half.
+QString PlanTerminalCommands(const CommandLine& line, Plan& plan, qsizetype updatesBefore)
+{
+    for (const CommandLine::TerminalArgument& argument : line.terminalCommands) {
+        if (argument.updatesBefore != updatesBefore) {
+            continue;
+        }
+        const ParsedTerminalCommand parsed = ParseTerminalCommand(argument.command, plan.model);
+        if (!parsed.error.isEmpty()) {
+            return CliText::tr("-T %1: %2").arg(argument.command, parsed.error);
+        }
+        if (parsed.command.verb != TerminalVerb::Nothing) {
+            plan.updates.push_back(TerminalStep(parsed.command));
+        }
+    }
+    return {};
+}
+
+// A -T write before the Flash write that erases the chip would be erased with it.
+QString CheckTerminalWritesBeforeErase(const CommandLine& line, const Plan& plan)
+{
+    if (line.erase || line.noAutoErase) {
+        return {};
+    }
+    const auto erasing = std::find_if(plan.updates.begin(), plan.updates.end(), [](const Update& update) {
+        return update.memory == Memory::Flash && update.op == MemoryOp::Write && !update.Terminal() && !update.serialOnly;
+    });
+    if (erasing == plan.updates.end()) {
+        return {};
+    }
+    const auto written = std::find_if(plan.updates.begin(), erasing, [](const Update& update) {
+        return update.command && update.op == MemoryOp::Write;
+    });
+    if (written != erasing) {
+        return CliText::tr("-T %1: placed before a Flash write, which erases the chip first: the write would be "
+                           "lost; put it after the -U, or add -D")
+            .arg(written->argument);
+    }
+    return {};
+}
+
 QString PlanUpdates(const CommandLine& line, Plan& plan)
 {
-    for (const QString& argument : line.updates) {
+    for (qsizetype index = 0; index <= line.updates.size(); ++index) {
+        if (QString error = PlanTerminalCommands(line, plan, index); !error.isEmpty()) {
+            return error;
+        }
+        if (index == line.updates.size()) {
+            break;
+        }
         Update update;
-        if (QString error = ParseUpdate(argument, plan.model, line.json, update); !error.isEmpty()) {
+        if (QString error = ParseUpdate(line.updates[index], plan.model, line.json, update); !error.isEmpty()) {
             return error;
         }
         plan.updates.push_back(std::move(update));
     }
-    return {};
+    if (line.terminal) {
+        Update input;
+        input.argument = QStringLiteral("-t");
+        input.memory = Memory::Flash;
+        input.op = MemoryOp::Write;
+        input.format = Format::Immediate;
+        input.terminalInput = true;
+        plan.updates.push_back(std::move(input));
+    }
+    return CheckTerminalWritesBeforeErase(line, plan);
 }
 
 }  // namespace

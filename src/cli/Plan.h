@@ -2,6 +2,7 @@
 
 #include "chips/ChipCatalogue.h"
 #include "cli/CommandLine.h"
+#include "cli/TerminalCommands.h"
 #include "config/FuseFields.h"
 #include "link/UsbBackend.h"
 #include "production/SerialNumber.h"
@@ -39,6 +40,11 @@ struct Update {
     bool serialOnly = false;  // a write of nothing but the serial number (--serial alone)
     // The part has no such memory: the run says so and skips the update, as avrdude 7.2 does.
     bool partLacks = false;
+    // A step of the terminal in the sequence: a command of -T, or (-t) the commands read
+    // from standard input after every -U.
+    std::optional<TerminalCommand> command;
+    bool terminalInput = false;
+    bool Terminal() const { return command.has_value() || terminalInput; }
 };
 
 // Everything the command line asks for, checked before any device is touched.

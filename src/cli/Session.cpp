@@ -3,6 +3,7 @@
 #include "chips/ChipSelection.h"
 #include "cli/ImageIo.h"
 #include "cli/Listings.h"
+#include "cli/Console.h"
 #include "cli/Texts.h"
 #include "config/FuseOperations.h"
 #include "config/LockOperations.h"
@@ -163,6 +164,9 @@ int Session::Run()
         if (update.partLacks) {
             // Skipped, it touches nothing: no erase waits for it.
             kind = StepKind::Read;
+        } else if (update.Terminal()) {
+            // The terminal writes over the chip as it is: it never asks for the erase.
+            kind = update.op == MemoryOp::Write ? StepKind::OtherWrite : StepKind::Read;
         } else if (update.op == MemoryOp::Verify) {
             kind = StepKind::Verify;
         } else if (update.op == MemoryOp::Write) {
@@ -180,6 +184,7 @@ int Session::Run()
     configurationWritten_.clear();
     signatureRead_.clear();
     stepsSkipped_ = 0;
+    terminal_ = std::make_unique<Terminal>(plan_.model, static_cast<TerminalHost&>(*this));
     const UpdateEnd end = liron::RunUpdate(sequence, *this);
 
     const double seconds = SecondsOf(timer);
@@ -221,6 +226,9 @@ bool Session::PrepareStep(std::size_t step)
     const Update& update = plan_.updates[step];
     if (update.partLacks) {
         return true;
+    }
+    if (update.Terminal()) {
+        return true;  // -T was read with the plan; -t reads its commands as it goes
     }
     if (update.op == MemoryOp::Read) {
         // An output that cannot be written is refused before the chip is read for it.
@@ -315,7 +323,7 @@ bool Session::CheckLock(std::size_t stepsBeforeErase)
     const auto guarded = [this](const Update& update) {
         const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
         const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
-        if (update.partLacks) {
+        if (update.partLacks || update.Terminal()) {
             return false;
         }
         return (image && (write || update.op != MemoryOp::Write)) || (write && update.memory != Memory::Signature);
@@ -411,7 +419,134 @@ bool Session::RunStep(std::size_t step)
         ++stepsSkipped_;
         return Report(skipped);
     }
+    if (update.Terminal()) {
+        return RunTerminalStep(step);
+    }
+    terminal_->ForgetReads();
     return Report(RunUpdate(update, inputs_[step]));
+}
+
+bool Session::RunTerminalStep(std::size_t step)
+{
+    const Update& update = plan_.updates[step];
+    OperationResult result(update.terminalInput ? QStringLiteral("-t") : QStringLiteral("-T"));
+    QElapsedTimer timer;
+    timer.start();
+    if (update.terminalInput) {
+        result.ok = terminal_->RunInput(stdin, IsTerminal(stdin));
+        result.text = result.ok ? CliText::tr("the terminal's commands ran")
+                                : CliText::tr("a write of the terminal failed (see the lines above)");
+    } else {
+        QString reason = terminal_->Run(*update.command);
+        const bool lastOfRow = step + 1 == plan_.updates.size() || !plan_.updates[step + 1].command;
+        if (reason.isEmpty() && lastOfRow) {
+            reason = terminal_->Flush();
+        }
+        result.ok = reason.isEmpty();
+        result.text = result.ok ? update.argument : QStringLiteral("%1: %2").arg(update.argument, reason);
+    }
+    result.seconds = SecondsOf(timer);
+    return Report(result);
+}
+
+void Session::BeginOutcomes()
+{
+    outcomes_.clear();
+    configOutcomes_.clear();
+    failuresAtStart_ = link_.FailedTransfers();
+}
+
+std::optional<std::vector<std::uint8_t>> Session::ReadMemory(Memory memory)
+{
+    BeginOutcomes();
+    OperationResult read(MemoryName(memory) + QStringLiteral(":r"));
+    std::vector<std::uint8_t> bytes;
+    switch (MemoryEntryOf(memory).shape) {
+    case MemoryShape::Image: {
+        const bool flash = memory == Memory::Flash;
+        userArray_ = memory == Memory::UserArray;
+        MemoryImages images;
+        MemoryOperations operations(*programmer_, images, *this);
+        operations_ = &operations;
+        RunPhase(MemoryName(memory), QStringLiteral("read"),
+                 [&] { flash ? operations.FlashRead() : operations.EepromRead(Area()); });
+        operations_ = nullptr;
+        Judge(read, {});
+        const HexArray& image = flash ? images.flash : images.eeprom;
+        bytes.resize(static_cast<std::size_t>(MemorySize(plan_.model, memory)));
+        for (std::uint32_t address = 0; address < bytes.size(); ++address) {
+            bytes[address] = image.ByteAt(address);
+        }
+        break;
+    }
+    case MemoryShape::Value: {
+        const ConfigOutcome outcome = ByteMemoryOf(memory, *programmer_, *this).read();
+        configOutcomes_.push_back(outcome);
+        Judge(read, {});
+        bytes = {outcome.chipValue};
+        break;
+    }
+    case MemoryShape::Signature: {
+        const std::optional<Signature> signature = ReadChipSignature(*programmer_);
+        if (!signature) {
+            read.ok = false;
+            read.text = OutcomeText(OperationOutcome::Status::Refused);
+            break;
+        }
+        Judge(read, {});
+        bytes.assign(signature->begin(), signature->end());
+        break;
+    }
+    }
+    if (!read.ok) {
+        Report(read);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool Session::WriteBytes(Memory memory, const std::map<std::uint32_t, std::uint8_t>& bytes)
+{
+    Update update;
+    update.argument = MemoryName(memory) + QStringLiteral(":w");
+    update.memory = memory;
+    update.op = MemoryOp::Write;
+    update.format = Format::Immediate;
+    Input input;
+    if (MemoryEntryOf(memory).shape == MemoryShape::Image) {
+        // Only the bytes named are set: the rest of each page stays as the chip holds it.
+        const bool flash = memory == Memory::Flash;
+        input.images = std::make_unique<MemoryImages>();
+        HexArray& image = flash ? input.images->flash : input.images->eeprom;
+        image.SetRowCount(MemorySize(plan_.model, memory) / kBytesPerRow + 1);
+        for (const auto& [address, value] : bytes) {
+            image.PutByte(address, value);
+        }
+        (flash ? input.images->flashArrayEmpty : input.images->eepromArrayEmpty) = false;
+    } else {
+        for (const auto& [address, value] : bytes) {
+            update.values.push_back(value);
+        }
+        if (const OperationResult prepared = Prepare(update, input); !prepared.ok) {
+            return Report(prepared);
+        }
+    }
+    return Report(RunUpdate(update, input));
+}
+
+bool Session::EraseChip()
+{
+    return EraseAllowsWriting(Erase());
+}
+
+void Session::Print(const QString& text)
+{
+    output_.TerminalText(text);
+}
+
+void Session::Complain(const QString& line)
+{
+    output_.Error(line);
 }
 
 OperationResult Session::Prepare(const Update& update, Input& input)

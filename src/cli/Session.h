@@ -4,6 +4,7 @@
 #include "cli/ImageIo.h"
 #include "cli/Output.h"
 #include "cli/Plan.h"
+#include "cli/Terminal.h"
 #include "config/ConfigurationHost.h"
 #include "config/FuseFields.h"
 #include "config/ValueToWrite.h"
@@ -41,7 +42,8 @@ QString SerialFieldCoversData(const Plan& plan, InputStore& inputs);
 // One run of the command line against a programmer: the core's update sequence (every input
 // read, connect, signature check, the -U operations in order with the erase at its point),
 // with the window's operations doing the work. This is their host, and the sequence's.
-class Session final : private MemoryOperationsHost, private ConfigurationHost, private UpdateHost {
+class Session final : private MemoryOperationsHost, private ConfigurationHost, private UpdateHost,
+                      private TerminalHost {
 public:
     Session(const Plan& plan, UsbBackend& backend, Output& output);
     ~Session() override;
@@ -97,6 +99,16 @@ private:
     bool RunStep(std::size_t step) override;
     // Reports a step's result; false when it failed.
     bool Report(const OperationResult& result);
+    // A -T command, or -t's commands; the cached writes are flushed after the last -T of a row.
+    bool RunTerminalStep(std::size_t step);
+    // TerminalHost: the reads and writes of the terminal, as steps of this run.
+    std::optional<std::vector<std::uint8_t>> ReadMemory(Memory memory) override;
+    bool WriteBytes(Memory memory, const std::map<std::uint32_t, std::uint8_t>& bytes) override;
+    bool EraseChip() override;
+    void Print(const QString& text) override;
+    void Complain(const QString& line) override;
+    // Starts what the next operation's outcomes are judged from.
+    void BeginOutcomes();
     // Puts the serial number into the image of its write; the reason when it would cover data.
     QString PlaceSerial(MemoryImages& images, const Update& update);
 
@@ -144,6 +156,7 @@ private:
     QString port_;
     QString signatureRead_;
     QStringList configurationWritten_;
+    std::unique_ptr<Terminal> terminal_;
 };
 
 }  // namespace liron::cli

@@ -38,6 +38,9 @@ const Example kExamples[] = {
      "flash:r: 2048 bytes read to backup.hex"},
     {"liron-cli -p m16 -U lfuse:w:0xE4:m", nullptr, "lfuse:w: 0xe4 written and verified"},
     {"liron-cli -p m16 -U hfuse:r:-:h", nullptr, "0xd9\n"},
+    {"echo sig | liron-cli -c dryrun -p m16 -t", nullptr, "Device signature = 0x1e9403\n"},
+    {"liron-cli -c dryrun -p m16 -T \"write eeprom 0 0x55 0xaa\" -T \"dump eeprom 0 16\"", nullptr,
+     "0000  55 aa ff ff ff ff ff ff  ff ff ff ff ff ff ff ff  |U...............|\n"},
     {"liron-cli -p m16 -P usb:1:4 -U flash:w:main.hex &", nullptr, "connect: ATmega16 at usb:001:004"},
     {"liron-cli -p m16 -P usb:1:5 -U flash:w:main.hex &", nullptr, "connect: ATmega16 at usb:001:005"},
     {"liron-cli --json -p m128 -U flash:w:firmware.hex:i | python3 -c '\n"

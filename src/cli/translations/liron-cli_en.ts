@@ -157,5 +157,12 @@
             <numerusform>Data beyond the chip&apos;s memory: %n bytes, the first at 0x%1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n byte(s) from 0x%1 run past the end of %2 (%3 bytes)</source>
+        <translation>
+            <numerusform>%n byte from 0x%1 runs past the end of %2 (%3 bytes)</numerusform>
+            <numerusform>%n bytes from 0x%1 run past the end of %2 (%3 bytes)</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -921,6 +921,8 @@ Options:
                          op      w write, r read, v verify
                          file    a file name; - is standard input for w and v, standard output for r
                          format  %5
+  -t                   the terminal: avrdude&apos;s commands (dump, write, sig, flush, quit...) from standard input; help lists them
+  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
   -e                   erase the chip first
   -D                   no automatic erase before a Flash write
   -V                   no verify after writes
@@ -968,6 +970,8 @@ Examples:
                                  w запись, r чтение, v сравнение
                          файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
                          формат  %5
+  -t                   терминал: команды avrdude (dump, write, sig, flush, quit...) со стандартного ввода; help перечисляет их
+  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
   -e                   сначала стереть микросхему
   -D                   не стирать микросхему автоматически перед записью Flash
   -V                   не сравнивать после записи
@@ -1093,6 +1097,182 @@ Examples:
     <message>
         <source>%1Hz</source>
         <translation>%1 Гц</translation>
+    </message>
+    <message>
+        <source>-T %1: %2</source>
+        <translation>-T %1: %2</translation>
+    </message>
+    <message>
+        <source>-T %1: placed before a Flash write, which erases the chip first: the write would be lost; put it after the -U, or add -D</source>
+        <translation>-T %1: стоит перед записью Flash, которая сначала стирает микросхему: записанное пропало бы; поставьте его после -U или добавьте -D</translation>
+    </message>
+    <message>
+        <source>the terminal&apos;s commands ran</source>
+        <translation>команды терминала выполнены</translation>
+    </message>
+    <message>
+        <source>a write of the terminal failed (see the lines above)</source>
+        <translation>запись из терминала не удалась (см. строки выше)</translation>
+    </message>
+    <message>
+        <source>the erase failed</source>
+        <translation>стирание не удалось</translation>
+    </message>
+    <message>
+        <source>this command is not in liron-cli&apos;s terminal yet</source>
+        <translation>этой команды в терминале liron-cli пока нет</translation>
+    </message>
+    <message>
+        <source>the cached bytes of %1 were not written</source>
+        <translation>отложенные байты %1 не записаны</translation>
+    </message>
+    <message>
+        <source>name the memory: dump MEMORY [ADDRESS [LENGTH]]</source>
+        <translation>назовите память: dump ПАМЯТЬ [АДРЕС [ДЛИНА]]</translation>
+    </message>
+    <message>
+        <source>%1 could not be read</source>
+        <translation>%1 не удалось прочитать</translation>
+    </message>
+    <message>
+        <source>%1 was not written</source>
+        <translation>%1 не записан</translation>
+    </message>
+    <message>
+        <source>the signature could not be read</source>
+        <translation>сигнатуру не удалось прочитать</translation>
+    </message>
+    <message>
+        <source>Part: %1 (-p %2)
+</source>
+        <translation>Микросхема: %1 (-p %2)
+</translation>
+    </message>
+    <message>
+        <source>Memory      Size
+</source>
+        <translation>Память      Размер
+</translation>
+    </message>
+    <message>
+        <source>show a memory as hex and ASCII: dump MEMORY [ADDRESS [LENGTH]]</source>
+        <translation>показать память в шестнадцатеричном виде и ASCII: dump ПАМЯТЬ [АДРЕС [ДЛИНА]]</translation>
+    </message>
+    <message>
+        <source>the same as dump</source>
+        <translation>то же, что dump</translation>
+    </message>
+    <message>
+        <source>write bytes, numbers and strings: write MEMORY ADDRESS DATA...; flash and eeprom are cached</source>
+        <translation>записать байты, числа и строки: write ПАМЯТЬ АДРЕС ДАННЫЕ...; flash и eeprom записываются отложенно</translation>
+    </message>
+    <message>
+        <source>write the cached flash and eeprom bytes to the chip</source>
+        <translation>записать отложенные байты flash и eeprom в микросхему</translation>
+    </message>
+    <message>
+        <source>drop the cached flash and eeprom bytes</source>
+        <translation>отбросить отложенные байты flash и eeprom</translation>
+    </message>
+    <message>
+        <source>erase the chip; drops the cached bytes</source>
+        <translation>стереть микросхему; отложенные байты отбрасываются</translation>
+    </message>
+    <message>
+        <source>show the chip&apos;s signature</source>
+        <translation>показать сигнатуру микросхемы</translation>
+    </message>
+    <message>
+        <source>show the part and its memories</source>
+        <translation>показать микросхему и её памяти</translation>
+    </message>
+    <message>
+        <source>show this list</source>
+        <translation>показать этот список</translation>
+    </message>
+    <message>
+        <source>the same as help</source>
+        <translation>то же, что help</translation>
+    </message>
+    <message>
+        <source>write the cached bytes and leave the terminal</source>
+        <translation>записать отложенные байты и выйти из терминала</translation>
+    </message>
+    <message>
+        <source>the same as quit</source>
+        <translation>то же, что quit</translation>
+    </message>
+    <message>
+        <source>%1 address %2 is out of range [0, 0x%3]</source>
+        <translation>адрес %2 памяти %1 вне диапазона [0, 0x%3]</translation>
+    </message>
+    <message>
+        <source>usage: dump MEMORY [ADDRESS [LENGTH]]</source>
+        <translation>использование: dump ПАМЯТЬ [АДРЕС [ДЛИНА]]</translation>
+    </message>
+    <message>
+        <source>%1: no such memory on the %2 (part lists them)</source>
+        <translation>%1: такой памяти у %2 нет (part перечисляет их)</translation>
+    </message>
+    <message>
+        <source>%1: the length must be a number of 1 or more</source>
+        <translation>%1: длина должна быть числом не меньше 1</translation>
+    </message>
+    <message>
+        <source>usage: write MEMORY ADDRESS DATA...</source>
+        <translation>использование: write ПАМЯТЬ АДРЕС ДАННЫЕ...</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) from 0x%1 run past the end of %2 (%3 bytes)</source>
+        <translation>
+            <numerusform>%n байт от 0x%1 выходит за конец %2 (%3 байтов)</numerusform>
+            <numerusform>%n байта от 0x%1 выходят за конец %2 (%3 байтов)</numerusform>
+            <numerusform>%n байтов от 0x%1 выходят за конец %2 (%3 байтов)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: not a string liron-cli can write</source>
+        <translation>%1: такую строку liron-cli записать не может</translation>
+    </message>
+    <message>
+        <source>%1: not a character</source>
+        <translation>%1: это не символ</translation>
+    </message>
+    <message>
+        <source>%1: floating-point numbers are not taken yet</source>
+        <translation>%1: числа с плавающей точкой пока не принимаются</translation>
+    </message>
+    <message>
+        <source>%1: not a number, a character or a string</source>
+        <translation>%1: это не число, не символ и не строка</translation>
+    </message>
+    <message>
+        <source>%1: ambiguous command (help lists the commands)</source>
+        <translation>%1: неоднозначная команда (help перечисляет команды)</translation>
+    </message>
+    <message>
+        <source>%1: unknown command (help lists the commands)</source>
+        <translation>%1: неизвестная команда (help перечисляет команды)</translation>
+    </message>
+    <message>
+        <source>%1: liron-cli&apos;s terminal does not have this command yet (help lists the commands it has)</source>
+        <translation>%1: в терминале liron-cli этой команды пока нет (help перечисляет его команды)</translation>
+    </message>
+    <message>
+        <source>%1 takes no arguments</source>
+        <translation>%1 не принимает аргументов</translation>
+    </message>
+    <message>
+        <source>Commands:
+</source>
+        <translation>Команды:
+</translation>
+    </message>
+    <message>
+        <source>Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; &quot;text&quot; is written with its closing NUL.
+</source>
+        <translation>Числа десятичные, 0x шестнадцатеричные, 0b двоичные или 0 восьмеричные; write записывает их младшим байтом вперёд в столько байтов, сколько требуют их цифры или суффикс (HH, H, L, LL); &quot;текст&quot; записывается с завершающим NUL.
+</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,206 @@
+#include "cli/Terminal.h"
+
+#include "cli/Console.h"
+#include "cli/Texts.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace liron::cli {
+
+namespace {
+
+constexpr std::uint32_t kDumpLength = 256;
+
+}  // namespace
+
+QString Terminal::Run(const TerminalCommand& command)
+{
+    QString reason;
+    switch (command.verb) {
+    case TerminalVerb::Nothing:
+        break;
+    case TerminalVerb::Dump:
+        reason = Dump(command);
+        break;
+    case TerminalVerb::Write:
+        reason = Write(command);
+        break;
+    case TerminalVerb::Erase:
+        // The cached bytes were meant for the chip as it was, as in avrdude.
+        cache_.clear();
+        read_.clear();
+        if (!host_.EraseChip()) {
+            reason = CliText::tr("the erase failed");
+        }
+        break;
+    case TerminalVerb::Flush:
+        reason = Flush();
+        break;
+    case TerminalVerb::Abort:
+        cache_.clear();
+        break;
+    case TerminalVerb::Signature:
+        reason = Signature();
+        break;
+    case TerminalVerb::Part:
+        reason = Part();
+        break;
+    case TerminalVerb::Help:
+        host_.Print(TerminalHelpText());
+        break;
+    case TerminalVerb::Quit:
+        reason = Flush();
+        quitted_ = true;
+        break;
+    case TerminalVerb::Unsupported:
+        reason = CliText::tr("this command is not in liron-cli's terminal yet");
+        break;
+    }
+    return reason;
+}
+
+bool Terminal::RunInput(std::FILE* input, bool prompt)
+{
+    QByteArray line;
+    while (!quitted_) {
+        if (prompt) {
+            host_.Print(QStringLiteral("liron-cli> "));
+        }
+        line.clear();
+        int c = 0;
+        while ((c = std::fgetc(input)) != EOF && c != '\n') {
+            line.append(static_cast<char>(c));
+        }
+        if (c == EOF && line.isEmpty()) {
+            break;
+        }
+        const ParsedTerminalCommand parsed = ParseTerminalCommand(QString::fromUtf8(line).trimmed(), model_);
+        if (!parsed.error.isEmpty()) {
+            host_.Complain(parsed.error);
+            continue;
+        }
+        if (const QString reason = Run(parsed.command); !reason.isEmpty()) {
+            host_.Complain(QStringLiteral("%1: %2").arg(parsed.command.line, reason));
+        }
+        if (c == EOF) {
+            break;
+        }
+    }
+    // The end of the input is a quit: what is cached is written.
+    return quitted_ || Flush().isEmpty();
+}
+
+QString Terminal::Flush()
+{
+    QString reason;
+    for (auto& [memory, bytes] : cache_) {
+        if (bytes.empty()) {
+            continue;
+        }
+        read_.erase(memory);
+        if (!host_.WriteBytes(memory, bytes)) {
+            reason = CliText::tr("the cached bytes of %1 were not written").arg(MemoryName(memory));
+        }
+        bytes.clear();
+    }
+    return reason;
+}
+
+std::optional<std::vector<std::uint8_t>> Terminal::Contents(Memory memory)
+{
+    auto read = read_.find(memory);
+    if (read == read_.end()) {
+        std::optional<std::vector<std::uint8_t>> bytes = host_.ReadMemory(memory);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        read = read_.emplace(memory, std::move(*bytes)).first;
+    }
+    std::vector<std::uint8_t> contents = read->second;
+    if (const auto cached = cache_.find(memory); cached != cache_.end()) {
+        for (const auto& [address, value] : cached->second) {
+            contents[address] = value;
+        }
+    }
+    return contents;
+}
+
+QString Terminal::Dump(const TerminalCommand& command)
+{
+    if (!command.memory && !lastDump_) {
+        return CliText::tr("name the memory: dump MEMORY [ADDRESS [LENGTH]]");
+    }
+    const Memory memory = command.memory.value_or(*lastDump_);
+    const auto size = static_cast<std::uint32_t>(MemorySize(model_, memory));
+    DumpPlace& place = dumps_[memory];
+    if (place.length == 0) {
+        place.length = std::min(kDumpLength, size);
+    }
+    if (command.address) {
+        place.address = *command.address;
+    }
+    if (command.length) {
+        place.length = *command.length;
+    }
+    const std::optional<std::vector<std::uint8_t>> contents = Contents(memory);
+    if (!contents) {
+        return CliText::tr("%1 could not be read").arg(MemoryName(memory));
+    }
+    std::vector<std::uint8_t> shown(place.length);
+    for (std::uint32_t index = 0; index < place.length; ++index) {
+        shown[index] = (*contents)[(place.address + index) % size];
+    }
+    host_.Print(DumpLines(place.address, shown, static_cast<int>(size)) + QLatin1Char('\n'));
+    place.address = (place.address + place.length) % size;
+    lastDump_ = memory;
+    return {};
+}
+
+QString Terminal::Write(const TerminalCommand& command)
+{
+    const Memory memory = *command.memory;
+    std::map<std::uint32_t, std::uint8_t> bytes;
+    for (std::size_t index = 0; index < command.data.size(); ++index) {
+        bytes[*command.address + static_cast<std::uint32_t>(index)] = command.data[index];
+    }
+    if (MemoryEntryOf(memory).shape != MemoryShape::Image) {
+        // A fuse or the lock is one byte, written at once through the -U write's refusals.
+        read_.erase(memory);
+        return host_.WriteBytes(memory, bytes) ? QString() : CliText::tr("%1 was not written").arg(MemoryName(memory));
+    }
+    for (const auto& [address, value] : bytes) {
+        cache_[memory][address] = value;
+    }
+    return {};
+}
+
+QString Terminal::Signature()
+{
+    const std::optional<std::vector<std::uint8_t>> signature = host_.ReadMemory(Memory::Signature);
+    if (!signature) {
+        return CliText::tr("the signature could not be read");
+    }
+    QString text = QStringLiteral("Device signature = 0x");
+    for (const std::uint8_t byte : *signature) {
+        text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    host_.Print(text + QLatin1Char('\n'));
+    return {};
+}
+
+QString Terminal::Part()
+{
+    QString text = CliText::tr("Part: %1 (-p %2)\n").arg(ChipLabel(model_), PartId(model_));
+    text += CliText::tr("Memory      Size\n");
+    for (const MemoryEntry& entry : MemoryTable()) {
+        if (MemoryOnModel(entry.memory, model_)) {
+            text += QStringLiteral("%1 %2\n").arg(QLatin1String(entry.name), -10).arg(MemorySize(model_, entry.memory), 5);
+        }
+    }
+    host_.Print(text);
+    return {};
+}
+
+}  // namespace liron::cli

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+#include "cli/Plan.h"
+#include "cli/TerminalCommands.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace liron::cli {
+
+// What the terminal asks of the run it is a step of. Every write goes through the run's own
+// update steps, so the blank check, the verify and the failure model are the sequence's.
+class TerminalHost {
+public:
+    virtual ~TerminalHost() = default;
+    // The whole memory as the chip holds it; none when the read failed (its line said why).
+    virtual std::optional<std::vector<std::uint8_t>> ReadMemory(Memory memory) = 0;
+    // Writes the bytes named (address, value) as one -U write of the memory would, and
+    // verifies them; false when it failed.
+    virtual bool WriteBytes(Memory memory, const std::map<std::uint32_t, std::uint8_t>& bytes) = 0;
+    virtual bool EraseChip() = 0;
+    // The terminal's own output: standard output, as avrdude prints it.
+    virtual void Print(const QString& text) = 0;
+    // A line that says why a command did not run.
+    virtual void Complain(const QString& line) = 0;
+};
+
+// avrdude's terminal over one chip: dumps that go on where the last ended, and writes to
+// Flash and EEPROM cached until a flush, a quit or the end of the input.
+class Terminal {
+public:
+    Terminal(ChipModel model, TerminalHost& host) : model_(model), host_(host) {}
+
+    // Runs one command; the reason when it did not hold (said already through the host).
+    QString Run(const TerminalCommand& command);
+    // -t: the commands of `input` until its end or quit, each failure said and passed over;
+    // the prompt only when `prompt`. False when the final flush failed.
+    bool RunInput(std::FILE* input, bool prompt);
+    // Writes the cached bytes; the reason when a write failed.
+    QString Flush();
+    bool Quitted() const { return quitted_; }
+    // The chip changed outside the terminal: what was read of it is read again.
+    void ForgetReads() { read_.clear(); }
+
+private:
+    QString Dump(const TerminalCommand& command);
+    QString Write(const TerminalCommand& command);
+    QString Signature();
+    QString Part();
+    // The memory's bytes as the terminal sees them: the chip's, with the cached writes over them.
+    std::optional<std::vector<std::uint8_t>> Contents(Memory memory);
+
+    ChipModel model_;
+    TerminalHost& host_;
+    struct DumpPlace {
+        std::uint32_t address = 0;
+        std::uint32_t length = 0;
+    };
+    std::map<Memory, DumpPlace> dumps_;
+    std::optional<Memory> lastDump_;
+    std::map<Memory, std::vector<std::uint8_t>> read_;
+    std::map<Memory, std::map<std::uint32_t, std::uint8_t>> cache_;
+    bool quitted_ = false;
+};
+
+}  // namespace liron::cli

@@ -1,0 +1,477 @@
+#include "cli/TerminalCommands.h"
+
+#include "cli/Plan.h"
+#include "cli/Texts.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace liron::cli {
+
+namespace {
+
+struct CommandEntry {
+    const char* name;
+    TerminalVerb verb;
+    const char* description;  // empty for the commands liron-cli does not have
+};
+
+// avrdude's commands, its aliases among them; a command is also known by a prefix that no
+// other command shares, as avrdude takes it.
+constexpr std::array<CommandEntry, 26> kCommands = {{
+    {"dump", TerminalVerb::Dump, QT_TRANSLATE_NOOP("LironCli", "show a memory as hex and ASCII: dump MEMORY [ADDRESS [LENGTH]]")},
+    {"read", TerminalVerb::Dump, QT_TRANSLATE_NOOP("LironCli", "the same as dump")},
+    {"write", TerminalVerb::Write, QT_TRANSLATE_NOOP("LironCli", "write bytes, numbers and strings: write MEMORY ADDRESS DATA...; flash and eeprom are cached")},
+    {"flush", TerminalVerb::Flush, QT_TRANSLATE_NOOP("LironCli", "write the cached flash and eeprom bytes to the chip")},
+    {"abort", TerminalVerb::Abort, QT_TRANSLATE_NOOP("LironCli", "drop the cached flash and eeprom bytes")},
+    {"erase", TerminalVerb::Erase, QT_TRANSLATE_NOOP("LironCli", "erase the chip; drops the cached bytes")},
+    {"sig", TerminalVerb::Signature, QT_TRANSLATE_NOOP("LironCli", "show the chip's signature")},
+    {"part", TerminalVerb::Part, QT_TRANSLATE_NOOP("LironCli", "show the part and its memories")},
+    {"help", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "show this list")},
+    {"?", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "the same as help")},
+    {"quit", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "write the cached bytes and leave the terminal")},
+    {"q", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "the same as quit")},
+    {"save", TerminalVerb::Unsupported, ""},
+    {"pgerase", TerminalVerb::Unsupported, ""},
+    {"config", TerminalVerb::Unsupported, ""},
+    {"include", TerminalVerb::Unsupported, ""},
+    {"send", TerminalVerb::Unsupported, ""},
+    {"parms", TerminalVerb::Unsupported, ""},
+    {"vtarg", TerminalVerb::Unsupported, ""},
+    {"varef", TerminalVerb::Unsupported, ""},
+    {"fosc", TerminalVerb::Unsupported, ""},
+    {"sck", TerminalVerb::Unsupported, ""},
+    {"spi", TerminalVerb::Unsupported, ""},
+    {"pgm", TerminalVerb::Unsupported, ""},
+    {"verbose", TerminalVerb::Unsupported, ""},
+    {"quell", TerminalVerb::Unsupported, ""},
+}};
+
+// The words of a line: spaces and commas part them, quotes keep a string whole.
+QStringList Words(const QString& line)
+{
+    QStringList words;
+    QString word;
+    QChar quote;
+    bool inWord = false;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const QChar c = line[at];
+        if (!quote.isNull()) {
+            word += c;
+            if (c == QLatin1Char('\\') && at + 1 < line.size()) {
+                word += line[++at];
+            } else if (c == quote) {
+                quote = QChar();
+            }
+            continue;
+        }
+        if (c.isSpace() || c == QLatin1Char(',')) {
+            if (inWord) {
+                words << word;
+                word.clear();
+                inWord = false;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('#') && !inWord) {
+            break;  // a comment to the end of the line
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        }
+        word += c;
+        inWord = true;
+    }
+    if (inWord) {
+        words << word;
+    }
+    return words;
+}
+
+const CommandEntry* FindCommand(const QString& word, bool& ambiguous)
+{
+    ambiguous = false;
+    const CommandEntry* found = nullptr;
+    for (const CommandEntry& entry : kCommands) {
+        if (word.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) {
+            return &entry;
+        }
+    }
+    for (const CommandEntry& entry : kCommands) {
+        if (QLatin1String(entry.name).startsWith(word, Qt::CaseInsensitive)) {
+            ambiguous = found != nullptr;
+            found = &entry;
+        }
+    }
+    return ambiguous ? nullptr : found;
+}
+
+// A memory by its name or a prefix of it that no other memory of the part shares.
+std::optional<Memory> FindMemory(const QString& word, ChipModel model, bool& ambiguous)
+{
+    ambiguous = false;
+    std::optional<Memory> found;
+    for (const MemoryEntry& entry : MemoryTable()) {
+        if (!MemoryOnModel(entry.memory, model)) {
+            continue;
+        }
+        if (word.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) {
+            return entry.memory;
+        }
+        if (QLatin1String(entry.name).startsWith(word, Qt::CaseInsensitive)) {
+            ambiguous = found.has_value();
+            found = entry.memory;
+        }
+    }
+    return ambiguous ? std::nullopt : found;
+}
+
+// An integer as C writes one: decimal, 0x hexadecimal, 0b binary or 0 octal, with a sign.
+struct Integer {
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    int digits = 0;  // of a 0x or 0b number, leading zeros counted; 0 otherwise
+    int base = 10;
+};
+
+std::optional<Integer> ReadInteger(QString text)
+{
+    Integer number;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        number.negative = text.startsWith(QLatin1Char('-'));
+        text.remove(0, 1);
+    }
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        number.base = 16;
+        text.remove(0, 2);
+        number.digits = static_cast<int>(text.size());
+    } else if (text.startsWith(QLatin1String("0b"), Qt::CaseInsensitive)) {
+        number.base = 2;
+        text.remove(0, 2);
+        number.digits = static_cast<int>(text.size());
+    } else if (text.size() > 1 && text.startsWith(QLatin1Char('0'))) {
+        number.base = 8;
+    }
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    number.magnitude = text.toULongLong(&ok, number.base);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// The bytes a 0x or 0b number of `digits` digits takes: the smallest of 1, 2, 4 and 8 that
+// holds any number of as many digits.
+int SizeOfDigits(int digits, int base)
+{
+    const int bits = digits * (base == 16 ? 4 : 1);
+    for (const int size : {1, 2, 4}) {
+        if (bits <= size * 8) {
+            return size;
+        }
+    }
+    return 8;
+}
+
+// The smallest of 1, 2, 4 and 8 bytes that holds the number, signed or unsigned.
+int SizeOfValue(const Integer& number)
+{
+    for (const int size : {1, 2, 4}) {
+        const std::uint64_t unsignedLimit = (std::uint64_t{1} << (size * 8)) - 1;
+        const std::uint64_t negativeLimit = std::uint64_t{1} << (size * 8 - 1);
+        if (number.negative ? number.magnitude <= negativeLimit : number.magnitude <= unsignedLimit) {
+            return size;
+        }
+    }
+    return 8;
+}
+
+std::optional<std::uint8_t> EscapedCharacter(const QString& text, qsizetype& at)
+{
+    QChar c = text[at++];
+    if (c != QLatin1Char('\\')) {
+        return c.unicode() < 0x100 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c.unicode())) : std::nullopt;
+    }
+    if (at >= text.size()) {
+        return std::nullopt;
+    }
+    c = text[at++];
+    switch (c.toLatin1()) {
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 'r':
+        return '\r';
+    case '0':
+        return '\0';
+    case 'a':
+        return '\a';
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'v':
+        return '\v';
+    case 'e':
+        return 0x1b;
+    default:
+        return c.unicode() < 0x100 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c.unicode())) : std::nullopt;
+    }
+}
+
+// A quoted string or character: its bytes between the quotes, Latin-1 or UTF-8 as typed.
+std::optional<std::vector<std::uint8_t>> QuotedBytes(const QString& item)
+{
+    const QString inner = item.mid(1, item.size() - 2);
+    std::vector<std::uint8_t> bytes;
+    const QByteArray utf8 = inner.toUtf8();
+    if (utf8.size() != inner.size()) {
+        // Letters beyond ASCII go as UTF-8, as a terminal sends them.
+        bytes.assign(utf8.begin(), utf8.end());
+        return bytes;
+    }
+    for (qsizetype at = 0; at < inner.size();) {
+        const std::optional<std::uint8_t> byte = EscapedCharacter(inner, at);
+        if (!byte) {
+            return std::nullopt;
+        }
+        bytes.push_back(*byte);
+    }
+    return bytes;
+}
+
+std::optional<std::uint32_t> ReadAddress(const QString& word, int size)
+{
+    const std::optional<Integer> number = ReadInteger(word);
+    if (!number || number->magnitude > static_cast<std::uint64_t>(size)) {
+        return std::nullopt;
+    }
+    // A negative address counts from the end of the memory, as in avrdude.
+    const auto magnitude = static_cast<std::uint32_t>(number->magnitude);
+    if (number->negative) {
+        return magnitude == 0 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(size) - magnitude);
+    }
+    return magnitude < static_cast<std::uint32_t>(size) ? std::optional<std::uint32_t>(magnitude) : std::nullopt;
+}
+
+QString AddressError(const QString& word, Memory memory, int size)
+{
+    return CliText::tr("%1 address %2 is out of range [0, 0x%3]")
+        .arg(MemoryName(memory), word)
+        .arg(size - 1, size > 0x10000 ? 5 : 4, 16, QLatin1Char('0'));
+}
+
+QString ParseDump(const QStringList& words, ChipModel model, TerminalCommand& command)
+{
+    if (words.size() > 4) {
+        return CliText::tr("usage: dump MEMORY [ADDRESS [LENGTH]]");
+    }
+    if (words.size() < 2) {
+        return {};
+    }
+    bool ambiguous = false;
+    command.memory = FindMemory(words[1], model, ambiguous);
+    if (!command.memory) {
+        return CliText::tr("%1: no such memory on the %2 (part lists them)").arg(words[1], ChipLabel(model));
+    }
+    const int size = MemorySize(model, *command.memory);
+    if (words.size() >= 3) {
+        command.address = ReadAddress(words[2], size);
+        if (!command.address) {
+            return AddressError(words[2], *command.memory, size);
+        }
+    }
+    if (words.size() == 4) {
+        const std::optional<Integer> length = ReadInteger(words[3]);
+        if (!length || length->negative || length->magnitude == 0) {
+            return CliText::tr("%1: the length must be a number of 1 or more").arg(words[3]);
+        }
+        command.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(length->magnitude, static_cast<std::uint64_t>(size)));
+    }
+    return {};
+}
+
+QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& command)
+{
+    if (words.size() < 4) {
+        return CliText::tr("usage: write MEMORY ADDRESS DATA...");
+    }
+    bool ambiguous = false;
+    command.memory = FindMemory(words[1], model, ambiguous);
+    if (!command.memory) {
+        return CliText::tr("%1: no such memory on the %2 (part lists them)").arg(words[1], ChipLabel(model));
+    }
+    if (*command.memory == Memory::Signature) {
+        return CliText::tr("the signature is read only");
+    }
+    const int size = MemorySize(model, *command.memory);
+    command.address = ReadAddress(words[2], size);
+    if (!command.address) {
+        return AddressError(words[2], *command.memory, size);
+    }
+    for (qsizetype index = 3; index < words.size(); ++index) {
+        QString error;
+        const std::vector<std::uint8_t> bytes = DataItemBytes(words[index], error);
+        if (!error.isEmpty()) {
+            return error;
+        }
+        command.data.insert(command.data.end(), bytes.begin(), bytes.end());
+    }
+    if (*command.address + command.data.size() > static_cast<std::size_t>(size)) {
+        return CliText::tr("%n byte(s) from 0x%1 run past the end of %2 (%3 bytes)", nullptr,
+                           static_cast<int>(command.data.size()))
+            .arg(*command.address, 4, 16, QLatin1Char('0'))
+            .arg(MemoryName(*command.memory))
+            .arg(size);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DataItemBytes(const QString& item, QString& error)
+{
+    if (item.size() >= 2 && item.startsWith(QLatin1Char('"')) && item.endsWith(QLatin1Char('"'))) {
+        std::optional<std::vector<std::uint8_t>> bytes = QuotedBytes(item);
+        if (!bytes) {
+            error = CliText::tr("%1: not a string liron-cli can write").arg(item);
+            return {};
+        }
+        bytes->push_back(0);  // the closing NUL, as C stores a string
+        return *bytes;
+    }
+    if (item.size() >= 3 && item.startsWith(QLatin1Char('\'')) && item.endsWith(QLatin1Char('\''))) {
+        const std::optional<std::vector<std::uint8_t>> bytes = QuotedBytes(item);
+        if (!bytes || bytes->size() != 1) {
+            error = CliText::tr("%1: not a character").arg(item);
+            return {};
+        }
+        return *bytes;
+    }
+    // The size suffix: LL, L, HH, H or S, with an optional U before or after it; none of
+    // their letters is a hex digit.
+    QString text = item;
+    int suffixSize = 0;
+    struct Suffix {
+        const char* letters;
+        int size;
+    };
+    static constexpr std::array<Suffix, 16> kSuffixes = {{{"ULL", 8}, {"LLU", 8}, {"LL", 8}, {"UHH", 1},
+                                                          {"HHU", 1}, {"HH", 1}, {"UL", 4}, {"LU", 4},
+                                                          {"L", 4}, {"UH", 2}, {"HU", 2}, {"US", 2},
+                                                          {"SU", 2}, {"H", 2}, {"S", 2}, {"U", 0}}};
+    for (const Suffix& suffix : kSuffixes) {
+        if (text.endsWith(QLatin1String(suffix.letters), Qt::CaseInsensitive)) {
+            suffixSize = suffix.size;
+            text.chop(static_cast<qsizetype>(qstrlen(suffix.letters)));
+            break;
+        }
+    }
+    const std::optional<Integer> number = ReadInteger(text);
+    if (!number) {
+        const bool floating = item.contains(QLatin1Char('.')) || item.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+        error = floating ? CliText::tr("%1: floating-point numbers are not taken yet").arg(item)
+                         : CliText::tr("%1: not a number, a character or a string").arg(item);
+        return {};
+    }
+    int size = suffixSize;
+    if (size == 0) {
+        size = number->digits > 0 && !number->negative ? SizeOfDigits(number->digits, number->base) : SizeOfValue(*number);
+    }
+    const std::uint64_t value = number->negative ? std::uint64_t{0} - number->magnitude : number->magnitude;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    for (int index = 0; index < size; ++index) {
+        bytes[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value >> (8 * index));  // little-endian
+    }
+    return bytes;
+}
+
+ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model)
+{
+    ParsedTerminalCommand parsed;
+    TerminalCommand& command = parsed.command;
+    command.line = line.trimmed();
+    const QStringList words = Words(line);
+    if (words.isEmpty()) {
+        return parsed;
+    }
+    bool ambiguous = false;
+    const CommandEntry* entry = FindCommand(words[0], ambiguous);
+    if (entry == nullptr) {
+        parsed.error = ambiguous ? CliText::tr("%1: ambiguous command (help lists the commands)").arg(words[0])
+                                 : CliText::tr("%1: unknown command (help lists the commands)").arg(words[0]);
+        return parsed;
+    }
+    command.verb = entry->verb;
+    switch (entry->verb) {
+    case TerminalVerb::Dump:
+        parsed.error = ParseDump(words, model, command);
+        break;
+    case TerminalVerb::Write:
+        parsed.error = ParseWrite(words, model, command);
+        break;
+    case TerminalVerb::Unsupported:
+        parsed.error = CliText::tr("%1: liron-cli's terminal does not have this command yet (help lists the commands "
+                                   "it has)")
+                           .arg(QLatin1String(entry->name));
+        break;
+    default:
+        if (words.size() > 1) {
+            parsed.error = CliText::tr("%1 takes no arguments").arg(QLatin1String(entry->name));
+        }
+        break;
+    }
+    return parsed;
+}
+
+QString DumpLines(std::uint32_t address, std::span<const std::uint8_t> bytes, int memorySize)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const int addressDigits = memorySize > 0x10000 ? 5 : 4;
+    QString text;
+    for (std::size_t first = 0; first < bytes.size(); first += 16) {
+        const std::size_t count = std::min<std::size_t>(16, bytes.size() - first);
+        QString hex;
+        QString characters;
+        for (std::size_t index = 0; index < count; ++index) {
+            const std::uint8_t byte = bytes[first + index];
+            if (index == 8) {
+                hex += QLatin1Char(' ');
+            }
+            hex += QLatin1Char(kDigits[byte >> 4]);
+            hex += QLatin1Char(kDigits[byte & 0x0f]);
+            if (index < 15) {
+                hex += QLatin1Char(' ');
+            }
+            characters += byte > 0x20 && byte < 0x7f ? QLatin1Char(static_cast<char>(byte))
+                          : byte == 0x20 || (byte >= 0x09 && byte <= 0x0d) ? QLatin1Char(' ')
+                                                                             : QLatin1Char('.');
+        }
+        text += QStringLiteral("%1  %2  |%3|\n")
+                    .arg((address + first) % static_cast<std::uint32_t>(memorySize), addressDigits, 16, QLatin1Char('0'))
+                    .arg(hex, -48)
+                    .arg(characters, -16);
+    }
+    return text;
+}
+
+QString TerminalHelpText()
+{
+    QString text = CliText::tr("Commands:\n");
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.verb != TerminalVerb::Unsupported) {
+            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(entry.name), -6).arg(CliText::tr(entry.description));
+        }
+    }
+    text += CliText::tr("Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them "
+                        "little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; \"text\" is "
+                        "written with its closing NUL.\n");
+    return text;
+}
+
+}  // namespace liron::cli

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "chips/ChipCatalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace liron::cli {
+
+enum class Memory;
+
+// The commands of the terminal (-t, -T), in avrdude's words.
+enum class TerminalVerb {
+    Nothing,  // an empty line or a comment
+    Dump,     // dump and read
+    Write,
+    Erase,
+    Flush,
+    Abort,
+    Signature,
+    Part,
+    Help,
+    Quit,
+    Unsupported,  // a command of avrdude's that liron-cli's terminal does not have
+};
+
+// One command line of the terminal, checked against the chip before the programmer is touched.
+struct TerminalCommand {
+    QString line;  // as typed, for messages
+    TerminalVerb verb = TerminalVerb::Nothing;
+    std::optional<Memory> memory;           // dump without one goes on with the last memory
+    std::optional<std::uint32_t> address;   // dump: where to start; write: where the data goes
+    std::optional<std::uint32_t> length;    // dump: how many bytes
+    std::vector<std::uint8_t> data;         // write: the bytes, in the order they go
+};
+
+struct ParsedTerminalCommand {
+    TerminalCommand command;
+    QString error;  // why the line is not a command: the one line to print
+};
+
+ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model);
+
+// The bytes of one data item of write, as avrdude 7.2 reads them: a number little-endian in
+// as many bytes as its digits or its suffix (HH, H or S, L, LL) ask, a character 'c', or a
+// string "..." with its closing NUL. Empty with `error` set when the item is none of these.
+std::vector<std::uint8_t> DataItemBytes(const QString& item, QString& error);
+
+// avrdude's hex and ASCII layout of `bytes` read from `address`: 16 a line, the address in
+// four hex digits (five above 64 KiB), the bytes in two groups of eight, then the printable
+// characters between bars.
+QString DumpLines(std::uint32_t address, std::span<const std::uint8_t> bytes, int memorySize);
+
+// The lines of help: each command and what it does.
+QString TerminalHelpText();
+
+}  // namespace liron::cli

@@ -1,0 +1,214 @@
+// The terminal of avrdude's habits (-T, -t) as a user runs it against the emulated chip: each
+// command beside what it prints, and every write through the update's own write and verify.
+#include "CliFixture.h"
+
+namespace {
+
+using liron::testing::CliFixture;
+using liron::testing::Finished;
+using liron::testing::Streams;
+
+class CliTerminalCommands : public CliFixture {
+protected:
+    void SetUp() override
+    {
+        CliFixture::SetUp();
+        // Each byte its address's low byte, after a line of text.
+        eeprom.resize(512);
+        for (int address = 0; address < eeprom.size(); ++address) {
+            eeprom[address] = static_cast<char>(address);
+        }
+        eeprom.replace(0, 16, QByteArray("Liron terminal\n\0", 16));
+        WriteFile(QStringLiteral("eeprom.bin"), eeprom);
+        flash = Random(1024, 36);
+        flash[0] = 0x0C;
+        WriteFile(QStringLiteral("flash.bin"), flash);
+        // The Flash write erases the chip first: the EEPROM goes after it.
+        const Finished programmed = Run({QStringLiteral("-U"), QStringLiteral("flash:w:flash.bin:r"),
+                                         QStringLiteral("-U"), QStringLiteral("eeprom:w:eeprom.bin:r")});
+        ASSERT_EQ(programmed.exit, 0) << programmed.err.toStdString();
+    }
+
+    // A run on the ATmega16 the chip file keeps between runs, with -T before each command.
+    Finished Run(QStringList arguments, const Streams& streams = {}) const
+    {
+        arguments.prepend(QStringLiteral("--emulate=chip.json"));
+        arguments.prepend(QStringLiteral("m16"));
+        arguments.prepend(QStringLiteral("-p"));
+        return Cli(arguments, streams);
+    }
+    static QStringList Commands(const QStringList& commands)
+    {
+        QStringList arguments;
+        for (const QString& command : commands) {
+            arguments << QStringLiteral("-T") << command;
+        }
+        return arguments;
+    }
+    QByteArray ChipMemory(const char* memory)
+    {
+        const QString file = QStringLiteral("%1.read").arg(QLatin1String(memory));
+        const Finished read = Run({QStringLiteral("-U"), QStringLiteral("%1:r:%2:r").arg(QLatin1String(memory), file)});
+        EXPECT_EQ(read.exit, 0) << read.err.toStdString();
+        return ReadFile(file);
+    }
+
+    QByteArray eeprom;
+    QByteArray flash;
+};
+
+// Each line of commands beside the standard output it gives: dumps in avrdude's layout that go
+// on where the last ended, avrdude's forms of the data of write, the signature.
+TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
+{
+    struct Case {
+        QStringList commands;
+        QString out;
+    };
+    const Case cases[] = {
+        {{"sig"}, "Device signature = 0x1e9403\n"},
+        {{"dump eeprom 0 20"},
+         "0000  4c 69 72 6f 6e 20 74 65  72 6d 69 6e 61 6c 0a 00  |Liron terminal .|\n"
+         "0010  10 11 12 13                                       |....            |\n\n"},
+        // 256 bytes by default; then on from where the last ended, as many again.
+        {{"dump eeprom 0x1f8 8", "read eeprom"},
+         "01f8  f8 f9 fa fb fc fd fe ff                           |........        |\n\n"
+         "0000  4c 69 72 6f 6e 20 74 65                           |Liron te        |\n\n"},
+        {{"dump eeprom 0x70", "dump"},
+         "0070  70 71 72 73 74 75 76 77  78 79 7a 7b 7c 7d 7e 7f  |pqrstuvwxyz{|}~.|\n"
+         "0080  80 81 82 83 84 85 86 87  88 89 8a 8b 8c 8d 8e 8f  |................|\n"
+         "0090  90 91 92 93 94 95 96 97  98 99 9a 9b 9c 9d 9e 9f  |................|\n"
+         "00a0  a0 a1 a2 a3 a4 a5 a6 a7  a8 a9 aa ab ac ad ae af  |................|\n"
+         "00b0  b0 b1 b2 b3 b4 b5 b6 b7  b8 b9 ba bb bc bd be bf  |................|\n"
+         "00c0  c0 c1 c2 c3 c4 c5 c6 c7  c8 c9 ca cb cc cd ce cf  |................|\n"
+         "00d0  d0 d1 d2 d3 d4 d5 d6 d7  d8 d9 da db dc dd de df  |................|\n"
+         "00e0  e0 e1 e2 e3 e4 e5 e6 e7  e8 e9 ea eb ec ed ee ef  |................|\n"
+         "00f0  f0 f1 f2 f3 f4 f5 f6 f7  f8 f9 fa fb fc fd fe ff  |................|\n"
+         "0100  00 01 02 03 04 05 06 07  08 09 0a 0b 0c 0d 0e 0f  |.........     ..|\n"
+         "0110  10 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  |................|\n"
+         "0120  20 21 22 23 24 25 26 27  28 29 2a 2b 2c 2d 2e 2f  | !\"#$%&'()*+,-./|\n"
+         "0130  30 31 32 33 34 35 36 37  38 39 3a 3b 3c 3d 3e 3f  |0123456789:;<=>?|\n"
+         "0140  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  |@ABCDEFGHIJKLMNO|\n"
+         "0150  50 51 52 53 54 55 56 57  58 59 5a 5b 5c 5d 5e 5f  |PQRSTUVWXYZ[\\]^_|\n"
+         "0160  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n\n"
+         "0170  70 71 72 73 74 75 76 77  78 79 7a 7b 7c 7d 7e 7f  |pqrstuvwxyz{|}~.|\n"
+         "0180  80 81 82 83 84 85 86 87  88 89 8a 8b 8c 8d 8e 8f  |................|\n"
+         "0190  90 91 92 93 94 95 96 97  98 99 9a 9b 9c 9d 9e 9f  |................|\n"
+         "01a0  a0 a1 a2 a3 a4 a5 a6 a7  a8 a9 aa ab ac ad ae af  |................|\n"
+         "01b0  b0 b1 b2 b3 b4 b5 b6 b7  b8 b9 ba bb bc bd be bf  |................|\n"
+         "01c0  c0 c1 c2 c3 c4 c5 c6 c7  c8 c9 ca cb cc cd ce cf  |................|\n"
+         "01d0  d0 d1 d2 d3 d4 d5 d6 d7  d8 d9 da db dc dd de df  |................|\n"
+         "01e0  e0 e1 e2 e3 e4 e5 e6 e7  e8 e9 ea eb ec ed ee ef  |................|\n"
+         "01f0  f0 f1 f2 f3 f4 f5 f6 f7  f8 f9 fa fb fc fd fe ff  |................|\n"
+         "0000  4c 69 72 6f 6e 20 74 65  72 6d 69 6e 61 6c 0a 00  |Liron terminal .|\n"
+         "0010  10 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  |................|\n"
+         "0020  20 21 22 23 24 25 26 27  28 29 2a 2b 2c 2d 2e 2f  | !\"#$%&'()*+,-./|\n"
+         "0030  30 31 32 33 34 35 36 37  38 39 3a 3b 3c 3d 3e 3f  |0123456789:;<=>?|\n"
+         "0040  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  |@ABCDEFGHIJKLMNO|\n"
+         "0050  50 51 52 53 54 55 56 57  58 59 5a 5b 5c 5d 5e 5f  |PQRSTUVWXYZ[\\]^_|\n"
+         "0060  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n\n"},
+        // Numbers little-endian in the bytes their digits or suffix ask, a character, a string
+        // with its NUL; the cached bytes shown over the chip's before they are written.
+        {{"write eeprom 0 0x1234 0x0001 255 256 -1 1L 'A' \"ab\" 0x7hh", "dump eeprom 0 32"},
+         "0000  34 12 01 00 ff 00 01 ff  01 00 00 00 41 61 62 00  |4...........Aab.|\n"
+         "0010  07 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  |................|\n\n"},
+        // A negative address counts from the end; 07 is octal.
+        {{"write eeprom -2 0b1 010", "dump eeprom -4 4"},
+         "01fc  fc fd 01 08                                       |....            |\n\n"},
+        {{"dump lfuse"}, "0000  e1                                                |.               |\n\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.commands.join(QStringLiteral("; ")).toStdString());
+        const Finished run = Run(Commands(test.commands) << QStringLiteral("-n"));
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), test.out.toStdString());
+    }
+}
+
+// A -T the terminal cannot run refuses the whole run before the programmer is touched, with
+// the line that says why.
+TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
+{
+    struct Case {
+        QStringList arguments;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"-T", "write eeprom 0 1", "-T", "dupm"}, "liron-cli: -T dupm: dupm: unknown command (help lists the commands)\n"},
+        {{"-T", "s"}, "liron-cli: -T s: s: ambiguous command (help lists the commands)\n"},
+        {{"-T", "save eeprom x.bin"},
+         "liron-cli: -T save eeprom x.bin: save: liron-cli's terminal does not have this command yet (help lists the "
+         "commands it has)\n"},
+        {{"-T", "dump eprom"}, "liron-cli: -T dump eprom: eprom: no such memory on the ATmega16 (part lists them)\n"},
+        {{"-T", "dump flash 0x4000"},
+         "liron-cli: -T dump flash 0x4000: flash address 0x4000 is out of range [0, 0x3fff]\n"},
+        {{"-T", "write eeprom 511 0x1234"},
+         "liron-cli: -T write eeprom 511 0x1234: 2 bytes from 0x01ff run past the end of eeprom (512 bytes)\n"},
+        {{"-T", "write eeprom 0 1.5"}, "liron-cli: -T write eeprom 0 1.5: 1.5: floating-point numbers are not taken yet\n"},
+        {{"-T", "write signature 0 1"}, "liron-cli: -T write signature 0 1: the signature is read only\n"},
+        // The Flash write erases the chip first: a terminal write before it would be lost.
+        {{"-T", "write eeprom 0 1", "-U", "flash:w:flash.bin:r"},
+         "liron-cli: -T write eeprom 0 1: placed before a Flash write, which erases the chip first: the write would "
+         "be lost; put it after the -U, or add -D\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.arguments.join(QLatin1Char(' ')).toStdString());
+        const Finished run = Run(test.arguments);
+        EXPECT_EQ(run.exit, 2);
+        EXPECT_EQ(run.err.toStdString(), test.err);
+        EXPECT_EQ(run.out, QString());
+    }
+    EXPECT_EQ(ChipMemory("eeprom"), eeprom);
+}
+
+// -T runs in its place among the -U: the read before it sees the chip as it was, the read
+// after it the bytes it wrote, flushed before the next -U touched the chip.
+TEST_F(CliTerminalCommands, TerminalCommandsRunInOrderWithTheUpdates)
+{
+    const Finished run = Run({"-U", "eeprom:r:before.bin:r", "-T", "write eeprom 3 0x55 0xaa", "-T", "dump eeprom 0 8",
+                              "-U", "eeprom:r:after.bin:r", "-T", "write eeprom 3 0x11", "-T", "abort"});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("0000  4c 69 72 55 aa 20 74 65                           |LirU. te        |\n\n"));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: eeprom:w: 2 bytes written and verified")));
+    EXPECT_EQ(ReadFile(QStringLiteral("before.bin")), eeprom);
+    QByteArray patched = eeprom;
+    patched[3] = '\x55';
+    patched[4] = '\xaa';
+    EXPECT_EQ(ReadFile(QStringLiteral("after.bin")), patched);
+    EXPECT_EQ(ChipMemory("eeprom"), patched);  // abort dropped the last write
+}
+
+// Commands from a pipe: no prompt, a wrong line said and passed over, the cached bytes written
+// at the end of the input as at quit; every byte not named stays as the chip held it.
+TEST_F(CliTerminalCommands, CommandsFromAPipe)
+{
+    Streams streams;
+    streams.input = "sig\nfoo\n# a comment\nwrite eeprom 0x100 1 2 3\nwrite flash 0x2000 0x12 0x34\ndump flash 0x2000 2";
+    const Finished run = Run({QStringLiteral("-t")}, streams);
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string("Device signature = 0x1e9403\n"
+                                      "2000  12 34                                             |.4              |\n\n"));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: foo: unknown command (help lists the commands)\n")));
+    QByteArray patchedEeprom = eeprom;
+    patchedEeprom.replace(0x100, 3, QByteArray("\1\2\3", 3));
+    EXPECT_EQ(ChipMemory("eeprom"), patchedEeprom);
+    QByteArray patchedFlash = flash;
+    patchedFlash.append(QByteArray(0x2000 - flash.size(), '\xff')).append("\x12\x34", 2);
+    EXPECT_EQ(ChipMemory("flash"), patchedFlash);
+}
+
+// A Flash byte whose new bits cannot be programmed over what the page holds needs an erase:
+// refused for now, with the line that names the erase, and nothing of the Flash changes.
+TEST_F(CliTerminalCommands, AFlashPatchThatNeedsAnEraseIsRefused)
+{
+    // 0x1c over 0x0c: bit 4 would have to go from 0 to 1.
+    const QString value = QStringLiteral("0x1c");
+    const Finished run = Run(Commands({QStringLiteral("write flash 0 ") + value, QStringLiteral("flush")}));
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: flash:w: the chip is not erased: it holds bits there that "
+                                                "programming cannot turn back, so nothing was written; erase it with -e\n")))
+        << run.err.toStdString();
+    EXPECT_EQ(ChipMemory("flash"), flash);
+}
+
+}  // namespace
