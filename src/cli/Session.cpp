@@ -382,8 +382,8 @@ QString Session::LockRefusal(std::size_t erasePoint, std::optional<std::uint8_t>
         const bool writingStopped = write && update.memory != Memory::Lock && update.memory != Memory::Signature &&
                                     restriction.programming;
         if ((readingStopped || writingStopped) && !lockedBy.isEmpty()) {
-            return CliText::tr("%1: the lock byte %2 that %3 writes before it locks the chip against it; write the "
-                               "lock last")
+            return CliText::tr("%1: %3 writes the lock byte %2 before it, which locks the chip against it; write "
+                               "the lock last")
                 .arg(operation, ByteText(*lock), lockedBy);
         }
         if (readingStopped) {

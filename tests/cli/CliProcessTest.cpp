@@ -260,8 +260,8 @@ TEST_F(CliProcess, RefusalsComeBeforeAnyMemoryIsReadOrWritten)
          "lock-check: lfuse:w: the chip is locked against programming (lock byte 0xfe) and would take nothing; a chip "
          "erase unlocks it, with -e\n"},
         {"0xff", "-U lock:w:0xFC:m -U flash:w:app.hex",
-         "lock-check: flash:w: the lock byte 0xfc that lock:w writes before it locks the chip against it; write the "
-         "lock last\n"},
+         "lock-check: flash:w: lock:w writes the lock byte 0xfc before it, which locks the chip against it; write "
+         "the lock last\n"},
         {"0xc0", "-U lock:w:0x3F:m",
          "lock-check: lock:w: the chip's lock byte is 0xc0, and programmed lock bits are cleared only by a chip erase "
          "(-e)\n"},

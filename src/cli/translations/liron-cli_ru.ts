@@ -1045,7 +1045,7 @@ Examples:
         <translation>%1: программирование микросхемы запрещено (байт защиты %2), она ничего не примет; защиту снимает стирание микросхемы, ключ -e</translation>
     </message>
     <message>
-        <source>%1: the lock byte %2 that %3 writes before it locks the chip against it; write the lock last</source>
+        <source>%1: %3 writes the lock byte %2 before it, which locks the chip against it; write the lock last</source>
         <translation>%1: байт защиты %2, который %3 записывает раньше, закрывает микросхему для этой операции; записывайте защиту последней</translation>
     </message>
     <message>
