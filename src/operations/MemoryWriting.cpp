@@ -40,9 +40,9 @@ bool ChunkNamed(const HexArray& image, std::uint32_t first, bool namedBytesOnly)
     return !namedBytesOnly || image.AnyCellSet(first, first + kWriteChunk);
 }
 
-// Composes the page at `first` into `page`; false when the write skips it. A page a partial
-// image does not touch is not sent; its other bytes go as the blank value, which programming
-// leaves as the chip holds them.
+// Composes the page at `first` into `page`; false when a partial image does not touch it, as
+// such a page is not sent. Its other bytes go as the blank value, which programming leaves as
+// the chip holds them.
 bool ComposePage(const HexArray& image, std::uint32_t first, const FlashPagePlan& plan, bool namedBytesOnly,
                  std::span<std::uint8_t> page)
 {
@@ -54,8 +54,15 @@ bool ComposePage(const HexArray& image, std::uint32_t first, const FlashPagePlan
     for (std::uint8_t& byte : page) {
         byte = ByteToSend(image, address++, namedBytesOnly, plan.blankValue);
     }
-    return !plan.skipBlankPages
-        || !std::all_of(page.begin(), page.end(), [&](std::uint8_t byte) { return byte == plan.blankValue; });
+    return true;
+}
+
+// A page of nothing but the blank value is not sent where the model allows it: programming it
+// would leave the chip as it is.
+bool SkippedAsBlank(const FlashPagePlan& plan, std::span<const std::uint8_t> page)
+{
+    return plan.skipBlankPages
+        && std::all_of(page.begin(), page.end(), [&](std::uint8_t byte) { return byte == plan.blankValue; });
 }
 
 // Programming moves a bit away from the blank value only; moving one back takes an erase.
@@ -64,16 +71,20 @@ bool Programmable(std::uint8_t held, std::uint8_t wanted, std::uint8_t blankValu
     return blankValue == 0xFF ? (held & wanted) == wanted : (held | wanted) == wanted;
 }
 
-// Calls `page(first, bytes)` for every page the write sends, in the order it sends them.
+// Calls `page(first, bytes)` for every page the chip must take, in the order the write sends
+// pages: each page it sends, and each blank page a partial image names. The write skips such a
+// page, yet its named bytes (0xFF over a programmed byte, say) are the chip's to hold, so it
+// is checked all the same. A whole image's blank pages are left as the chip holds them.
 template <typename PageVisit>
-void ForEachSentPage(const HexArray& image, const FlashPagePlan& plan, bool namedBytesOnly, PageVisit&& page)
+void ForEachTakenPage(const HexArray& image, const FlashPagePlan& plan, bool namedBytesOnly, PageVisit&& page)
 {
     std::array<std::uint8_t, kApplicationPageSize> buffer{};
     for (const FlashPass& pass : plan.Passes()) {
         const std::span<std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(pass.pageSize));
         for (int number = 0; number < pass.pageCount; ++number) {
             const auto first = pass.startAddress + static_cast<std::uint32_t>(number * pass.pageSize);
-            if (ComposePage(image, first, plan, namedBytesOnly, bytes)) {
+            if (ComposePage(image, first, plan, namedBytesOnly, bytes)
+                && (namedBytesOnly || !SkippedAsBlank(plan, bytes))) {
                 page(first, std::span<const std::uint8_t>(bytes));
             }
         }
@@ -275,9 +286,9 @@ OperationOutcome::Status MemoryOperations::CheckChipTakesPages(const FlashPagePl
     const HexArray& image = images_.flash;
     const BlockReadPlan readPlan = FlashReadPlan(host_.SelectedModel());
     const auto blockBytes = static_cast<std::uint32_t>(readPlan.blockBytes);
-    // The blocks that hold a page the write sends, each read once, in address order.
+    // The blocks that hold a page the chip must take, each read once, in address order.
     std::vector<bool> needed(static_cast<std::size_t>(readPlan.blockCount), false);
-    ForEachSentPage(image, plan, namedBytesOnly, [&](std::uint32_t first, std::span<const std::uint8_t> page) {
+    ForEachTakenPage(image, plan, namedBytesOnly, [&](std::uint32_t first, std::span<const std::uint8_t> page) {
         const auto last = first + static_cast<std::uint32_t>(page.size()) - 1;
         std::fill(needed.begin() + first / blockBytes, needed.begin() + last / blockBytes + 1, true);
     });
@@ -296,7 +307,7 @@ OperationOutcome::Status MemoryOperations::CheckChipTakesPages(const FlashPagePl
     }
     // A byte a partial image does not name goes as the blank value and stays as the chip holds it.
     bool takes = true;
-    ForEachSentPage(image, plan, namedBytesOnly, [&](std::uint32_t first, std::span<const std::uint8_t> page) {
+    ForEachTakenPage(image, plan, namedBytesOnly, [&](std::uint32_t first, std::span<const std::uint8_t> page) {
         for (std::uint32_t offset = 0; takes && offset < page.size(); ++offset) {
             const std::uint32_t address = first + offset;
             takes = (namedBytesOnly && !image.IsCellSet(address))
@@ -319,7 +330,7 @@ void MemoryOperations::WritePass(const FlashPass& pass, const FlashPagePlan& pla
     const std::span<std::uint8_t> pageBytes(page.data(), pageSize);
     std::uint32_t address = pass.startAddress;
     for (int number = 0; number < pass.pageCount; ++number, address += pageSize) {
-        if (ComposePage(image, address, plan, namedBytesOnly, pageBytes)) {
+        if (ComposePage(image, address, plan, namedBytesOnly, pageBytes) && !SkippedAsBlank(plan, pageBytes)) {
             programmer_.WriteFlashPage(host_.SelectedModel(), pass.startAddress, address, pageBytes);
         }
         progress.SetPosition(number);

@@ -478,6 +478,7 @@ TEST_F(CliProcess, AFlashWriteWithoutAnEraseGoesOnlyWhereTheChipCanTakeIt)
 {
     WriteFile(QStringLiteral("other.bin"), Random(512, 8));
     ASSERT_NO_FATAL_FAILURE(SrecCat({"app.bin", "-binary", "-offset", "0x3800", "-o", "boot.hex", "-intel"}));
+    ASSERT_NO_FATAL_FAILURE(SrecCat({"-generate", "0", "0x10", "-constant", "0xFF", "-o", "ff.hex", "-intel"}));
     const QString refusal = QStringLiteral(
         "flash:w: the chip is not erased: it holds bits there that programming cannot turn back, so nothing was "
         "written; erase it with -e");
@@ -489,6 +490,9 @@ TEST_F(CliProcess, AFlashWriteWithoutAnEraseGoesOnlyWhereTheChipCanTakeIt)
         {"-D -U flash:w:other.bin:r", 1, true},
         {"-U flash:w:app.hex -U flash:w:other.bin:r", 1, true},
         {"-e -U flash:w:app.hex -U flash:w:other.bin:r", 1, true},
+        // A page of nothing but named FF over the program is no page to skip.
+        {"-D -U flash:w:ff.hex", 1, true},
+        {"-U flash:w:app.hex -U flash:w:ff.hex", 1, true},
         {"--serial flash:0x10:2 --serial-file serial.txt --serial-start 7", 1, true},
         {"-D -U flash:w:app.hex", 0, false},
         {"-D -U flash:w:boot.hex", 0, false},

@@ -192,13 +192,15 @@ TEST_F(OperationsTest, UnpluggingDuringAWriteStopsItAfterThreeFailedTransfersInA
 
 // What the chip holds before a write, the image written, and what the write must do with the
 // erase off and on: programming moves bits away from the blank value only, so a write without
-// the erase goes ahead only where the chip can take every byte it sends.
+// the erase goes ahead only where the chip can take every byte it sends. With `names`, the
+// image is a command line's that names those bytes alone; without, the window's whole memory.
 struct OverContentsCase {
     const char* name;
     ChipModel model;
     std::function<std::uint8_t(std::uint32_t)> chipHolds;
     std::function<std::uint8_t(std::uint32_t)> image;
     bool refusedWithoutErase;
+    std::function<bool(std::uint32_t)> names = nullptr;
 };
 
 TEST_F(OperationsTest, AWriteWithoutTheEraseGoesOnlyWhereTheChipCanTakeEveryByte)
@@ -230,6 +232,15 @@ TEST_F(OperationsTest, AWriteWithoutTheEraseGoesOnlyWhereTheChipCanTakeEveryByte
         {"the empty boot section of a programmed 1887ВЕ7Т", ChipModel::Ve7t1887,
          [](std::uint32_t a) -> std::uint8_t { return a < 0x1E000 ? 0x40 : 0x00; },
          [](std::uint32_t a) -> std::uint8_t { return a >= 0x1FF00 ? 0x21 : 0x00; }, false},
+        // A named byte of the blank value still asks the chip to hold it, though its page is
+        // all blank.
+        {"a named FF over a programmed byte", ChipModel::Atmega16, program, blankFF, true,
+         [](std::uint32_t a) { return a < 16; }},
+        {"a named 00 over a set bit of a 00-blank chip", ChipModel::Ve4u1887,
+         [](std::uint32_t a) -> std::uint8_t { return a / 64 == 3 ? 0xF0 : 0x00; }, blank00, true,
+         [](std::uint32_t a) { return a / 64 == 3 && a % 64 < 8; }},
+        {"named FF over blank Flash beside a program", ChipModel::Atmega16, program, blankFF, false,
+         [](std::uint32_t a) { return a >= 0x3000 && a < 0x3010; }},
     };
     for (const OverContentsCase& c : cases) {
         for (const bool erase : {false, true}) {
@@ -240,12 +251,29 @@ TEST_F(OperationsTest, AWriteWithoutTheEraseGoesOnlyWhereTheChipCanTakeEveryByte
             for (std::uint32_t a = 0; a < flash.size(); ++a) {
                 flash[a] = c.chipHolds(a);
             }
-            PrepareFlash(c.image);
+            // A fresh image holds only the named cells.
+            MemoryImages named;
+            MemoryOperations namedOperations(liron, named, host);
+            MemoryOperations& writer = c.names ? namedOperations : operations;
+            host.operations = &writer;
+            host.coverage = c.names ? ImageCoverage::NamedBytes : ImageCoverage::WholeMemory;
+            if (c.names) {
+                named.flash.SetRowCount(DataRows(Chip(c.model).flashSize) + 1);
+                for (std::uint32_t a = 0; a < flash.size(); ++a) {
+                    if (c.names(a)) {
+                        named.flash.PutByte(a, c.image(a));
+                    }
+                }
+                named.flashArrayEmpty = false;
+                host.flashWindow.shown = true;
+            } else {
+                PrepareFlash(c.image);
+            }
             host.eraseBeforeWrite = erase;
             host.verifyAfterWrite = c.refusedWithoutErase;
             host.outcomes.clear();
 
-            operations.FlashWrite();
+            writer.FlashWrite();
 
             if (c.refusedWithoutErase && !erase) {
                 EXPECT_EQ(log.lines, (QStringList{"Программирование...",
@@ -273,6 +301,7 @@ TEST_F(OperationsTest, AWriteWithoutTheEraseGoesOnlyWhereTheChipCanTakeEveryByte
             }
         }
     }
+    host.operations = &operations;
 }
 
 // Without the erase, the write first reads exactly the blocks of the pages it sends, after
