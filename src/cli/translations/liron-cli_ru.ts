@@ -1274,5 +1274,121 @@ Examples:
         <translation>Числа десятичные, 0x шестнадцатеричные, 0b двоичные или 0 восьмеричные; write записывает их младшим байтом вперёд в столько байтов, сколько требуют их цифры или суффикс (HH, H, L, LL); &quot;текст&quot; записывается с завершающим NUL.
 </translation>
     </message>
+    <message>
+        <source>show the fuse and lock fields by name, or set one: config [-f|-a] [-v] [FIELD[=VALUE]]</source>
+        <translation>показать поля фьюзов и блокировки по именам или задать одно: config [-f|-a] [-v] [ПОЛЕ[=ЗНАЧЕНИЕ]]</translation>
+    </message>
+    <message>
+        <source>Clock source and start-up time</source>
+        <translation>Источник тактового сигнала и задержка запуска</translation>
+    </message>
+    <message>
+        <source>Brown-out detection</source>
+        <translation>Контроль снижения питания</translation>
+    </message>
+    <message>
+        <source>Brown-out detection level</source>
+        <translation>Порог контроля снижения питания</translation>
+    </message>
+    <message>
+        <source>Where a reset starts the program</source>
+        <translation>Откуда программа начинается после сброса</translation>
+    </message>
+    <message>
+        <source>Size of the boot loader section</source>
+        <translation>Объём области загрузчика</translation>
+    </message>
+    <message>
+        <source>The EEPROM at a chip erase</source>
+        <translation>EEPROM при стирании микросхемы</translation>
+    </message>
+    <message>
+        <source>Oscillator amplitude</source>
+        <translation>Размах колебаний генератора</translation>
+    </message>
+    <message>
+        <source>Serial programming</source>
+        <translation>Последовательное программирование</translation>
+    </message>
+    <message>
+        <source>JTAG interface</source>
+        <translation>Интерфейс JTAG</translation>
+    </message>
+    <message>
+        <source>On-chip debugging</source>
+        <translation>Встроенная отладка</translation>
+    </message>
+    <message>
+        <source>Watchdog timer</source>
+        <translation>Сторожевой таймер</translation>
+    </message>
+    <message>
+        <source>ATmega103 compatibility</source>
+        <translation>Совместимость с ATmega103</translation>
+    </message>
+    <message>
+        <source>AT90S8535 compatibility</source>
+        <translation>Совместимость с AT90S8535</translation>
+    </message>
+    <message>
+        <source>Lock of the memories</source>
+        <translation>Блокировка памяти</translation>
+    </message>
+    <message>
+        <source>Boot lock of the application section</source>
+        <translation>Блокировка области приложений</translation>
+    </message>
+    <message>
+        <source>Boot lock of the boot loader section</source>
+        <translation>Блокировка области загрузчика</translation>
+    </message>
+    <message>
+        <source>Clock source</source>
+        <translation>Источник тактового сигнала</translation>
+    </message>
+    <message>
+        <source>User page</source>
+        <translation>Страница пользователя</translation>
+    </message>
+    <message>
+        <source>Frequency doubling</source>
+        <translation>Удвоение частоты</translation>
+    </message>
+    <message>
+        <source>%1=%2: %1 takes 0 to %3</source>
+        <translation>%1=%2: %1 принимает значения от 0 до %3</translation>
+    </message>
+    <message>
+        <source>%1=%2: %1 has no such value; its values are: %3</source>
+        <translation>%1=%2: у %1 нет такого значения; его значения: %3</translation>
+    </message>
+    <message>
+        <source>%1=%2: more than one value of %1 begins so; its values are: %3</source>
+        <translation>%1=%2: так начинается не одно значение %1; его значения: %3</translation>
+    </message>
+    <message>
+        <source>%1=%2 would disable serial programming, after which the programmer could not reach the chip: not written</source>
+        <translation>%1=%2 запретило бы последовательное программирование, и программатор больше не смог бы обратиться к микросхеме: не записано</translation>
+    </message>
+    <message>
+        <source>%1=%2: no setting of the chip stands for this value of %1: not written</source>
+        <translation>%1=%2: ни одна настройка микросхемы не задаёт такое значение %1: не записано</translation>
+    </message>
+    <message>
+        <source>-%1: config takes -f, -a and -v; usage: config [-f|-a] [-v] [FIELD[=VALUE]]</source>
+        <translation>-%1: config принимает -f, -a и -v; использование: config [-f|-a] [-v] [ПОЛЕ[=ЗНАЧЕНИЕ]]</translation>
+    </message>
+    <message>
+        <source>usage: config [-f|-a] [-v] [FIELD[=VALUE]] (-a lists every field)</source>
+        <translation>использование: config [-f|-a] [-v] [ПОЛЕ[=ЗНАЧЕНИЕ]] (-a перечисляет все поля)</translation>
+    </message>
+    <message>
+        <source>%1: no such field on the %2; its fields are: %3</source>
+        <translation>%1: у %2 нет такого поля; его поля: %3</translation>
+    </message>
+    <message>
+        <source>%1: more than one field begins so (%2): name one to set it</source>
+        <translation>%1: так начинается не одно поле (%2): назовите одно, чтобы задать его</translation>
+    </message>
 </context>
 </TS>
