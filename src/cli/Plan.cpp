@@ -522,7 +522,9 @@ Update TerminalStep(const TerminalCommand& command)
     Update step;
     step.argument = command.line;
     step.memory = command.memory.value_or(Memory::Flash);
-    step.op = command.verb == TerminalVerb::Write || command.verb == TerminalVerb::Erase ? MemoryOp::Write : MemoryOp::Read;
+    const bool setsField = command.verb == TerminalVerb::Config && command.config && command.config->value;
+    step.op = command.verb == TerminalVerb::Write || command.verb == TerminalVerb::Erase || setsField ? MemoryOp::Write
+                                                                                                       : MemoryOp::Read;
     step.format = Format::Immediate;
     step.command = command;
     return step;

@@ -47,6 +47,9 @@ QString Terminal::Run(const TerminalCommand& command)
     case TerminalVerb::Part:
         reason = Part();
         break;
+    case TerminalVerb::Config:
+        reason = Config(command);
+        break;
     case TerminalVerb::Help:
         host_.Print(TerminalHelpText());
         break;
@@ -187,6 +190,51 @@ QString Terminal::Signature()
         text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
     }
     host_.Print(text + QLatin1Char('\n'));
+    return {};
+}
+
+QString Terminal::Config(const TerminalCommand& command)
+{
+    const ConfigRequest& request = *command.config;
+    std::map<Memory, std::optional<std::uint8_t>> bytes;
+    const auto byteOf = [&](Memory memory) {
+        auto known = bytes.find(memory);
+        if (known == bytes.end()) {
+            const std::optional<std::vector<std::uint8_t>> read = host_.ReadMemory(memory);
+            known = bytes.emplace(memory, read ? std::optional<std::uint8_t>(read->front()) : std::nullopt).first;
+        }
+        return known->second;
+    };
+    if (!request.value) {
+        host_.Print(ConfigListing(model_, request, byteOf));
+        for (const auto& [memory, byte] : bytes) {
+            if (!byte) {
+                return CliText::tr("%1 could not be read").arg(MemoryName(memory));
+            }
+        }
+        return {};
+    }
+    const ConfigField field = ConfigFieldsOf(model_)[request.fields.front()];
+    const Memory memory = *command.memory;
+    const std::optional<std::uint8_t> byte = byteOf(memory);
+    if (!byte) {
+        return CliText::tr("%1 could not be read").arg(MemoryName(memory));
+    }
+    // The other bits of the byte stay as the chip holds them; a byte that would not change is
+    // not written, as in avrdude.
+    const std::uint8_t written = field.Placed(*byte, *request.value);
+    if (written != *byte) {
+        read_.erase(memory);
+        if (!host_.WriteBytes(memory, {{0, written}})) {
+            return CliText::tr("%1 was not written").arg(MemoryName(memory));
+        }
+    }
+    if (request.verbose > 0) {
+        ConfigRequest confirm = request;
+        confirm.value.reset();
+        bytes.clear();
+        host_.Print(ConfigListing(model_, confirm, byteOf));
+    }
     return {};
 }
 

@@ -53,6 +53,7 @@ private:
     QString Write(const TerminalCommand& command);
     QString Signature();
     QString Part();
+    QString Config(const TerminalCommand& command);
     // The memory's bytes as the terminal sees them: the chip's, with the cached writes over them.
     std::optional<std::vector<std::uint8_t>> Contents(Memory memory);
 

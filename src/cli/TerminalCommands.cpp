@@ -28,13 +28,13 @@ constexpr std::array<CommandEntry, 26> kCommands = {{
     {"erase", TerminalVerb::Erase, QT_TRANSLATE_NOOP("LironCli", "erase the chip; drops the cached bytes")},
     {"sig", TerminalVerb::Signature, QT_TRANSLATE_NOOP("LironCli", "show the chip's signature")},
     {"part", TerminalVerb::Part, QT_TRANSLATE_NOOP("LironCli", "show the part and its memories")},
+    {"config", TerminalVerb::Config, QT_TRANSLATE_NOOP("LironCli", "show the fuse and lock fields by name, or set one: config [-f|-a] [-v] [FIELD[=VALUE]]")},
     {"help", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "show this list")},
     {"?", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "the same as help")},
     {"quit", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "write the cached bytes and leave the terminal")},
     {"q", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "the same as quit")},
     {"save", TerminalVerb::Unsupported, ""},
     {"pgerase", TerminalVerb::Unsupported, ""},
-    {"config", TerminalVerb::Unsupported, ""},
     {"include", TerminalVerb::Unsupported, ""},
     {"send", TerminalVerb::Unsupported, ""},
     {"parms", TerminalVerb::Unsupported, ""},
@@ -415,6 +415,15 @@ ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model)
     case TerminalVerb::Write:
         parsed.error = ParseWrite(words, model, command);
         break;
+    case TerminalVerb::Config: {
+        ConfigRequest request;
+        parsed.error = ParseConfig(words.mid(1), model, request);
+        if (request.value) {
+            command.memory = ConfigMemory(model, ConfigFieldsOf(model)[request.fields.front()]);
+        }
+        command.config = std::move(request);
+        break;
+    }
     case TerminalVerb::Unsupported:
         parsed.error = CliText::tr("%1: liron-cli's terminal does not have this command yet (help lists the commands "
                                    "it has)")

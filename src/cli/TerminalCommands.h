@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
+#include "cli/TerminalConfig.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,7 @@ enum class TerminalVerb {
     Abort,
     Signature,
     Part,
+    Config,
     Help,
     Quit,
     Unsupported,  // a command of avrdude's that liron-cli's terminal does not have
@@ -37,6 +39,7 @@ struct TerminalCommand {
     std::optional<std::uint32_t> address;   // dump: where to start; write: where the data goes
     std::optional<std::uint32_t> length;    // dump: how many bytes
     std::vector<std::uint8_t> data;         // write: the bytes, in the order they go
+    std::optional<ConfigRequest> config;    // config; with a value, `memory` is the field's byte
 };
 
 struct ParsedTerminalCommand {

@@ -84,9 +84,6 @@ std::optional<int> IntegerValue(const QString& text)
 // The 1882-series byte always goes out with bit 4 set and bit 0 (serial programming) as 0,
 // whatever the serial-programming list shows.
 constexpr std::uint8_t kConfigByteWriteBits = 0x10;
-// Bit 5 of the AVR high byte, programmed (0) while serial programming is enabled; no control
-// sets it, so every composed high byte keeps it 0.
-constexpr std::uint8_t kSerialProgrammingEnableBit = 0x20;
 
 constexpr std::uint8_t CheckBoxMask(FuseByte byte)
 {

@@ -116,6 +116,103 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
         {{"write eeprom -2 0b1 010", "dump eeprom -4 4"},
          "01fc  fc fd 01 08                                       |....            |\n\n"},
         {{"dump lfuse"}, "0000  e1                                                |.               |\n\n"},
+        // config: the fields by avrdude's names, each line one that can be typed back.
+        {{"config"},
+         "config sut_cksel=intrcosc_1mhz_6ck_64ms # 33\n"
+         "config boden=bod_disabled # 1\n"
+         "config bodlevel=bod_2v7 # 1\n"
+         "config bootrst=application # 1\n"
+         "config bootsz=bs_1024w # 0\n"
+         "config eesave=ee_erased # 1\n"
+         "config ckopt=less_than_full_railtorail # 1\n"
+         "config spien=isp_enabled # 0\n"
+         "config jtagen=jtag_disabled # 1\n"
+         "config ocden=ocd_disabled # 1\n"
+         "config lb=no_lock # 3\n"
+         "config blb0=no_lock_in_app # 3\n"
+         "config blb1=no_lock_in_boot # 3\n"},
+        // A prefix names every field it begins; -f heads each byte with its value.
+        {{"config -f b"},
+         "#######################\n# Fuse lfuse value 0xe1\n#\n"
+         "config boden=bod_disabled # 1\n"
+         "config bodlevel=bod_2v7 # 1\n\n"
+         "#######################\n# Fuse hfuse value 0xd9\n#\n"
+         "config bootrst=application # 1\n"
+         "config bootsz=bs_1024w # 0\n\n"
+         "#####################################\n# Lock bits lock value 0xff mask 0x3f\n#\n"
+         "config blb0=no_lock_in_app # 3\n"
+         "config blb1=no_lock_in_boot # 3\n"},
+        // NAME= lists the values, the chip's the one line not commented out; -v describes.
+        {{"config -v bootrst=", "config bootsz=", "config -v sut"},
+         "# Where a reset starts the program\n"
+         "# conf bootrst=boot_section # 0\n"
+         "config bootrst=application  # 1\n"
+         "config bootsz=bs_1024w # 0\n"
+         "# conf bootsz=bs_512w  # 1\n"
+         "# conf bootsz=bs_256w  # 2\n"
+         "# conf bootsz=bs_128w  # 3\n"
+         "# Clock source and start-up time\n"
+         "config sut_cksel=intrcosc_1mhz_6ck_64ms # 33 = 0b100001\n"},
+        // The six bits the window splits into a clock source and a start-up time are one field.
+        {{"config sut_cksel="},
+         "# conf sut_cksel=extclk_6ck_0ms #  0\n"
+         "# conf sut_cksel=intrcosc_1mhz_6ck_0ms #  1\n"
+         "# conf sut_cksel=intrcosc_2mhz_6ck_0ms #  2\n"
+         "# conf sut_cksel=intrcosc_4mhz_6ck_0ms #  3\n"
+         "# conf sut_cksel=intrcosc_8mhz_6ck_0ms #  4\n"
+         "# conf sut_cksel=extrcosc_xx_0mhz9_18ck_0ms #  5\n"
+         "# conf sut_cksel=extrcosc_0mhz9_3mhz_18ck_0ms #  6\n"
+         "# conf sut_cksel=extrcosc_3mhz_8mhz_18ck_0ms #  7\n"
+         "# conf sut_cksel=extrcosc_8mhz_12mhz_18ck_0ms #  8\n"
+         "# conf sut_cksel=extlofxtal_1kck_4ms #  9\n"
+         "# conf sut_cksel=extlofxtalres_258ck_4ms # 10\n"
+         "# conf sut_cksel=extlofxtalres_1kck_64ms # 11\n"
+         "# conf sut_cksel=extmedfxtalres_258ck_4ms # 12\n"
+         "# conf sut_cksel=extmedfxtalres_1kck_64ms # 13\n"
+         "# conf sut_cksel=exthifxtalres_258ck_4ms # 14\n"
+         "# conf sut_cksel=exthifxtalres_1kck_64ms # 15\n"
+         "# conf sut_cksel=extclk_6ck_4ms # 16\n"
+         "# conf sut_cksel=intrcosc_1mhz_6ck_4ms # 17\n"
+         "# conf sut_cksel=intrcosc_2mhz_6ck_4ms # 18\n"
+         "# conf sut_cksel=intrcosc_4mhz_6ck_4ms # 19\n"
+         "# conf sut_cksel=intrcosc_8mhz_6ck_4ms # 20\n"
+         "# conf sut_cksel=extrcosc_xx_0mhz9_18ck_4ms # 21\n"
+         "# conf sut_cksel=extrcosc_0mhz9_3mhz_18ck_4ms # 22\n"
+         "# conf sut_cksel=extrcosc_3mhz_8mhz_18ck_4ms # 23\n"
+         "# conf sut_cksel=extrcosc_8mhz_12mhz_18ck_4ms # 24\n"
+         "# conf sut_cksel=extlofxtal_1kck_64ms # 25\n"
+         "# conf sut_cksel=extlofxtalres_258ck_64ms # 26\n"
+         "# conf sut_cksel=extlofxtalres_16kck_0ms # 27\n"
+         "# conf sut_cksel=extmedfxtalres_258ck_64ms # 28\n"
+         "# conf sut_cksel=extmedfxtalres_16kck_0ms # 29\n"
+         "# conf sut_cksel=exthifxtalres_258ck_64ms # 30\n"
+         "# conf sut_cksel=exthifxtalres_16kck_0ms # 31\n"
+         "# conf sut_cksel=extclk_6ck_64ms # 32\n"
+         "config sut_cksel=intrcosc_1mhz_6ck_64ms # 33\n"
+         "# conf sut_cksel=intrcosc_2mhz_6ck_64ms # 34\n"
+         "# conf sut_cksel=intrcosc_4mhz_6ck_64ms # 35\n"
+         "# conf sut_cksel=intrcosc_8mhz_6ck_64ms # 36\n"
+         "# conf sut_cksel=extrcosc_xx_0mhz9_18ck_64ms # 37\n"
+         "# conf sut_cksel=extrcosc_0mhz9_3mhz_18ck_64ms # 38\n"
+         "# conf sut_cksel=extrcosc_3mhz_8mhz_18ck_64ms # 39\n"
+         "# conf sut_cksel=extrcosc_8mhz_12mhz_18ck_64ms # 40\n"
+         "# conf sut_cksel=extlofxtal_32kck_64ms # 41\n"
+         "# conf sut_cksel=extlofxtalres_1kck_0ms # 42\n"
+         "# conf sut_cksel=extlofxtalres_16kck_4ms # 43\n"
+         "# conf sut_cksel=extmedfxtalres_1kck_0ms # 44\n"
+         "# conf sut_cksel=extmedfxtalres_16kck_4ms # 45\n"
+         "# conf sut_cksel=exthifxtalres_1kck_0ms # 46\n"
+         "# conf sut_cksel=exthifxtalres_16kck_4ms # 47\n"
+         "# conf sut_cksel=extrcosc_xx_0mhz9_6ck_4ms # 53\n"
+         "# conf sut_cksel=extrcosc_0mhz9_3mhz_6ck_4ms # 54\n"
+         "# conf sut_cksel=extrcosc_3mhz_8mhz_6ck_4ms # 55\n"
+         "# conf sut_cksel=extrcosc_8mhz_12mhz_6ck_4ms # 56\n"
+         "# conf sut_cksel=extlofxtalres_1kck_4ms # 58\n"
+         "# conf sut_cksel=extlofxtalres_16kck_64ms # 59\n"
+         "# conf sut_cksel=extmedfxtalres_1kck_4ms # 60\n"
+         "# conf sut_cksel=extmedfxtalres_16kck_64ms # 61\n"
+         "# conf sut_cksel=exthifxtalres_1kck_4ms # 62\n"
+         "# conf sut_cksel=exthifxtalres_16kck_64ms # 63\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.commands.join(QStringLiteral("; ")).toStdString());
@@ -146,6 +243,37 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
          "liron-cli: -T write eeprom 511 0x1234: 2 bytes from 0x01ff run past the end of eeprom (512 bytes)\n"},
         {{"-T", "write eeprom 0 1.5"}, "liron-cli: -T write eeprom 0 1.5: 1.5: floating-point numbers are not taken yet\n"},
         {{"-T", "write signature 0 1"}, "liron-cli: -T write signature 0 1: the signature is read only\n"},
+        // config: the window's refusals before the chip is touched, and names that name nothing.
+        {{"-T", "config spien=isp_disabled_warning_might_brick_the_board"},
+         "liron-cli: -T config spien=isp_disabled_warning_might_brick_the_board: "
+         "spien=isp_disabled_warning_might_brick_the_board would disable serial programming, after which the "
+         "programmer could not reach the chip: not written\n"},
+        {{"-T", "config spien=1"},
+         "liron-cli: -T config spien=1: spien=1 would disable serial programming, after which the programmer could "
+         "not reach the chip: not written\n"},
+        {{"-T", "config sut_cksel=0x30"},
+         "liron-cli: -T config sut_cksel=0x30: sut_cksel=0x30: no setting of the chip stands for this value of "
+         "sut_cksel: not written\n"},
+        {{"-T", "config lb=1"}, "liron-cli: -T config lb=1: lb=1: no setting of the chip stands for this value of lb: not written\n"},
+        {{"-T", "config bodlevel=2"}, "liron-cli: -T config bodlevel=2: bodlevel=2: bodlevel takes 0 to 1\n"},
+        {{"-T", "config bo=1"},
+         "liron-cli: -T config bo=1: bo: more than one field begins so (boden, bodlevel, bootrst, bootsz): name one "
+         "to set it\n"},
+        {{"-T", "config bootsz=bs"},
+         "liron-cli: -T config bootsz=bs: bootsz=bs: more than one value of bootsz begins so; its values are: "
+         "bs_1024w, bs_512w, bs_256w, bs_128w\n"},
+        {{"-T", "config eesave=kept"},
+         "liron-cli: -T config eesave=kept: eesave=kept: eesave has no such value; its values are: ee_preserved, "
+         "ee_erased\n"},
+        {{"-T", "config wdton"},
+         "liron-cli: -T config wdton: wdton: no such field on the ATmega16; its fields are: sut_cksel, boden, "
+         "bodlevel, bootrst, bootsz, eesave, ckopt, spien, jtagen, ocden, lb, blb0, blb1\n"},
+        {{"-T", "config -x"},
+         "liron-cli: -T config -x: -x: config takes -f, -a and -v; usage: config [-f|-a] [-v] [FIELD[=VALUE]]\n"},
+        {{"-T", "config -a lb"}, "liron-cli: -T config -a lb: usage: config [-f|-a] [-v] [FIELD[=VALUE]] (-a lists every field)\n"},
+        {{"-T", "config bodlevel=bod_4v0", "-U", "flash:w:flash.bin:r"},
+         "liron-cli: -T config bodlevel=bod_4v0: placed before a Flash write, which erases the chip first: the write "
+         "would be lost; put it after the -U, or add -D\n"},
         // The Flash write erases the chip first: a terminal write before it would be lost.
         {{"-T", "write eeprom 0 1", "-U", "flash:w:flash.bin:r"},
          "liron-cli: -T write eeprom 0 1: placed before a Flash write, which erases the chip first: the write would "
@@ -159,6 +287,101 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
         EXPECT_EQ(run.out, QString());
     }
     EXPECT_EQ(ChipMemory("eeprom"), eeprom);
+    EXPECT_EQ(ChipMemory("lfuse"), QByteArray("\xe1"));
+    EXPECT_EQ(ChipMemory("hfuse"), QByteArray("\xd9"));
+}
+
+// config NAME=VALUE sets that field alone: each step in turn over the chip the last one left,
+// by a value's name, a prefix of it, or a number; the other bits of the byte stay, and
+// the byte is read back.
+TEST_F(CliTerminalCommands, ConfigSetsOneFieldAndKeepsTheRestOfItsByte)
+{
+    struct Case {
+        QStringList commands;
+        QString out;
+        QByteArray lowFuse, highFuse, lock;
+    };
+    const Case cases[] = {
+        {{"config bodlevel=bod_4v0", "config bodlevel"}, "config bodlevel=bod_4v0 # 0\n", "\x61", "\xd9", "\xff"},
+        {{"config sut=exthifxtalres_16kck_64ms", "config sut_cksel"},
+         "config sut_cksel=exthifxtalres_16kck_64ms # 63\n", "\x7f", "\xd9", "\xff"},
+        {{"config bootsz=0b10"}, "", "\x7f", "\xdd", "\xff"},
+        // -v shows the field as the chip now holds it.
+        {{"config -v eesave=ee_p"}, "# The EEPROM at a chip erase\nconfig eesave=ee_preserved # 0\n", "\x7f", "\xd5",
+         "\xff"},
+        {{"config blb1=lpm_disabled_in_boot", "config -f *lb*"},
+         "#####################################\n# Lock bits lock value 0xdf mask 0x3f\n#\n"
+         "config lb=no_lock # 3\n"
+         "config blb0=no_lock_in_app # 3\n"
+         "config blb1=lpm_disabled_in_boot # 1\n",
+         "\x7f", "\xd5", "\xdf"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.commands.join(QStringLiteral("; ")).toStdString());
+        const Finished run = Run(Commands(test.commands));
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), test.out.toStdString());
+        EXPECT_EQ(ChipMemory("lfuse"), test.lowFuse);
+        EXPECT_EQ(ChipMemory("hfuse"), test.highFuse);
+        EXPECT_EQ(ChipMemory("lock"), test.lock);
+    }
+}
+
+// What config prints can be typed back: piped into -t on another chip, it sets that chip's
+// fields as the first holds them.
+TEST_F(CliTerminalCommands, TheListingOfConfigCanBeFedBack)
+{
+    ASSERT_EQ(Run(Commands({"config sut_cksel=extclk_6ck_4ms", "config eesave=ee_preserved", "config bootrst=boot"})).exit,
+              0);
+    const Finished listing = Run(Commands({"config"}));
+    ASSERT_EQ(listing.exit, 0) << listing.err.toStdString();
+    Streams streams;
+    streams.input = listing.out.toUtf8();
+    const Finished fed = Cli({"-p", "m16", "--emulate=other.json", "-t"}, streams);
+    ASSERT_EQ(fed.exit, 0) << fed.err.toStdString();
+    const Finished read = Cli({"-p", "m16", "--emulate=other.json", "-U", "lfuse:r:-:h", "-U", "hfuse:r:-:h"});
+    EXPECT_EQ(read.out, QStringLiteral("0xd0\n0xd0\n"));
+}
+
+// The fields of the other parts: avrdude's names where avrdude has the part (the 1887 series
+// as the AVR part whose layout they share), Liron's own for the 1882 series.
+TEST_F(CliTerminalCommands, ConfigNamesTheFieldsOfEachPart)
+{
+    struct Case {
+        const char* part;
+        QString out;
+    };
+    const Case cases[] = {
+        {"m8535",
+         "config sut_cksel=intrcosc_1mhz_6ck_64ms # 33\nconfig boden=bod_disabled # 1\nconfig bodlevel=bod_2v7 # 1\n"
+         "config bootrst=application # 1\nconfig bootsz=bs_1024w # 0\nconfig eesave=ee_erased # 1\n"
+         "config ckopt=less_than_full_railtorail # 1\nconfig spien=isp_enabled # 0\n"
+         "config wdton=wdt_programmable # 1\nconfig s8535c=c8535_disabled # 1\nconfig lb=no_lock # 3\n"
+         "config blb0=no_lock_in_app # 3\nconfig blb1=no_lock_in_boot # 3\n"},
+        {"1887ve4u",
+         "config sut_cksel=intrcosc_1mhz_6ck_64ms # 33\nconfig boden=bod_disabled # 1\nconfig bodlevel=bod_2v7 # 1\n"
+         "config bootrst=application # 1\nconfig bootsz=bs_1024w # 0\nconfig eesave=ee_erased # 1\n"
+         "config ckopt=less_than_full_railtorail # 1\nconfig spien=isp_enabled # 0\n"
+         "config wdton=wdt_programmable # 1\nconfig s8535c=c8535_disabled # 1\nconfig lb=no_lock # 3\n"
+         "config blb0=no_lock_in_app # 3\nconfig blb1=no_lock_in_boot # 3\n"},
+        {"m128",
+         "config sut_cksel=intrcosc_1mhz_6ck_64ms # 33\nconfig boden=bod_disabled # 1\nconfig bodlevel=bod_2v7 # 1\n"
+         "config bootrst=application # 1\nconfig bootsz=bs_4096w # 0\nconfig eesave=ee_erased # 1\n"
+         "config ckopt=less_than_full_railtorail # 1\nconfig spien=isp_enabled # 0\n"
+         "config jtagen=jtag_disabled # 1\nconfig ocden=ocd_disabled # 1\nconfig wdton=wdt_programmable # 1\n"
+         "config m103c=c103_enabled # 0\nconfig lb=no_lock # 3\nconfig blb0=no_lock_in_app # 3\n"
+         "config blb1=no_lock_in_boot # 3\n"},
+        {"1882vm1t",
+         "config spien=isp_enabled # 0\nconfig freqx2=x2_disabled # 1\nconfig userpage=userpage_disabled # 1\n"
+         "config clksrc=crystal # 1\nconfig lb=no_lock # 7\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.part);
+        const Finished run = Cli({"-p", test.part, QStringLiteral("--emulate=%1.json").arg(QLatin1String(test.part)),
+                                  "-T", "config"});
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), test.out.toStdString());
+    }
 }
 
 // -T runs in its place among the -U: the read before it sees the chip as it was, the read
@@ -176,6 +399,17 @@ TEST_F(CliTerminalCommands, TerminalCommandsRunInOrderWithTheUpdates)
     patched[4] = '\xaa';
     EXPECT_EQ(ReadFile(QStringLiteral("after.bin")), patched);
     EXPECT_EQ(ChipMemory("eeprom"), patched);  // abort dropped the last write
+}
+
+// config among the -U: the read before it sees the byte as it was, the read after it the field set.
+TEST_F(CliTerminalCommands, ConfigRunsInOrderWithTheUpdates)
+{
+    const Finished run = Run({"-U", "hfuse:r:before.txt:h", "-T", "config eesave=ee_preserved", "-U",
+                              "hfuse:r:after.txt:h", "-T", "config eesave"});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("config eesave=ee_preserved # 0\n"));
+    EXPECT_EQ(ReadFile(QStringLiteral("before.txt")), QByteArray("0xd9\n"));
+    EXPECT_EQ(ReadFile(QStringLiteral("after.txt")), QByteArray("0xd1\n"));
 }
 
 // Commands from a pipe: no prompt, a wrong line said and passed over, the cached bytes written

@@ -907,104 +907,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>-c %1: liron-cli работает с программатором Liron (-c %2, USB 03eb:2050) и с USBasp (-c %3); -c %4 — эмулятор программатора Liron</translation>
     </message>
     <message>
-        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
-
-Programs chips through the Liron programmer, with avrdude&apos;s options.
-
-Options:
-  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
-  -c PROGRAMMER        %2 (the Liron programmer, USB 03eb:2050), usbasp (a USBasp, USB 16c0:05dc) or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
-  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE
-  -U memory:op:file[:format]
-                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
-                         memory  %4
-                         op      w write, r read, v verify
-                         file    a file name; - is standard input for w and v, standard output for r
-                         format  %5
-  -t                   the terminal: avrdude&apos;s commands (dump, write, sig, flush, quit...) from standard input; help lists them
-  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
-  -e                   erase the chip first
-  -D                   no automatic erase before a Flash write
-  -V                   no verify after writes
-  -n                   go through everything but write nothing to the chip
-  -F                   go on despite a signature mismatch
-  -B CLOCK             the ISP clock (AVR): %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
-  --target-clock CLOCK
-                       the target clock (AVR): %7; also -x target_clock=CLOCK
-  -l FILE              write the lines of the run to FILE as well
-  -q                   no progress bars; -qq only errors and the summary
-  -v                   more detail; -vv more still; -vvv every USB packet too
-  --json               one JSON event per line on standard output
-  --list               list the attached programmers as usb:BUS:DEVICE, a USBasp with its kind
-  --emulate[=FILE]     an emulated programmer (with -c usbasp a USBasp) and chip; FILE keeps the chip between runs
-  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
-                       each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
-  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
-  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips
-  --version            print the version
-  -h, -?, --help       print this text
-  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
-
-Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
-
-Examples:
-  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file
-  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file
-  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte
-  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte
-  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip
-</source>
-        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
-                         [-U память:операция:файл[:формат]]...
-
-Программирует микросхемы программатором Liron, с параметрами avrdude.
-
-Параметры:
-  -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
-  -c ПРОГРАММАТОР      %2 (программатор Liron, USB 03eb:2050), usbasp (USBasp, USB 16c0:05dc) или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
-  -P ПОРТ              usb (первый найденный программатор, по умолчанию) или usb:ШИНА:УСТРОЙСТВО
-  -U память:операция:файл[:формат]
-                       операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
-                         память  %4
-                         операция
-                                 w запись, r чтение, v сравнение
-                         файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
-                         формат  %5
-  -t                   терминал: команды avrdude (dump, write, sig, flush, quit...) со стандартного ввода; help перечисляет их
-  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
-  -e                   сначала стереть микросхему
-  -D                   не стирать микросхему автоматически перед записью Flash
-  -V                   не сравнивать после записи
-  -n                   пройти все шаги, но ничего не записывать в микросхему
-  -F                   продолжать, когда сигнатура не совпадает
-  -B ЧАСТОТА           частота ISP (AVR): %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
-  --target-clock ЧАСТОТА
-                       частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
-  -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
-  -q                   без индикаторов хода; -qq только ошибки и итог
-  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
-  --json               по событию JSON в строке на стандартный вывод
-  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, USBasp с его видом
-  --emulate[=ФАЙЛ]     эмулятор программатора (с -c usbasp — USBasp) и микросхемы; ФАЙЛ хранит микросхему между запусками
-  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
-                       собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
-  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
-  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же; Ctrl-C завершает цикл между микросхемами
-  --version            вывести версию
-  -h, -?, --help       вывести этот текст
-  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и игнорируются
-
-Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке в параметрах.
-
-Примеры:
-  liron-cli -p m128 -U flash:w:firmware.hex:i   записать и сравнить HEX-файл
-  liron-cli -p m128 -U flash:r:backup.hex:i     прочитать Flash в файл
-  liron-cli -p m16 -U lfuse:w:0xE4:m            записать младший конфигурационный байт
-  liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
-  liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
-</translation>
-    </message>
-    <message>
         <source>--target-clock: a USBasp gives the chip no clock</source>
         <translation>--target-clock: USBasp не тактирует микросхему</translation>
     </message>
@@ -1272,6 +1174,220 @@ Examples:
         <source>Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; &quot;text&quot; is written with its closing NUL.
 </source>
         <translation>Числа десятичные, 0x шестнадцатеричные, 0b двоичные или 0 восьмеричные; write записывает их младшим байтом вперёд в столько байтов, сколько требуют их цифры или суффикс (HH, H, L, LL); &quot;текст&quot; записывается с завершающим NUL.
+</translation>
+    </message>
+    <message>
+        <source>show the fuse and lock fields by name, or set one: config [-f|-a] [-v] [FIELD[=VALUE]]</source>
+        <translation>показать поля фьюзов и блокировки по именам или задать одно: config [-f|-a] [-v] [ПОЛЕ[=ЗНАЧЕНИЕ]]</translation>
+    </message>
+    <message>
+        <source>Clock source and start-up time</source>
+        <translation>Источник тактового сигнала и задержка запуска</translation>
+    </message>
+    <message>
+        <source>Brown-out detection</source>
+        <translation>Контроль снижения питания</translation>
+    </message>
+    <message>
+        <source>Brown-out detection level</source>
+        <translation>Порог контроля снижения питания</translation>
+    </message>
+    <message>
+        <source>Where a reset starts the program</source>
+        <translation>Откуда программа начинается после сброса</translation>
+    </message>
+    <message>
+        <source>Size of the boot loader section</source>
+        <translation>Объём области загрузчика</translation>
+    </message>
+    <message>
+        <source>The EEPROM at a chip erase</source>
+        <translation>EEPROM при стирании микросхемы</translation>
+    </message>
+    <message>
+        <source>Oscillator amplitude</source>
+        <translation>Размах колебаний генератора</translation>
+    </message>
+    <message>
+        <source>Serial programming</source>
+        <translation>Последовательное программирование</translation>
+    </message>
+    <message>
+        <source>JTAG interface</source>
+        <translation>Интерфейс JTAG</translation>
+    </message>
+    <message>
+        <source>On-chip debugging</source>
+        <translation>Встроенная отладка</translation>
+    </message>
+    <message>
+        <source>Watchdog timer</source>
+        <translation>Сторожевой таймер</translation>
+    </message>
+    <message>
+        <source>ATmega103 compatibility</source>
+        <translation>Совместимость с ATmega103</translation>
+    </message>
+    <message>
+        <source>AT90S8535 compatibility</source>
+        <translation>Совместимость с AT90S8535</translation>
+    </message>
+    <message>
+        <source>Lock of the memories</source>
+        <translation>Блокировка памяти</translation>
+    </message>
+    <message>
+        <source>Boot lock of the application section</source>
+        <translation>Блокировка области приложений</translation>
+    </message>
+    <message>
+        <source>Boot lock of the boot loader section</source>
+        <translation>Блокировка области загрузчика</translation>
+    </message>
+    <message>
+        <source>Clock source</source>
+        <translation>Источник тактового сигнала</translation>
+    </message>
+    <message>
+        <source>User page</source>
+        <translation>Страница пользователя</translation>
+    </message>
+    <message>
+        <source>Frequency doubling</source>
+        <translation>Удвоение частоты</translation>
+    </message>
+    <message>
+        <source>%1=%2: %1 takes 0 to %3</source>
+        <translation>%1=%2: %1 принимает значения от 0 до %3</translation>
+    </message>
+    <message>
+        <source>%1=%2: %1 has no such value; its values are: %3</source>
+        <translation>%1=%2: у %1 нет такого значения; его значения: %3</translation>
+    </message>
+    <message>
+        <source>%1=%2: more than one value of %1 begins so; its values are: %3</source>
+        <translation>%1=%2: так начинается не одно значение %1; его значения: %3</translation>
+    </message>
+    <message>
+        <source>%1=%2 would disable serial programming, after which the programmer could not reach the chip: not written</source>
+        <translation>%1=%2 запретило бы последовательное программирование, и программатор больше не смог бы обратиться к микросхеме: не записано</translation>
+    </message>
+    <message>
+        <source>%1=%2: no setting of the chip stands for this value of %1: not written</source>
+        <translation>%1=%2: ни одна настройка микросхемы не задаёт такое значение %1: не записано</translation>
+    </message>
+    <message>
+        <source>-%1: config takes -f, -a and -v; usage: config [-f|-a] [-v] [FIELD[=VALUE]]</source>
+        <translation>-%1: config принимает -f, -a и -v; использование: config [-f|-a] [-v] [ПОЛЕ[=ЗНАЧЕНИЕ]]</translation>
+    </message>
+    <message>
+        <source>usage: config [-f|-a] [-v] [FIELD[=VALUE]] (-a lists every field)</source>
+        <translation>использование: config [-f|-a] [-v] [ПОЛЕ[=ЗНАЧЕНИЕ]] (-a перечисляет все поля)</translation>
+    </message>
+    <message>
+        <source>%1: no such field on the %2; its fields are: %3</source>
+        <translation>%1: у %2 нет такого поля; его поля: %3</translation>
+    </message>
+    <message>
+        <source>%1: more than one field begins so (%2): name one to set it</source>
+        <translation>%1: так начинается не одно поле (%2): назовите одно, чтобы задать его</translation>
+    </message>
+    <message>
+        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
+
+Programs chips through the Liron programmer, with avrdude&apos;s options.
+
+Options:
+  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
+  -c PROGRAMMER        %2 (the Liron programmer, USB 03eb:2050), usbasp (a USBasp, USB 16c0:05dc) or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
+  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE
+  -U memory:op:file[:format]
+                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
+                         memory  %4
+                         op      w write, r read, v verify
+                         file    a file name; - is standard input for w and v, standard output for r
+                         format  %5
+  -t                   the terminal: avrdude&apos;s commands (dump, write, config, sig, flush, quit...) from standard input; help lists them
+  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
+  -e                   erase the chip first
+  -D                   no automatic erase before a Flash write
+  -V                   no verify after writes
+  -n                   go through everything but write nothing to the chip
+  -F                   go on despite a signature mismatch
+  -B CLOCK             the ISP clock (AVR): %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
+  --target-clock CLOCK
+                       the target clock (AVR): %7; also -x target_clock=CLOCK
+  -l FILE              write the lines of the run to FILE as well
+  -q                   no progress bars; -qq only errors and the summary
+  -v                   more detail; -vv more still; -vvv every USB packet too
+  --json               one JSON event per line on standard output
+  --list               list the attached programmers as usb:BUS:DEVICE, a USBasp with its kind
+  --emulate[=FILE]     an emulated programmer (with -c usbasp a USBasp) and chip; FILE keeps the chip between runs
+  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
+                       each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
+  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
+  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips
+  --version            print the version
+  -h, -?, --help       print this text
+  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
+
+Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
+
+Examples:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file
+  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file
+  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte
+  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte
+  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip
+</source>
+        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
+                         [-U память:операция:файл[:формат]]...
+
+Программирует микросхемы программатором Liron, с параметрами avrdude.
+
+Параметры:
+  -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
+  -c ПРОГРАММАТОР      %2 (программатор Liron, USB 03eb:2050), usbasp (USBasp, USB 16c0:05dc) или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
+  -P ПОРТ              usb (первый найденный программатор, по умолчанию) или usb:ШИНА:УСТРОЙСТВО
+  -U память:операция:файл[:формат]
+                       операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
+                         память  %4
+                         операция
+                                 w запись, r чтение, v сравнение
+                         файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
+                         формат  %5
+  -t                   терминал: команды avrdude (dump, write, config, sig, flush, quit...) со стандартного ввода; help перечисляет их
+  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
+  -e                   сначала стереть микросхему
+  -D                   не стирать микросхему автоматически перед записью Flash
+  -V                   не сравнивать после записи
+  -n                   пройти все шаги, но ничего не записывать в микросхему
+  -F                   продолжать, когда сигнатура не совпадает
+  -B ЧАСТОТА           частота ISP (AVR): %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
+  --target-clock ЧАСТОТА
+                       частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
+  -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
+  -q                   без индикаторов хода; -qq только ошибки и итог
+  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
+  --json               по событию JSON в строке на стандартный вывод
+  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, USBasp с его видом
+  --emulate[=ФАЙЛ]     эмулятор программатора (с -c usbasp — USBasp) и микросхемы; ФАЙЛ хранит микросхему между запусками
+  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
+                       собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
+  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
+  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же; Ctrl-C завершает цикл между микросхемами
+  --version            вывести версию
+  -h, -?, --help       вывести этот текст
+  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и игнорируются
+
+Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке в параметрах.
+
+Примеры:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   записать и сравнить HEX-файл
+  liron-cli -p m128 -U flash:r:backup.hex:i     прочитать Flash в файл
+  liron-cli -p m16 -U lfuse:w:0xE4:m            записать младший конфигурационный байт
+  liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
+  liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
 </translation>
     </message>
 </context>
