@@ -11,7 +11,7 @@
 namespace liron {
 
 namespace {
-using usbasp::ConfigurationByte;
+using isp::ConfigurationByte;
 
 // The longest waits the chips' data sheets give: a chip erase (tWD_ERASE, 9 ms) and a fuse or
 // lock byte (tWD_FUSE, 4.5 ms). The firmware waits for a page and for the EEPROM bytes of a
