@@ -616,6 +616,9 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
 bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer)
 {
     backend.ChooseProgrammer(plan.place);
+    if (plan.ispClockHz) {
+        programmer.ExpectIspClock(*plan.ispClockHz);
+    }
     programmer.Connect(false);
     if (programmer.Link().State() != LinkState::Connected) {
         return false;

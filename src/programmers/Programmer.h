@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace liron {
 
@@ -96,6 +97,14 @@ public:
     virtual std::uint8_t ReadLockBits() = 0;
     virtual void WriteLockBits(std::uint8_t value) = 0;
 
+    // This programmer's ISP clock settings as frequencies, fastest first: what the window's list
+    // offers. One that depends on the programmer found (the USBasp's 3 MHz) is among them only
+    // once the programmer is connected.
+    virtual std::vector<double> IspClockSettings() const = 0;
+    // The ISP clock a run will set once it is connected (-B). A programmer that reports each
+    // setting it makes then reports that one alone, so that the run says its setting once; what
+    // it sends is unchanged.
+    virtual void ExpectIspClock(double /*hz*/) {}
     // The ISP clock this programmer gives for `hz`: its fastest setting that is not faster;
     // none when even its slowest is.
     virtual std::optional<double> IspClockFor(double hz) const = 0;

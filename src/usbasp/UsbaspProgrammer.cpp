@@ -294,6 +294,32 @@ void UsbaspProgrammer::WriteLockBits(std::uint8_t value)
     LeaveProgrammingMode();
 }
 
+namespace {
+
+std::vector<double> SckFrequencies(bool has3MHz)
+{
+    std::vector<double> settings;
+    for (const usbasp::SckSetting& setting : usbasp::SckSettingsOffered(has3MHz)) {
+        settings.push_back(setting.hz);
+    }
+    return settings;
+}
+
+// The setting SetIspClock makes for `hz`: below the slowest, the slowest, as the firmware's
+// own choice would be far faster.
+usbasp::SckSetting SckSettingSet(double hz, bool has3MHz)
+{
+    return usbasp::SckSettingFor(hz, has3MHz).value_or(usbasp::kSckSettings.back());
+}
+
+}  // namespace
+
+std::vector<double> UsbaspProgrammer::IspClocks() { return SckFrequencies(false); }
+
+std::vector<double> UsbaspProgrammer::IspClockSettings() const { return SckFrequencies(has3MHz_); }
+
+void UsbaspProgrammer::ExpectIspClock(double hz) { expectedIspClockHz_ = hz; }
+
 std::optional<double> UsbaspProgrammer::IspClockFor(double hz) const
 {
     const std::optional<usbasp::SckSetting> setting = usbasp::SckSettingFor(hz, has3MHz_);
@@ -306,8 +332,7 @@ std::optional<double> UsbaspProgrammer::IspClockFor(double hz) const
 double UsbaspProgrammer::SetIspClock(double hz)
 {
     Settle();
-    // Below the slowest setting, the slowest: the firmware's own choice would be far faster.
-    const usbasp::SckSetting setting = usbasp::SckSettingFor(hz, has3MHz_).value_or(usbasp::kSckSettings.back());
+    const usbasp::SckSetting setting = SckSettingSet(hz, has3MHz_);
     // Every chip selection asks for its family's clock again: a setting already made is not sent.
     if (sckHz_ == setting.hz) {
         return setting.hz;
@@ -315,7 +340,10 @@ double UsbaspProgrammer::SetIspClock(double hz)
     if (!Checked(commands_.SetIspSck(setting))) {
         return 0.0;
     }
-    ReportSck(setting.hz);
+    // Whether the firmware offers 3 MHz is known only now, so the expected setting is found here.
+    if (!expectedIspClockHz_ || SckSettingSet(*expectedIspClockHz_, has3MHz_).hz == setting.hz) {
+        ReportSck(setting.hz);
+    }
     sckHz_ = setting.hz;
     return setting.hz;
 }
