@@ -5,6 +5,8 @@
 
 #include "link/ProgrammerLink.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +24,13 @@ struct ProgrammerAbilities {
     bool series1882 = false;     // programs the 1882 series
 };
 
+// The lines a programmer gives for what it cannot do, each naming it. Asked only where its
+// abilities lack the call, so a programmer with the ability gives none.
+struct ProgrammerRefusals {
+    QString no1882;           // a 1882 part, refused before anything is sent
+    QString noExtendedErase;  // an early 1887ВЕ4У, which only the extended erase erases
+};
+
 // The work the operations ask of a programmer, at the level of an ISP update; each
 // programmer implements it in a folder of its own, with its wire and its codes. Failures
 // are reported in the status log and show only in the result values, as the link's do.
@@ -33,6 +42,7 @@ public:
     Programmer& operator=(const Programmer&) = delete;
 
     virtual ProgrammerAbilities Abilities() const = 0;
+    virtual ProgrammerRefusals Refusals() const { return {}; }
     // The link every exchange goes through: the connection, the halts, the failure count and
     // the status log the operations report in.
     virtual ProgrammerLink& Link() = 0;

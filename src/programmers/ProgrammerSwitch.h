@@ -22,6 +22,7 @@ public:
     const ProgrammerEntry& Chosen() const { return *chosen_; }
 
     ProgrammerAbilities Abilities() const override { return Current().Abilities(); }
+    ProgrammerRefusals Refusals() const override { return Current().Refusals(); }
     ProgrammerLink& Link() override { return link_; }
     LinkTarget Target() const override { return Current().Target(); }
     void Prepare() override { Current().Prepare(); }

@@ -3,6 +3,7 @@
 #include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
 #include "link/StatusLog.h"
+#include "usbasp/UsbaspMessages.h"
 
 #include <QCoreApplication>
 
@@ -48,7 +49,12 @@ LinkTarget UsbaspProgrammer::DeviceTarget()
 {
     return {{usbasp::kVendorId, usbasp::kProductId, usbasp::kManufacturerString, usbasp::kProductString},
             false,
-            Message::usbaspConnected};
+            usbasp::Message::connected};
+}
+
+ProgrammerRefusals UsbaspProgrammer::Refusals() const
+{
+    return {.no1882 = usbasp::Message::no1882, .noExtendedErase = usbasp::Message::noExtendedErase};
 }
 
 bool UsbaspProgrammer::Checked(bool ok)
@@ -110,7 +116,7 @@ void UsbaspProgrammer::RefuseSeries1882()
 {
     // The family has no AVR serial programming.
     link_.Log().SetColour(LogColour::Red);
-    link_.Log().Append(Message::usbaspNo1882);
+    link_.Log().Append(usbasp::Message::no1882);
 }
 
 bool UsbaspProgrammer::EnterProgramming(RefusalOrder order)

@@ -17,6 +17,7 @@ public:
     explicit UsbaspProgrammer(ProgrammerLink& link);
 
     ProgrammerAbilities Abilities() const override { return {}; }
+    ProgrammerRefusals Refusals() const override;
     ProgrammerLink& Link() override { return link_; }
     LinkTarget Target() const override { return DeviceTarget(); }
     static LinkTarget DeviceTarget();

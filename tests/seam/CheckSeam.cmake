@@ -20,7 +20,7 @@ endif()
 # instructions the programmers carry (isp/), and the wire of the programmer the link was built for.
 set(programmer_include [[#include "(programmers/[a-z0-9_]+/|usbasp/|isp/|link/(DeviceCommands|ProtocolCommands|Packets)\.h)]])
 # What only a programmer's own code names: its commands, packets and codes.
-set(programmer_name [[(DeviceCommands|CommandPacket|ReplyPacket|MakePacket|Opcode::|Subcode::|kPacketSize|pageKind|eraseCode|kBootPageKind|usbasp::|isp::|SerialInstruction|UsbaspCommands|SckSetting)]])
+set(programmer_name [[(DeviceCommands|CommandPacket|ReplyPacket|MakePacket|Opcode::|Subcode::|kPacketSize|pageKind|eraseCode|kBootPageKind|usbasp::|isp::|SerialInstruction|UsbaspCommands|UsbaspMessages|SckSetting)]])
 
 set(faults "")
 foreach(source IN LISTS above_seam)
