@@ -14,12 +14,12 @@ void LayOutForChip(ChipModel model, const Programmer& programmer, ChipSelectionV
         view.SetChipLabel(ChipLabel(model));
         view.LayoutProtectionTab(family);
         view.LayoutConfigurationTab(model);
-        view.SetIspClockList(clocks.ispIndex, false);
+        view.SetIspClockList(IspClockEntry(programmer, IspClockHz(clocks.ispIndex)), false);
         view.SetTargetClockList(clocks.targetIndex, false);
         return;
     }
     const bool resetLists = view.ClockListsLocked();
-    view.SetIspClockList(resetLists ? clocks.ispIndex : -1, true);
+    view.SetIspClockList(resetLists ? IspClockEntry(programmer, IspClockHz(clocks.ispIndex)) : -1, true);
     view.SetTargetClockList(resetLists ? clocks.targetIndex : -1, TargetClockChoosable(model, programmer));
     view.LayoutProtectionTab(family);
     view.LayoutConfigurationTab(model);

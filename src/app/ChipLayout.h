@@ -14,7 +14,8 @@ public:
     virtual void SetChipLabel(const QString& label) = 0;
     virtual void LayoutProtectionTab(Family family) = 0;
     virtual void LayoutConfigurationTab(ChipModel model) = 0;
-    // Selects an entry of the ISP clock list (when index >= 0) and enables or disables it.
+    // Selects an entry of the ISP clock list, the programmer's own settings (when index >= 0),
+    // and enables or disables it.
     virtual void SetIspClockList(int index, bool enabled) = 0;
     virtual void SetTargetClockList(int index, bool enabled) = 0;
     // True while the clock lists are held by a 1882-series selection (disabled).

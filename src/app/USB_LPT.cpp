@@ -52,6 +52,14 @@ namespace liron {
 
 namespace {
 
+// A clock as the settings tab writes it: "2МГц", "62,5кГц", "93,75кГц".
+QString ClockCaption(double hz)
+{
+    const auto [value, unit] = hz >= 1e6   ? std::pair(hz / 1e6, "МГц")
+                               : hz >= 1e3 ? std::pair(hz / 1e3, "кГц")
+                                           : std::pair(hz, "Гц");
+    return QString::number(value, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')) + QString::fromUtf8(unit);
+}
 
 template <typename Widget>
 Widget* Make(QWidget* parent, const char* name, const QRect& geometry)
@@ -332,14 +340,30 @@ void TForm1::FillLists()
         ComboBox7->addItem(ListText(model));
     }
     ComboBox7->setCurrentIndex(0);
-    for (const ClockEntry& clock : kIspClocks) {
-        ComboBox8->addItem(QString::fromUtf8(clock.text));
-    }
-    ComboBox8->setCurrentIndex(ClocksOf(Family::Avr).ispIndex);
+    FillIspClockList();
     for (const ClockEntry& clock : kTargetClocks) {
         ComboBox9->addItem(QString::fromUtf8(clock.text));
     }
     ComboBox9->setCurrentIndex(ClocksOf(Family::Avr).targetIndex);
+}
+
+void TForm1::FillIspClockList()
+{
+    QStringList captions;
+    for (const double hz : programmer_->IspClockSettings()) {
+        captions << ClockCaption(hz);
+    }
+    QStringList shown;
+    for (int index = 0; index < ComboBox8->count(); ++index) {
+        shown << ComboBox8->itemText(index);
+    }
+    if (captions == shown) {
+        return;
+    }
+    ComboBox8->clear();
+    ComboBox8->addItems(captions);
+    // The setting a connection makes: the list's entry until a chip or the user chooses another.
+    ComboBox8->setCurrentIndex(IspClockEntry(*programmer_, IspClockHz(kConnectIspClock)));
 }
 
 void TForm1::KeepPainting()
@@ -473,6 +497,7 @@ void TForm1::ConnectAttached(bool reconnect)
 {
     programmer_->ChooseAttached(backend_);
     programmer_->Connect(reconnect);
+    FillIspClockList();
     // A disabled control keeps its entry for the programmer that has it.
     ComboBox9->setEnabled(TargetClockChoosable(SelectedModel(), *programmer_));
     SpeedButton2->setEnabled(programmer_->Abilities().targetReset);
@@ -505,9 +530,10 @@ void TForm1::ComboBox8Change()
     if (!link_->RequireConnected()) {
         return;
     }
+    const std::vector<double> settings = programmer_->IspClockSettings();
     const int index = ComboBox8->currentIndex();
-    if (index >= 0 && index < static_cast<int>(kIspClocks.size())) {
-        programmer_->SetIspClock(IspClockHz(index));
+    if (index >= 0 && index < static_cast<int>(settings.size())) {
+        programmer_->SetIspClock(settings[static_cast<std::size_t>(index)]);
     }
 }
 

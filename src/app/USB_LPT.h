@@ -146,6 +146,8 @@ private:
     QWidget* BuildEepromTab();
     QWidget* BuildSettingsTab();
     void FillLists();
+    // Shows the attached programmer's own ISP clock settings, when they are not shown already.
+    void FillIspClockList();
     void KeepPainting();
     // Connects to the kind of programmer attached (the Liron programmer first) and offers
     // only the controls it has.

@@ -3,6 +3,8 @@
 #include "link/ProgrammerLink.h"
 #include "programmers/Programmer.h"
 
+#include <algorithm>
+
 namespace liron {
 
 namespace {
@@ -19,6 +21,14 @@ void SendModeOrReportMissing(Programmer& programmer, ChipModel model)
 }
 
 }  // namespace
+
+int IspClockEntry(const Programmer& programmer, double hz)
+{
+    const std::vector<double> settings = programmer.IspClockSettings();
+    const std::optional<double> setting = programmer.IspClockFor(hz);
+    const auto found = setting ? std::find(settings.begin(), settings.end(), *setting) : settings.end();
+    return found != settings.end() ? static_cast<int>(found - settings.begin()) : static_cast<int>(settings.size()) - 1;
+}
 
 bool TargetClockChoosable(ChipModel model, const Programmer& programmer)
 {

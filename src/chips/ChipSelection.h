@@ -20,6 +20,10 @@ constexpr FamilyClocks ClocksOf(Family family)
 static_assert(ClocksOf(Family::Avr).ispIndex == kConnectIspClock
               && ClocksOf(Family::Avr).targetIndex == kConnectTargetClock);
 
+// The entry of the programmer's own ISP clock list (IspClockSettings) for the setting it makes
+// when asked for `hz`: its fastest that is not faster, else its slowest.
+int IspClockEntry(const Programmer& programmer, double hz);
+
 // Whether the user chooses the chip's clock: the programmer gives one, and the family runs
 // at a clock of the user's choice (the 1882 series has its own).
 bool TargetClockChoosable(ChipModel model, const Programmer& programmer);

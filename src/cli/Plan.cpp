@@ -2,6 +2,7 @@
 
 #include "cli/Texts.h"
 #include "link/ProgrammerClocks.h"
+#include "programmers/ProgrammerList.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -131,6 +132,17 @@ QString ClockNames(const std::array<ClockEntry, N>& clocks)
     QStringList names;
     for (const ClockEntry& clock : clocks) {
         names << LatinFrequency(clock.hz);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// The ISP clock settings of the programmer named (-c), else of the one a run drives when none is.
+QString IspClockNames(const QString& programmer)
+{
+    const ProgrammerEntry* named = ProgrammerNamed(programmer.toStdString());
+    QStringList names;
+    for (const double hz : (named != nullptr ? *named : DefaultProgrammer()).ispClocks()) {
+        names << LatinFrequency(hz);
     }
     return names.join(QStringLiteral(", "));
 }
@@ -470,7 +482,7 @@ QString PlanIspClock(const CommandLine& line, Plan& plan)
         return CliText::tr("-B: the %1 runs at a fixed ISP clock").arg(ChipLabel(plan.model));
     }
     if (!plan.ispClockHz) {
-        return CliText::tr("-B %1: unknown ISP clock (%2)").arg(line.ispClock, ClockNames(kIspClocks));
+        return CliText::tr("-B %1: unknown ISP clock (%2)").arg(line.ispClock, IspClockNames(plan.programmer));
     }
     return {};
 }

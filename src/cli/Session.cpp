@@ -603,7 +603,7 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
     chosen.entry = choice.entry;
     chosen.programmer = MakeProgrammer(*chosen.entry, link);
     if (Is1882(plan.model) && !chosen.programmer->Abilities().series1882) {
-        chosen.refusal = CoreLine(Message::usbaspNo1882);
+        chosen.refusal = CoreLine(chosen.programmer->Refusals().no1882);
     } else if (plan.ispClockHz && !chosen.programmer->IspClockFor(*plan.ispClockHz)) {
         chosen.refusal =
             CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan.ispClockGiven);
@@ -616,6 +616,9 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
 bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer)
 {
     backend.ChooseProgrammer(plan.place);
+    if (plan.ispClockHz) {
+        programmer.ExpectIspClock(*plan.ispClockHz);
+    }
     programmer.Connect(false);
     if (programmer.Link().State() != LinkState::Connected) {
         return false;

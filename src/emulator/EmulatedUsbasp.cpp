@@ -6,10 +6,10 @@
 
 namespace liron {
 
-using usbasp::Instruction;
-using usbasp::InstructionAnswer;
+using isp::Instruction;
+using isp::InstructionAnswer;
 namespace Request = usbasp::Request;
-namespace SerialInstruction = usbasp::SerialInstruction;
+namespace SerialInstruction = isp::SerialInstruction;
 
 namespace {
 
@@ -261,7 +261,7 @@ int EmulatedUsbasp::ReadEeprom(const ControlSetup& setup, std::span<std::uint8_t
     for (std::uint8_t& byte : data) {
         const std::uint32_t address = address_++;
         byte = Execute({SerialInstruction::kReadEeprom, static_cast<std::uint8_t>(address >> 8),
-                        static_cast<std::uint8_t>(address & 0xFF), 0x00})[usbasp::kAnswerDataAt];
+                        static_cast<std::uint8_t>(address & 0xFF), 0x00})[isp::kAnswerDataAt];
     }
     return static_cast<int>(data.size());
 }
@@ -422,7 +422,7 @@ InstructionAnswer EmulatedUsbasp::Execute(const Instruction& instruction)
     const auto known = std::find_if(kInstructions.begin(), kInstructions.end(),
                                     [&](const Known& candidate) { return candidate.code == instruction[0]; });
     if (known != kInstructions.end()) {
-        (this->*(known->handler))(instruction, answer[usbasp::kAnswerDataAt]);
+        (this->*(known->handler))(instruction, answer[isp::kAnswerDataAt]);
     }
     return answer;
 }

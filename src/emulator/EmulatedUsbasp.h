@@ -2,8 +2,8 @@
 
 #include "chips/ChipCatalogue.h"
 #include "emulator/EmulatedProgrammer.h"
+#include "isp/SerialProgramming.h"
 #include "link/UsbBackend.h"
-#include "usbasp/SerialProgramming.h"
 #include "usbasp/UsbaspCodes.h"
 
 #include <cstdint>
@@ -92,18 +92,18 @@ private:
     void TakeBlockAddress(const ControlSetup& setup);
 
     // The chip's side of serial programming.
-    usbasp::InstructionAnswer Execute(const usbasp::Instruction& instruction);
-    bool Listens(const usbasp::Instruction& instruction);
+    isp::InstructionAnswer Execute(const isp::Instruction& instruction);
+    bool Listens(const isp::Instruction& instruction);
     // A handler per instruction, as Execute dispatches them; a read leaves its byte in `data`.
-    void ChipWrite(const usbasp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadSignature(const usbasp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadFuseLowOrExtended(const usbasp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadLockOrFuseHigh(const usbasp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadEeprom(const usbasp::Instruction& instruction, std::uint8_t& data);
-    void ChipWriteEeprom(const usbasp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadFlash(const usbasp::Instruction& instruction, std::uint8_t& data);
-    void ChipLoadPage(const usbasp::Instruction& instruction, std::uint8_t& data);
-    void ChipWritePage(const usbasp::Instruction& instruction, std::uint8_t& data);
+    void ChipWrite(const isp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadSignature(const isp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadFuseLowOrExtended(const isp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadLockOrFuseHigh(const isp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadEeprom(const isp::Instruction& instruction, std::uint8_t& data);
+    void ChipWriteEeprom(const isp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadFlash(const isp::Instruction& instruction, std::uint8_t& data);
+    void ChipLoadPage(const isp::Instruction& instruction, std::uint8_t& data);
+    void ChipWritePage(const isp::Instruction& instruction, std::uint8_t& data);
     std::uint8_t ReadFlashByte(std::uint32_t address) const;
     void LoadPageByte(std::uint32_t address, std::uint8_t value);
     void WritePage(std::uint32_t address);

@@ -6,8 +6,9 @@
 
 namespace liron {
 
-// Every status-log line the core writes that is not built from values, each stated once. A
-// text shared by Flash, EEPROM, fuse and lock operations is one entry here. The window shows
+// Every status-log line the core writes that is not built from values and names no one
+// programmer, each stated once (a programmer's own lines, its refusals among them, are in its
+// folder). A text shared by Flash, EEPROM, fuse and lock operations is one entry here. The window shows
 // them as written; the command line gives them the user's language through a translation of
 // the context "Liron", whose source language is this Russian.
 namespace Message {
@@ -18,8 +19,6 @@ inline const QString connected = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "USB 
 inline const QString transferFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "ERR\n"));
 inline const QString configurationFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка конфигурации\n"));
 inline const QString claimFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Ошибка установки связи\n"));
-inline const QString usbaspConnected =
-    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "USB программатор USBasp подключен"));
 // Under the "not connected" line when a programmer is there but may not be opened.
 inline const QString permissionHint = QStringLiteral(QT_TRANSLATE_NOOP(
     "Liron", "Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор"));
@@ -50,13 +49,7 @@ inline const std::array<QString, 8> refusal = {
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", " - отсутствие тактирования ИМС")),
 };
 
-// A chip the USBasp cannot program, refused before anything is sent; and the advice when the
-// chip does not enter programming mode at its ISP clock.
-inline const QString usbaspNo1882 =
-    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программатор USBasp не программирует микросхемы серии 1882"));
-inline const QString needsLironProgrammer = QStringLiteral(QT_TRANSLATE_NOOP(
-    "Liron", "Эта микросхема 1887ВЕ4У (ранняя партия) стирается только программатором Liron: "
-             "USBasp не выполняет ее расширенное стирание"));
+// The advice when the chip does not enter programming mode at its ISP clock.
 inline const QString lowerIspClock =
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Рекомендация: уменьшите частоту ISP в меню \"Установки\""));
 

@@ -46,7 +46,7 @@ void MemoryOperations::ChipErase()
             programmer_.ChipErase(model);
         } else if (!programmer_.Abilities().extendedErase) {
             // An early batch is erased only with the extended erase: nothing is erased here.
-            notErasedLine = Message::needsLironProgrammer;
+            notErasedLine = programmer_.Refusals().noExtendedErase;
         } else if (const std::uint8_t lowFuse = programmer_.ReadFuse(FuseByte::Low); RunsOnCalibratedRc(lowFuse)) {
             programmer_.ChipErase(model);
             programmer_.ExtendedErase(model);

@@ -5,9 +5,12 @@
 
 #include "link/ProgrammerLink.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace liron {
 
@@ -21,6 +24,13 @@ struct ProgrammerAbilities {
     bool series1882 = false;     // programs the 1882 series
 };
 
+// The lines a programmer gives for what it cannot do, each naming it. Asked only where its
+// abilities lack the call, so a programmer with the ability gives none.
+struct ProgrammerRefusals {
+    QString no1882;           // a 1882 part, refused before anything is sent
+    QString noExtendedErase;  // an early 1887ВЕ4У, which only the extended erase erases
+};
+
 // The work the operations ask of a programmer, at the level of an ISP update; each
 // programmer implements it in a folder of its own, with its wire and its codes. Failures
 // are reported in the status log and show only in the result values, as the link's do.
@@ -32,6 +42,7 @@ public:
     Programmer& operator=(const Programmer&) = delete;
 
     virtual ProgrammerAbilities Abilities() const = 0;
+    virtual ProgrammerRefusals Refusals() const { return {}; }
     // The link every exchange goes through: the connection, the halts, the failure count and
     // the status log the operations report in.
     virtual ProgrammerLink& Link() = 0;
@@ -96,6 +107,14 @@ public:
     virtual std::uint8_t ReadLockBits() = 0;
     virtual void WriteLockBits(std::uint8_t value) = 0;
 
+    // This programmer's ISP clock settings as frequencies, fastest first: what the window's list
+    // offers. One that depends on the programmer found (the USBasp's 3 MHz) is among them only
+    // once the programmer is connected.
+    virtual std::vector<double> IspClockSettings() const = 0;
+    // The ISP clock a run will set once it is connected (-B). A programmer that reports each
+    // setting it makes then reports that one alone, so that the run says its setting once; what
+    // it sends is unchanged.
+    virtual void ExpectIspClock(double /*hz*/) {}
     // The ISP clock this programmer gives for `hz`: its fastest setting that is not faster;
     // none when even its slowest is.
     virtual std::optional<double> IspClockFor(double hz) const = 0;

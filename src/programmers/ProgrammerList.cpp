@@ -16,8 +16,8 @@ std::unique_ptr<Programmer> Make(ProgrammerLink& link)
 }
 
 constexpr std::array<ProgrammerEntry, 2> kProgrammers = {{
-    {"liron", &LironProgrammer::DeviceTarget, &Make<LironProgrammer>},
-    {"usbasp", &UsbaspProgrammer::DeviceTarget, &Make<UsbaspProgrammer>},
+    {"liron", &LironProgrammer::DeviceTarget, &LironProgrammer::IspClocks, &Make<LironProgrammer>},
+    {"usbasp", &UsbaspProgrammer::DeviceTarget, &UsbaspProgrammer::IspClocks, &Make<UsbaspProgrammer>},
 }};
 }  // namespace
 

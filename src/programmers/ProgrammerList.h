@@ -11,10 +11,12 @@
 namespace liron {
 
 // One row per programmer Liron drives: its name on the command line (-c), the device it is,
+// its ISP clock settings as frequencies (fastest first, those of every programmer of its kind),
 // and how it is made over the run's link. A new programmer is its folder and its row here.
 struct ProgrammerEntry {
     const char* name;
     LinkTarget (*target)();
+    std::vector<double> (*ispClocks)();
     std::unique_ptr<Programmer> (*make)(ProgrammerLink& link);
 };
 

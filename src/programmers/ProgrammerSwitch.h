@@ -22,6 +22,7 @@ public:
     const ProgrammerEntry& Chosen() const { return *chosen_; }
 
     ProgrammerAbilities Abilities() const override { return Current().Abilities(); }
+    ProgrammerRefusals Refusals() const override { return Current().Refusals(); }
     ProgrammerLink& Link() override { return link_; }
     LinkTarget Target() const override { return Current().Target(); }
     void Prepare() override { Current().Prepare(); }
@@ -65,6 +66,8 @@ public:
     std::uint8_t ReadLockBits() override { return Current().ReadLockBits(); }
     void WriteLockBits(std::uint8_t value) override { Current().WriteLockBits(value); }
 
+    std::vector<double> IspClockSettings() const override { return Current().IspClockSettings(); }
+    void ExpectIspClock(double hz) override { Current().ExpectIspClock(hz); }
     std::optional<double> IspClockFor(double hz) const override { return Current().IspClockFor(hz); }
     double SetIspClock(double hz) override { return Current().SetIspClock(hz); }
     void SetTargetClock(double hz) override { Current().SetTargetClock(hz); }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace liron::usbasp {
 
@@ -67,13 +68,18 @@ inline constexpr std::array<SckSetting, 13> kSckSettings = {{
     {6, 16000.0}, {5, 8000.0}, {4, 4000.0}, {3, 2000.0}, {2, 1000.0}, {1, 500.0},
 }};
 
+// The settings a firmware offers: 3 MHz only where it reports kCapability3MHz.
+constexpr std::span<const SckSetting> SckSettingsOffered(bool has3MHz)
+{
+    return std::span(kSckSettings).subspan(has3MHz ? 0 : 1);
+}
+
 // The fastest setting not faster than `hz`; none below the slowest.
 constexpr std::optional<SckSetting> SckSettingFor(double hz, bool has3MHz)
 {
-    const std::size_t first = has3MHz ? 0 : 1;
-    for (std::size_t index = first; index < kSckSettings.size(); ++index) {
-        if (NotFasterThan(kSckSettings[index].hz, hz)) {
-            return kSckSettings[index];
+    for (const SckSetting& setting : SckSettingsOffered(has3MHz)) {
+        if (NotFasterThan(setting.hz, hz)) {
+            return setting;
         }
     }
     return std::nullopt;

@@ -6,6 +6,11 @@ namespace liron::usbasp {
 
 namespace {
 
+namespace SerialInstruction = isp::SerialInstruction;
+using isp::kAnswerDataAt;
+using isp::ReadInstruction;
+using isp::WriteInstruction;
+
 constexpr std::uint16_t LowHalf(std::uint32_t word) { return static_cast<std::uint16_t>(word & 0xFFFF); }
 constexpr std::uint16_t HighHalf(std::uint32_t word) { return static_cast<std::uint16_t>(word >> 16); }
 constexpr std::uint16_t Pair(std::uint8_t low, std::uint8_t high) { return static_cast<std::uint16_t>((high << 8) | low); }

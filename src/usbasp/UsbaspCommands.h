@@ -1,7 +1,7 @@
 #pragma once
 
+#include "isp/SerialProgramming.h"
 #include "link/ProgrammerLink.h"
-#include "usbasp/SerialProgramming.h"
 #include "usbasp/UsbaspCodes.h"
 
 #include <array>
@@ -14,6 +14,10 @@ namespace liron::usbasp {
 
 using liron::ControlSetup;
 using liron::kShortTransfer;
+// The instructions it carries, one a transfer.
+using isp::ConfigurationByte;
+using isp::Instruction;
+using isp::InstructionAnswer;
 
 // Carries one control transfer into or out of `data` (setup.length bytes) and returns its
 // result: the bytes moved, negative when it failed, kShortTransfer when it moved fewer.

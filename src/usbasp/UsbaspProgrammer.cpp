@@ -3,6 +3,7 @@
 #include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
 #include "link/StatusLog.h"
+#include "usbasp/UsbaspMessages.h"
 
 #include <QCoreApplication>
 
@@ -11,7 +12,7 @@
 namespace liron {
 
 namespace {
-using usbasp::ConfigurationByte;
+using isp::ConfigurationByte;
 
 // The longest waits the chips' data sheets give: a chip erase (tWD_ERASE, 9 ms) and a fuse or
 // lock byte (tWD_FUSE, 4.5 ms). The firmware waits for a page and for the EEPROM bytes of a
@@ -48,7 +49,12 @@ LinkTarget UsbaspProgrammer::DeviceTarget()
 {
     return {{usbasp::kVendorId, usbasp::kProductId, usbasp::kManufacturerString, usbasp::kProductString},
             false,
-            Message::usbaspConnected};
+            usbasp::Message::connected};
+}
+
+ProgrammerRefusals UsbaspProgrammer::Refusals() const
+{
+    return {.no1882 = usbasp::Message::no1882, .noExtendedErase = usbasp::Message::noExtendedErase};
 }
 
 bool UsbaspProgrammer::Checked(bool ok)
@@ -110,7 +116,7 @@ void UsbaspProgrammer::RefuseSeries1882()
 {
     // The family has no AVR serial programming.
     link_.Log().SetColour(LogColour::Red);
-    link_.Log().Append(Message::usbaspNo1882);
+    link_.Log().Append(usbasp::Message::no1882);
 }
 
 bool UsbaspProgrammer::EnterProgramming(RefusalOrder order)
@@ -294,6 +300,32 @@ void UsbaspProgrammer::WriteLockBits(std::uint8_t value)
     LeaveProgrammingMode();
 }
 
+namespace {
+
+std::vector<double> SckFrequencies(bool has3MHz)
+{
+    std::vector<double> settings;
+    for (const usbasp::SckSetting& setting : usbasp::SckSettingsOffered(has3MHz)) {
+        settings.push_back(setting.hz);
+    }
+    return settings;
+}
+
+// The setting SetIspClock makes for `hz`: below the slowest, the slowest, as the firmware's
+// own choice would be far faster.
+usbasp::SckSetting SckSettingSet(double hz, bool has3MHz)
+{
+    return usbasp::SckSettingFor(hz, has3MHz).value_or(usbasp::kSckSettings.back());
+}
+
+}  // namespace
+
+std::vector<double> UsbaspProgrammer::IspClocks() { return SckFrequencies(false); }
+
+std::vector<double> UsbaspProgrammer::IspClockSettings() const { return SckFrequencies(has3MHz_); }
+
+void UsbaspProgrammer::ExpectIspClock(double hz) { expectedIspClockHz_ = hz; }
+
 std::optional<double> UsbaspProgrammer::IspClockFor(double hz) const
 {
     const std::optional<usbasp::SckSetting> setting = usbasp::SckSettingFor(hz, has3MHz_);
@@ -306,8 +338,7 @@ std::optional<double> UsbaspProgrammer::IspClockFor(double hz) const
 double UsbaspProgrammer::SetIspClock(double hz)
 {
     Settle();
-    // Below the slowest setting, the slowest: the firmware's own choice would be far faster.
-    const usbasp::SckSetting setting = usbasp::SckSettingFor(hz, has3MHz_).value_or(usbasp::kSckSettings.back());
+    const usbasp::SckSetting setting = SckSettingSet(hz, has3MHz_);
     // Every chip selection asks for its family's clock again: a setting already made is not sent.
     if (sckHz_ == setting.hz) {
         return setting.hz;
@@ -315,7 +346,10 @@ double UsbaspProgrammer::SetIspClock(double hz)
     if (!Checked(commands_.SetIspSck(setting))) {
         return 0.0;
     }
-    ReportSck(setting.hz);
+    // Whether the firmware offers 3 MHz is known only now, so the expected setting is found here.
+    if (!expectedIspClockHz_ || SckSettingSet(*expectedIspClockHz_, has3MHz_).hz == setting.hz) {
+        ReportSck(setting.hz);
+    }
     sckHz_ = setting.hz;
     return setting.hz;
 }

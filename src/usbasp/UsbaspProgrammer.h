@@ -17,6 +17,7 @@ public:
     explicit UsbaspProgrammer(ProgrammerLink& link);
 
     ProgrammerAbilities Abilities() const override { return {}; }
+    ProgrammerRefusals Refusals() const override;
     ProgrammerLink& Link() override { return link_; }
     LinkTarget Target() const override { return DeviceTarget(); }
     static LinkTarget DeviceTarget();
@@ -47,6 +48,10 @@ public:
     std::uint8_t ReadLockBits() override;
     void WriteLockBits(std::uint8_t value) override;
 
+    // Its ISP clock settings before a firmware is asked what it offers: without 3 MHz.
+    static std::vector<double> IspClocks();
+    std::vector<double> IspClockSettings() const override;
+    void ExpectIspClock(double hz) override;
     std::optional<double> IspClockFor(double hz) const override;
     double SetIspClock(double hz) override;
 
@@ -83,6 +88,8 @@ private:
     bool programming_ = false;      // the chip took the programming-enable instruction since CONNECT
     bool keepProgramming_ = false;
     std::optional<double> sckHz_;
+    // The clock the run will ask for (-B): only its setting is reported.
+    std::optional<double> expectedIspClockHz_;
     ReadAhead readAhead_;
     PendingEeprom pendingEeprom_;
 };

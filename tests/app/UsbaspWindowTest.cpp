@@ -32,6 +32,15 @@ protected:
         form->Log().Clear();
     }
     void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+    QStringList ListItems(const char* list) const
+    {
+        QStringList items;
+        const auto* box = Find<QComboBox>(list);
+        for (int index = 0; index < box->count(); ++index) {
+            items << box->itemText(index);
+        }
+        return items;
+    }
     // Whether the controls of what only the Liron programmer does are offered.
     bool LironControlsEnabled() const
     {
@@ -66,7 +75,7 @@ TEST_F(UsbaspWindowTest, StartsWithoutTheTargetClockAndResetAndKeepsThemOffForEv
         EXPECT_EQ(Find<QComboBox>("ComboBox8")->isEnabled(), !Is1882(model));
     }
     Choose("ComboBox7", 1);
-    EXPECT_EQ(Find<QComboBox>("ComboBox8")->currentText(), QStringLiteral("125кГц"));
+    EXPECT_EQ(Find<QComboBox>("ComboBox8")->currentText(), QStringLiteral("93,75кГц"));
     EXPECT_EQ(Find<QComboBox>("ComboBox9")->currentText(), QStringLiteral("1МГц"));
     EXPECT_FALSE(LironControlsEnabled());
 }
@@ -78,9 +87,24 @@ TEST_F(UsbaspWindowTest, IspListAsksTheUsbaspForTheFrequency)
     auto* list = Find<QComboBox>("ComboBox8");
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Up);
-    EXPECT_EQ(list->currentText(), QStringLiteral("250кГц"));
+    EXPECT_EQ(list->currentText(), QStringLiteral("187,5кГц"));
     EXPECT_EQ(usbasp.SckCode(), 9);
     EXPECT_EQ(LogLines(), QStringList{"Частота ISP программатора USBasp: 187500 Гц"});
+}
+
+// The list is the USBasp's own settings (its firmware here offers no 3 MHz), and the entry shown
+// is the one the log names.
+TEST_F(UsbaspWindowTest, IspListShowsTheUsbaspsOwnSettings)
+{
+    StartOnUsbasp();
+    EXPECT_EQ(ListItems("ComboBox8"), (QStringList{"1,5МГц", "750кГц", "375кГц", "187,5кГц", "93,75кГц", "32кГц",
+                                                    "16кГц", "8кГц", "4кГц", "2кГц", "1кГц", "500Гц"}));
+    EXPECT_EQ(Find<QComboBox>("ComboBox8")->currentText(), QStringLiteral("93,75кГц"));
+    usbasp.ClearRecord();
+    form->Log().Clear();
+    Choose("ComboBox8", 11);
+    EXPECT_EQ(usbasp.SckCode(), 1);
+    EXPECT_EQ(LogLines(), QStringList{"Частота ISP программатора USBasp: 500 Гц"});
 }
 
 TEST_F(UsbaspWindowTest, FlashAndEepromWritesReadsAndEraseOnAnAtmega16)
@@ -228,10 +252,15 @@ TEST_F(ProgrammerChoiceTest, ReconnectTakesTheLironProgrammerFirstAndTheUsbaspWh
     EXPECT_TRUE(Find<QToolButton>("SpeedButton2")->isEnabled());
     Choose("ComboBox9", 0);
 
+    const QStringList lironClocks{"2МГц", "1МГц", "500кГц", "250кГц", "125кГц", "62,5кГц", "5кГц"};
+    EXPECT_EQ(ListItems("ComboBox8"), lironClocks);
+
     lironUsb.SetPresent(false);
     Reconnect();
     EXPECT_EQ(LogLines(), (QStringList{kUsbaspConnected, "Частота ISP программатора USBasp: 93750 Гц"}));
     EXPECT_STREQ(form->ChosenProgrammer().name, "usbasp");
+    EXPECT_EQ(ListItems("ComboBox8").size(), 12);
+    EXPECT_EQ(Find<QComboBox>("ComboBox8")->currentText(), QStringLiteral("93,75кГц"));
     EXPECT_FALSE(LironControlsEnabled());
     EXPECT_EQ(Find<QComboBox>("ComboBox9")->currentText(), QStringLiteral("4МГц"));
 
@@ -239,6 +268,8 @@ TEST_F(ProgrammerChoiceTest, ReconnectTakesTheLironProgrammerFirstAndTheUsbaspWh
     lironUsb.SetPresent(true);
     Reconnect();
     EXPECT_EQ(LogLines(), QStringList{"USB программатор подключен"});
+    EXPECT_EQ(ListItems("ComboBox8"), lironClocks);
+    EXPECT_EQ(Find<QComboBox>("ComboBox8")->currentText(), QStringLiteral("125кГц"));
     EXPECT_TRUE(Find<QComboBox>("ComboBox9")->isEnabled());
     EXPECT_TRUE(Find<QToolButton>("SpeedButton2")->isEnabled());
     Choose("ComboBox7", ListIndex(ChipModel::Vm1t1882));

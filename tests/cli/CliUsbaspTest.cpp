@@ -156,6 +156,21 @@ TEST_F(CliUsbaspChoice, TheClockIsTheUsbaspsOwnSettingNotFaster)
     EXPECT_TRUE(slow.err.contains(QStringLiteral("-B 5000: slower than the slowest ISP clock of the programmer")));
 }
 
+// The connection's own setting comes before -B is set; only the setting -B makes is said.
+TEST_F(CliUsbaspChoice, TheClockIsSaidOnce)
+{
+    const Finished fast = Cli("-c usbasp --emulate=chip.json -p m16 -B 1");
+    EXPECT_EQ(fast.exit, 0) << fast.err.toStdString();
+    EXPECT_EQ(fast.out.count(QStringLiteral("clock")) + fast.err.count(QStringLiteral("clock")), 1)
+        << fast.out.toStdString() << "\n---\n" << fast.err.toStdString();
+    EXPECT_TRUE((fast.out + fast.err).contains(QStringLiteral("USBasp ISP clock: 750000 Hz\n")));
+    const Finished unknown = Cli("-c usbasp --emulate=chip.json -p m16 -B fast");
+    EXPECT_EQ(unknown.exit, 2);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("-B fast: unknown ISP clock (1.5MHz, 750kHz, 375kHz, 187.5kHz, "
+                                                    "93.75kHz, 32kHz, 16kHz, 8kHz, 4kHz, 2kHz, 1kHz, 500Hz)")))
+        << unknown.err.toStdString();
+}
+
 TEST_F(CliUsbaspChoice, WhatAUsbaspCannotDoIsRefusedBeforeAnythingIsSent)
 {
     struct Case {

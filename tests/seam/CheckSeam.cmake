@@ -16,11 +16,11 @@ if(NOT above_seam)
   message(FATAL_ERROR "no sources found under ${SOURCE_DIR}/src")
 endif()
 
-# One programmer's headers: its folder (the USBasp's is usbasp/), and the wire of the programmer
-# the link was built for.
-set(programmer_include [[#include "(programmers/[a-z0-9_]+/|usbasp/|link/(DeviceCommands|ProtocolCommands|Packets)\.h)]])
+# One programmer's headers: its folder (the USBasp's is usbasp/), the AVR serial-programming
+# instructions the programmers carry (isp/), and the wire of the programmer the link was built for.
+set(programmer_include [[#include "(programmers/[a-z0-9_]+/|usbasp/|isp/|link/(DeviceCommands|ProtocolCommands|Packets)\.h)]])
 # What only a programmer's own code names: its commands, packets and codes.
-set(programmer_name [[(DeviceCommands|CommandPacket|ReplyPacket|MakePacket|Opcode::|Subcode::|kPacketSize|pageKind|eraseCode|kBootPageKind|usbasp::|UsbaspCommands|SckSetting)]])
+set(programmer_name [[(DeviceCommands|CommandPacket|ReplyPacket|MakePacket|Opcode::|Subcode::|kPacketSize|pageKind|eraseCode|kBootPageKind|usbasp::|isp::|SerialInstruction|UsbaspCommands|UsbaspMessages|SckSetting)]])
 
 set(faults "")
 foreach(source IN LISTS above_seam)

@@ -149,6 +149,16 @@ std::uint8_t LironProgrammer::ReadLockBits() { return commands_.ReadLockBits(); 
 
 void LironProgrammer::WriteLockBits(std::uint8_t value) { commands_.WriteLockBits(value); }
 
+std::vector<double> LironProgrammer::IspClocks()
+{
+    std::vector<double> settings;
+    settings.reserve(kLironIspClockCodes.size());
+    for (const LironClockCode& entry : kLironIspClockCodes) {
+        settings.push_back(entry.hz);
+    }
+    return settings;
+}
+
 std::optional<double> LironProgrammer::IspClockFor(double hz) const
 {
     const LironClockCode* entry = LironClockFor(kLironIspClockCodes, hz);

@@ -40,6 +40,9 @@ public:
     std::uint8_t ReadLockBits() override;
     void WriteLockBits(std::uint8_t value) override;
 
+    // Its ISP clock settings, the same whichever programmer of its kind is found.
+    static std::vector<double> IspClocks();
+    std::vector<double> IspClockSettings() const override { return IspClocks(); }
     std::optional<double> IspClockFor(double hz) const override;
     double SetIspClock(double hz) override;
     void SetTargetClock(double hz) override;

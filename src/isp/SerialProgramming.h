@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
-namespace liron::usbasp {
+namespace liron::isp {
 
-// The four bytes of an AVR serial-programming instruction, as the data sheets give them; the
-// chip answers four bytes, the one it reads out last.
+// The AVR serial-programming instructions, as the data sheets give them: every programmer that
+// carries them to the chip (the USBasp one by one, the Liron programmer inside its packets) and
+// their emulators take them from here, so that they are written once. Four bytes each; the chip
+// answers four bytes, the one it reads out last.
 using Instruction = std::array<std::uint8_t, 4>;
 using InstructionAnswer = std::array<std::uint8_t, 4>;
 inline constexpr std::size_t kAnswerDataAt = 3;
@@ -67,4 +70,4 @@ constexpr Instruction WriteInstruction(ConfigurationByte which, std::uint8_t val
     return {kWrite, kWriteLockBits, 0x00, value};
 }
 
-}  // namespace liron::usbasp
+}  // namespace liron::isp
