@@ -106,6 +106,10 @@ public:
     // Why, as "cannot write standard output: No space left on device".
     QString FailureText() const { return failure_; }
     int Verbosity() const { return settings_.verbose; }
+    int Quell() const { return settings_.quiet; }
+    // The terminal's verbose and quell: the levels of -v and -q from here on.
+    void SetVerbosity(int level) { settings_.verbose = level; }
+    void SetQuell(int level) { settings_.quiet = level; }
 
 private:
     struct HeldSummary {

@@ -1,9 +1,15 @@
 #include "cli/Terminal.h"
 
 #include "cli/Console.h"
+#include "cli/ImageIo.h"
 #include "cli/Texts.h"
+#include "image/HexArray.h"
 
 #include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -12,6 +18,8 @@ namespace liron::cli {
 namespace {
 
 constexpr std::uint32_t kDumpLength = 256;
+// A file that includes itself would never end.
+constexpr int kIncludeDepth = 16;
 
 }  // namespace
 
@@ -57,6 +65,19 @@ QString Terminal::Run(const TerminalCommand& command)
         reason = Flush();
         quitted_ = true;
         break;
+    case TerminalVerb::Save:
+        reason = Save(command);
+        break;
+    case TerminalVerb::Include:
+        reason = Include(command.file);
+        break;
+    case TerminalVerb::Verbose:
+    case TerminalVerb::Quell:
+        reason = Level(command);
+        break;
+    case TerminalVerb::Sck:
+        reason = host_.SetIspClock(*command.clockHz, command.file);
+        break;
     case TerminalVerb::Unsupported:
         reason = CliText::tr("this command is not in liron-cli's terminal yet");
         break;
@@ -66,6 +87,14 @@ QString Terminal::Run(const TerminalCommand& command)
 
 bool Terminal::RunInput(std::FILE* input, bool prompt)
 {
+    RunLines(input, prompt);
+    // The end of the input is a quit: what is cached is written.
+    return quitted_ || Flush().isEmpty();
+}
+
+bool Terminal::RunLines(std::FILE* input, bool prompt)
+{
+    bool ok = true;
     QByteArray line;
     while (!quitted_) {
         if (prompt) {
@@ -82,17 +111,75 @@ bool Terminal::RunInput(std::FILE* input, bool prompt)
         const ParsedTerminalCommand parsed = ParseTerminalCommand(QString::fromUtf8(line).trimmed(), model_);
         if (!parsed.error.isEmpty()) {
             host_.Complain(parsed.error);
+            ok = false;
             continue;
         }
         if (const QString reason = Run(parsed.command); !reason.isEmpty()) {
             host_.Complain(QStringLiteral("%1: %2").arg(parsed.command.line, reason));
+            ok = false;
         }
         if (c == EOF) {
             break;
         }
     }
-    // The end of the input is a quit: what is cached is written.
-    return quitted_ || Flush().isEmpty();
+    return ok;
+}
+
+QString Terminal::Include(const QString& file)
+{
+    if (includeDepth_ >= kIncludeDepth) {
+        return CliText::tr("%1: included more than %2 deep").arg(file).arg(kIncludeDepth);
+    }
+    std::FILE* input = std::fopen(QFile::encodeName(file).constData(), "r");
+    if (input == nullptr) {
+        return CliText::tr("cannot open %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    ++includeDepth_;
+    const bool ok = RunLines(input, false);
+    --includeDepth_;
+    std::fclose(input);
+    return ok ? QString() : CliText::tr("a command of %1 failed (see the lines above)").arg(file);
+}
+
+QString Terminal::Save(const TerminalCommand& command)
+{
+    const Memory memory = *command.memory;
+    const std::optional<std::vector<std::uint8_t>> contents = Contents(memory);
+    if (!contents) {
+        return CliText::tr("%1 could not be read").arg(MemoryName(memory));
+    }
+    Update update;
+    update.argument = command.line;
+    update.memory = memory;
+    update.op = MemoryOp::Read;
+    update.file = command.file;
+    update.format = *command.format;
+    const auto first = contents->begin() + *command.address;
+    const std::vector<std::uint8_t> bytes(first, first + *command.length);
+    if (IsByteMemory(memory)) {
+        return SaveValues(update, bytes);
+    }
+    // The segment is its own file, from address 0, as the bytes of a raw read would be.
+    HexArray image;
+    image.SetRowCount(static_cast<int>(bytes.size()) / kBytesPerRow + 1);
+    for (std::size_t address = 0; address < bytes.size(); ++address) {
+        image.PutByte(static_cast<std::uint32_t>(address), bytes[address]);
+    }
+    return SaveImage(update, static_cast<int>(bytes.size()), image);
+}
+
+QString Terminal::Level(const TerminalCommand& command)
+{
+    const bool verbose = command.verb == TerminalVerb::Verbose;
+    if (!command.level) {
+        host_.Print((verbose ? CliText::tr("Verbosity level: %1\n") : CliText::tr("Quell level: %1\n"))
+                        .arg(verbose ? host_.Verbosity() : host_.Quell()));
+        return {};
+    }
+    verbose ? host_.SetVerbosity(*command.level) : host_.SetQuell(*command.level);
+    host_.Print((verbose ? CliText::tr("New verbosity level: %1\n") : CliText::tr("New quell level: %1\n"))
+                    .arg(*command.level));
+    return {};
 }
 
 QString Terminal::Flush()

@@ -1,5 +1,6 @@
 #include "cli/TerminalCommands.h"
 
+#include "cli/Listings.h"
 #include "cli/Plan.h"
 #include "cli/Texts.h"
 
@@ -23,6 +24,7 @@ constexpr std::array<CommandEntry, 26> kCommands = {{
     {"dump", TerminalVerb::Dump, QT_TRANSLATE_NOOP("LironCli", "show a memory as hex and ASCII: dump MEMORY [ADDRESS [LENGTH]]")},
     {"read", TerminalVerb::Dump, QT_TRANSLATE_NOOP("LironCli", "the same as dump")},
     {"write", TerminalVerb::Write, QT_TRANSLATE_NOOP("LironCli", "write bytes, numbers and strings: write MEMORY ADDRESS DATA...; flash and eeprom are cached")},
+    {"save", TerminalVerb::Save, QT_TRANSLATE_NOOP("LironCli", "write a memory to a file, raw binary unless a format letter follows: save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]")},
     {"flush", TerminalVerb::Flush, QT_TRANSLATE_NOOP("LironCli", "write the cached flash and eeprom bytes to the chip")},
     {"abort", TerminalVerb::Abort, QT_TRANSLATE_NOOP("LironCli", "drop the cached flash and eeprom bytes")},
     {"erase", TerminalVerb::Erase, QT_TRANSLATE_NOOP("LironCli", "erase the chip; drops the cached bytes")},
@@ -33,19 +35,18 @@ constexpr std::array<CommandEntry, 26> kCommands = {{
     {"?", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "the same as help")},
     {"quit", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "write the cached bytes and leave the terminal")},
     {"q", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "the same as quit")},
-    {"save", TerminalVerb::Unsupported, ""},
+    {"include", TerminalVerb::Include, QT_TRANSLATE_NOOP("LironCli", "run the commands of a file as if they were typed: include FILE")},
+    {"verbose", TerminalVerb::Verbose, QT_TRANSLATE_NOOP("LironCli", "show or set the level of -v: verbose [LEVEL]")},
+    {"quell", TerminalVerb::Quell, QT_TRANSLATE_NOOP("LironCli", "show or set the level of -q: quell [LEVEL]")},
+    {"sck", TerminalVerb::Sck, QT_TRANSLATE_NOOP("LironCli", "set the ISP clock as -B does: sck PERIOD_US|FREQUENCY")},
     {"pgerase", TerminalVerb::Unsupported, ""},
-    {"include", TerminalVerb::Unsupported, ""},
     {"send", TerminalVerb::Unsupported, ""},
     {"parms", TerminalVerb::Unsupported, ""},
     {"vtarg", TerminalVerb::Unsupported, ""},
     {"varef", TerminalVerb::Unsupported, ""},
     {"fosc", TerminalVerb::Unsupported, ""},
-    {"sck", TerminalVerb::Unsupported, ""},
     {"spi", TerminalVerb::Unsupported, ""},
     {"pgm", TerminalVerb::Unsupported, ""},
-    {"verbose", TerminalVerb::Unsupported, ""},
-    {"quell", TerminalVerb::Unsupported, ""},
 }};
 
 // The words of a line: spaces and commas part them, quotes keep a string whole.
@@ -298,8 +299,12 @@ QString ParseDump(const QStringList& words, ChipModel model, TerminalCommand& co
 
 QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& command)
 {
-    if (words.size() < 4) {
-        return CliText::tr("usage: write MEMORY ADDRESS DATA...");
+    // avrdude 7.2's fill: a last word "..." makes the third the length, filled with the data
+    // and then the last item again and again.
+    const bool fill = !words.isEmpty() && words.back() == u"...";
+    if (words.size() < (fill ? 6 : 4)) {
+        return fill ? CliText::tr("usage: write MEMORY ADDRESS LENGTH DATA... ...")
+                    : CliText::tr("usage: write MEMORY ADDRESS DATA...");
     }
     bool ambiguous = false;
     command.memory = FindMemory(words[1], model, ambiguous);
@@ -314,13 +319,38 @@ QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& c
     if (!command.address) {
         return AddressError(words[2], *command.memory, size);
     }
-    for (qsizetype index = 3; index < words.size(); ++index) {
+    std::optional<std::uint32_t> fillLength;
+    if (fill) {
+        const std::optional<Integer> length = ReadInteger(words[3]);
+        // A negative length ends the run that many bytes below the end of the memory.
+        const long long wanted = !length ? -1
+                                 : length->negative
+                                     ? static_cast<long long>(size) - static_cast<long long>(length->magnitude) -
+                                           *command.address + 1
+                                     : static_cast<long long>(std::min<std::uint64_t>(length->magnitude, 1U << 30));
+        if (!length || wanted < 1 || wanted > size - static_cast<long long>(*command.address)) {
+            return CliText::tr("%1: the length must be from 1 to %2, the bytes from 0x%3 to the end of %4")
+                .arg(words[3])
+                .arg(size - static_cast<long long>(*command.address))
+                .arg(*command.address, 4, 16, QLatin1Char('0'))
+                .arg(MemoryName(*command.memory));
+        }
+        fillLength = static_cast<std::uint32_t>(wanted);
+    }
+    std::vector<std::uint8_t> last;
+    for (qsizetype index = fill ? 4 : 3; index < words.size() - (fill ? 1 : 0); ++index) {
         QString error;
-        const std::vector<std::uint8_t> bytes = DataItemBytes(words[index], error);
+        last = DataItemBytes(words[index], error);
         if (!error.isEmpty()) {
             return error;
         }
-        command.data.insert(command.data.end(), bytes.begin(), bytes.end());
+        command.data.insert(command.data.end(), last.begin(), last.end());
+    }
+    if (fillLength) {
+        while (command.data.size() < *fillLength) {
+            command.data.insert(command.data.end(), last.begin(), last.end());
+        }
+        command.data.resize(*fillLength);
     }
     if (*command.address + command.data.size() > static_cast<std::size_t>(size)) {
         return CliText::tr("%n byte(s) from 0x%1 run past the end of %2 (%3 bytes)", nullptr,
@@ -329,6 +359,80 @@ QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& c
             .arg(MemoryName(*command.memory))
             .arg(size);
     }
+    return {};
+}
+
+QString ParseSave(const QStringList& words, ChipModel model, TerminalCommand& command)
+{
+    if (words.size() != 3 && words.size() != 5) {
+        return CliText::tr("usage: save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]");
+    }
+    bool ambiguous = false;
+    command.memory = FindMemory(words[1], model, ambiguous);
+    if (!command.memory) {
+        return CliText::tr("%1: no such memory on the %2 (part lists them)").arg(words[1], ChipLabel(model));
+    }
+    const int size = MemorySize(model, *command.memory);
+    command.address = 0;
+    command.length = static_cast<std::uint32_t>(size);
+    if (words.size() == 5) {
+        command.address = ReadAddress(words[2], size);
+        if (!command.address) {
+            return AddressError(words[2], *command.memory, size);
+        }
+        const std::optional<Integer> length = ReadInteger(words[3]);
+        if (!length || length->negative || length->magnitude == 0 ||
+            length->magnitude > static_cast<std::uint64_t>(size) - *command.address) {
+            return CliText::tr("%1: the length must be from 1 to %2, the bytes from 0x%3 to the end of %4")
+                .arg(words[3])
+                .arg(size - static_cast<long long>(*command.address))
+                .arg(*command.address, 4, 16, QLatin1Char('0'))
+                .arg(MemoryName(*command.memory));
+        }
+        command.length = static_cast<std::uint32_t>(length->magnitude);
+    }
+    Update update;
+    update.memory = *command.memory;
+    const QString& target = words.back();
+    if (QString why = ReadOutputFile(target, update); !why.isEmpty()) {
+        return QStringLiteral("%1: %2").arg(target, why);
+    }
+    // Raw binary unless a letter says otherwise, as avrdude saves.
+    const bool named = target.size() >= 2 && target[target.size() - 2] == QLatin1Char(':');
+    command.file = update.file;
+    command.format = named ? update.format : Format::RawBinary;
+    return {};
+}
+
+// verbose and quell: the level to set, none to show it.
+QString ParseLevel(const QStringList& words, TerminalCommand& command)
+{
+    if (words.size() > 2) {
+        return CliText::tr("usage: %1 [LEVEL]").arg(words[0].toLower());
+    }
+    if (words.size() == 2) {
+        const std::optional<Integer> level = ReadInteger(words[1]);
+        if (!level || level->negative || level->magnitude > 100) {
+            return CliText::tr("%1: the level must be a number from 0 to 100").arg(words[1]);
+        }
+        command.level = static_cast<int>(level->magnitude);
+    }
+    return {};
+}
+
+QString ParseSck(const QStringList& words, ChipModel model, TerminalCommand& command)
+{
+    if (words.size() != 2) {
+        return CliText::tr("usage: sck PERIOD_US|FREQUENCY");
+    }
+    if (Is1882(model)) {
+        return CliText::tr("the %1 runs at a fixed ISP clock").arg(ChipLabel(model));
+    }
+    command.clockHz = IspClockAsked(words[1]);
+    if (!command.clockHz) {
+        return CliText::tr("%1: unknown ISP clock (%2)").arg(words[1], IspClockNames().join(QStringLiteral(", ")));
+    }
+    command.file = words[1];  // as given, for the line that names the clock chosen
     return {};
 }
 
@@ -424,6 +528,23 @@ ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model)
         command.config = std::move(request);
         break;
     }
+    case TerminalVerb::Save:
+        parsed.error = ParseSave(words, model, command);
+        break;
+    case TerminalVerb::Include:
+        if (words.size() != 2) {
+            parsed.error = CliText::tr("usage: include FILE");
+        } else {
+            command.file = words[1];
+        }
+        break;
+    case TerminalVerb::Verbose:
+    case TerminalVerb::Quell:
+        parsed.error = ParseLevel(words, command);
+        break;
+    case TerminalVerb::Sck:
+        parsed.error = ParseSck(words, model, command);
+        break;
     case TerminalVerb::Unsupported:
         parsed.error = CliText::tr("%1: liron-cli's terminal does not have this command yet (help lists the commands "
                                    "it has)")
@@ -479,7 +600,8 @@ QString TerminalHelpText()
     }
     text += CliText::tr("Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them "
                         "little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; \"text\" is "
-                        "written with its closing NUL.\n");
+                        "written with its closing NUL; write MEMORY ADDRESS LENGTH DATA... ... fills LENGTH "
+                        "bytes, the last item repeated.\n");
     return text;
 }
 

@@ -115,6 +115,17 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
         // A negative address counts from the end; 07 is octal.
         {{"write eeprom -2 0b1 010", "dump eeprom -4 4"},
          "01fc  fc fd 01 08                                       |....            |\n\n"},
+        // The fill: LENGTH bytes, the last item repeated; a negative length ends that many
+        // bytes below the end.
+        {{"write eeprom 0 10 0x1234 'A' ...", "dump eeprom 0 16"},
+         "0000  34 12 41 41 41 41 41 41  41 41 69 6e 61 6c 0a 00  |4.AAAAAAAAinal .|\n\n"},
+        {{"write eeprom -6 -1 \"ab\" ...", "dump eeprom -8 8"},
+         "01f8  f8 f9 61 62 00 61 62 00                           |..ab.ab.        |\n\n"},
+        {{"write eeprom 0x20 3 0x0102 ...", "dump eeprom 0x20 4"},
+         "0020  02 01 02 23                                       |...#            |\n\n"},
+        {{"verbose", "verbose 2", "verbose", "quell", "quell 1"},
+         "Verbosity level: 0\nNew verbosity level: 2\nVerbosity level: 2\nQuell level: 0\nNew quell level: 1\n"},
+        {{"sck 8", "sck 93.75kHz"}, ""},
         {{"dump lfuse"}, "0000  e1                                                |.               |\n\n"},
         // config: the fields by avrdude's names, each line one that can be typed back.
         {{"config"},
@@ -233,9 +244,24 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
     const Case cases[] = {
         {{"-T", "write eeprom 0 1", "-T", "dupm"}, "liron-cli: -T dupm: dupm: unknown command (help lists the commands)\n"},
         {{"-T", "s"}, "liron-cli: -T s: s: ambiguous command (help lists the commands)\n"},
-        {{"-T", "save eeprom x.bin"},
-         "liron-cli: -T save eeprom x.bin: save: liron-cli's terminal does not have this command yet (help lists the "
+        {{"-T", "pgerase flash 0"},
+         "liron-cli: -T pgerase flash 0: pgerase: liron-cli's terminal does not have this command yet (help lists the "
          "commands it has)\n"},
+        {{"-T", "save eeprom x.bin:q"}, "liron-cli: -T save eeprom x.bin:q: x.bin:q: 'q' is not a format (a, i, s, r, e, m, h, d)\n"},
+        {{"-T", "save eeprom x.bin:m"},
+         "liron-cli: -T save eeprom x.bin:m: x.bin:m: immediate values (m) are for writing and verifying\n"},
+        {{"-T", "save eeprom 0x1f0 0x20 x.bin"},
+         "liron-cli: -T save eeprom 0x1f0 0x20 x.bin: 0x20: the length must be from 1 to 16, the bytes from 0x01f0 to "
+         "the end of eeprom\n"},
+        {{"-T", "save eeprom 0 x.bin"}, "liron-cli: -T save eeprom 0 x.bin: usage: save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]\n"},
+        {{"-T", "write eeprom 0x1fe 3 1 ..."},
+         "liron-cli: -T write eeprom 0x1fe 3 1 ...: 3: the length must be from 1 to 2, the bytes from 0x01fe to the "
+         "end of eeprom\n"},
+        {{"-T", "write eeprom 0 4 ..."}, "liron-cli: -T write eeprom 0 4 ...: usage: write MEMORY ADDRESS LENGTH DATA... ...\n"},
+        {{"-T", "verbose -1"}, "liron-cli: -T verbose -1: -1: the level must be a number from 0 to 100\n"},
+        {{"-T", "sck fast"},
+         "liron-cli: -T sck fast: fast: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)\n"},
+        {{"-T", "include"}, "liron-cli: -T include: usage: include FILE\n"},
         {{"-T", "dump eprom"}, "liron-cli: -T dump eprom: eprom: no such memory on the ATmega16 (part lists them)\n"},
         {{"-T", "dump flash 0x4000"},
          "liron-cli: -T dump flash 0x4000: flash address 0x4000 is out of range [0, 0x3fff]\n"},
@@ -341,6 +367,41 @@ TEST_F(CliTerminalCommands, TheListingOfConfigCanBeFedBack)
     ASSERT_EQ(fed.exit, 0) << fed.err.toStdString();
     const Finished read = Cli({"-p", "m16", "--emulate=other.json", "-U", "lfuse:r:-:h", "-U", "hfuse:r:-:h"});
     EXPECT_EQ(read.out, QStringLiteral("0xd0\n0xd0\n"));
+    // The same listing as a file, through include.
+    WriteFile(QStringLiteral("listing.txt"), listing.out.toUtf8());
+    const Finished included = Cli({"-p", "m16", "--emulate=third.json", "-T", "include listing.txt"});
+    ASSERT_EQ(included.exit, 0) << included.err.toStdString();
+    const Finished third = Cli({"-p", "m16", "--emulate=third.json", "-U", "lfuse:r:-:h", "-U", "hfuse:r:-:h"});
+    EXPECT_EQ(third.out, QStringLiteral("0xd0\n0xd0\n"));
+}
+
+// save writes what the terminal sees (the chip, with the cached writes over it) through -U's
+// writer: raw binary unless a letter names the format; include runs a file's lines as typed.
+TEST_F(CliTerminalCommands, SaveWritesThroughTheReadsWriterAndIncludeRunsAFile)
+{
+    WriteFile(QStringLiteral("cmds.txt"), "# patch\nwrite eeprom 1 0x49\nsave eeprom 0 4 head.bin\nconfig eesave=ee_preserved\n");
+    const Finished run = Run({"-U", "eeprom:r:read.hex:i", "-T", "save eeprom whole.bin", "-T", "save eeprom saved.hex:i",
+                              "-T", "save hfuse fuse.txt:h", "-T", "include cmds.txt", "-T", "save eeprom 0x1fe 2 tail.bin"});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("whole.bin")), eeprom);
+    EXPECT_EQ(ReadFile(QStringLiteral("saved.hex")), ReadFile(QStringLiteral("read.hex")));
+    EXPECT_EQ(ReadFile(QStringLiteral("fuse.txt")), QByteArray("0xd9\n"));
+    EXPECT_EQ(ReadFile(QStringLiteral("head.bin")), QByteArray("LIro"));
+    EXPECT_EQ(ReadFile(QStringLiteral("tail.bin")), QByteArray("\xfe\xff"));
+    QByteArray patched = eeprom;
+    patched[1] = 'I';
+    EXPECT_EQ(ChipMemory("eeprom"), patched);
+    EXPECT_EQ(ChipMemory("hfuse"), QByteArray("\xd1"));
+
+    // A line of the file that fails fails the -T and the run: the bytes it cached are not written.
+    WriteFile(QStringLiteral("bad.txt"), "write eeprom 2 0x52\nfoo\n");
+    const Finished bad = Run({"-T", "include bad.txt"});
+    EXPECT_EQ(bad.exit, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("liron-cli: foo: unknown command (help lists the commands)\n")))
+        << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("include bad.txt: a command of bad.txt failed (see the lines above)")))
+        << bad.err.toStdString();
+    EXPECT_EQ(ChipMemory("eeprom"), patched);
 }
 
 // The fields of the other parts: avrdude's names where avrdude has the part (the 1887 series
