@@ -107,6 +107,11 @@ private:
     bool EraseChip() override;
     void Print(const QString& text) override;
     void Complain(const QString& line) override;
+    void Data(const QString& command, Memory memory, std::uint32_t address,
+              const std::vector<std::uint8_t>& bytes) override
+    {
+        output_.TerminalData(command, MemoryName(memory), address, bytes);
+    }
     int Verbosity() const override { return output_.Verbosity(); }
     void SetVerbosity(int level) override { output_.SetVerbosity(level); }
     int Quell() const override { return output_.Quell(); }

@@ -50,7 +50,7 @@ QString Terminal::Run(const TerminalCommand& command)
         cache_.clear();
         break;
     case TerminalVerb::Signature:
-        reason = Signature();
+        reason = Signature(command.line);
         break;
     case TerminalVerb::Part:
         reason = Part();
@@ -243,6 +243,7 @@ QString Terminal::Dump(const TerminalCommand& command)
         shown[index] = (*contents)[(place.address + index) % size];
     }
     host_.Print(DumpLines(place.address, shown, static_cast<int>(size)) + QLatin1Char('\n'));
+    host_.Data(command.line, memory, place.address, shown);
     place.address = (place.address + place.length) % size;
     lastDump_ = memory;
     return {};
@@ -266,7 +267,7 @@ QString Terminal::Write(const TerminalCommand& command)
     return {};
 }
 
-QString Terminal::Signature()
+QString Terminal::Signature(const QString& line)
 {
     const std::optional<std::vector<std::uint8_t>> signature = host_.ReadMemory(Memory::Signature);
     if (!signature) {
@@ -277,6 +278,7 @@ QString Terminal::Signature()
         text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
     }
     host_.Print(text + QLatin1Char('\n'));
+    host_.Data(line, Memory::Signature, 0, *signature);
     return {};
 }
 

@@ -27,6 +27,9 @@ public:
     virtual bool EraseChip() = 0;
     // The terminal's own output: standard output, as avrdude prints it.
     virtual void Print(const QString& text) = 0;
+    // With --json, the bytes a command showed (dump, sig) as an event of their own; nothing otherwise.
+    virtual void Data(const QString& command, Memory memory, std::uint32_t address,
+                      const std::vector<std::uint8_t>& bytes) = 0;
     // A line that says why a command did not run.
     virtual void Complain(const QString& line) = 0;
     // verbose and quell: the levels of -v and -q for the rest of the run.
@@ -58,7 +61,7 @@ public:
 private:
     QString Dump(const TerminalCommand& command);
     QString Write(const TerminalCommand& command);
-    QString Signature();
+    QString Signature(const QString& line);
     QString Part();
     QString Config(const TerminalCommand& command);
     QString Save(const TerminalCommand& command);

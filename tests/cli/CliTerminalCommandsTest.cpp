@@ -2,6 +2,9 @@
 // command beside what it prints, and every write through the update's own write and verify.
 #include "CliFixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 using liron::testing::CliFixture;
@@ -402,6 +405,32 @@ TEST_F(CliTerminalCommands, SaveWritesThroughTheReadsWriterAndIncludeRunsAFile)
     EXPECT_TRUE(bad.err.contains(QStringLiteral("include bad.txt: a command of bad.txt failed (see the lines above)")))
         << bad.err.toStdString();
     EXPECT_EQ(ChipMemory("eeprom"), patched);
+}
+
+// With --json, standard output holds the events alone: the terminal's text goes to standard
+// error, and the bytes dump and sig show come as events of their own, before the -T's result.
+TEST_F(CliTerminalCommands, WithJsonTheBytesShownAreEvents)
+{
+    const Finished run = Run({"--json", "-T", "sig", "-T", "dump eeprom 0x1fe 2", "-T", "dump eeprom 0 3"});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    QStringList terminal;
+    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        ASSERT_FALSE(event.isEmpty()) << line.toStdString();
+        if (event.value(QStringLiteral("event")) == QStringLiteral("terminal")) {
+            terminal << QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+        }
+    }
+    EXPECT_EQ(terminal.join(QLatin1Char('\n')).toStdString(),
+              R"({"address":0,"command":"sig","event":"terminal","memory":"signature","values":[30,148,3]})"
+              "\n"
+              R"({"address":510,"command":"dump eeprom 0x1fe 2","event":"terminal","memory":"eeprom","values":[254,255]})"
+              "\n"
+              R"({"address":0,"command":"dump eeprom 0 3","event":"terminal","memory":"eeprom","values":[76,105,114]})");
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Device signature = 0x1e9403\n"
+                                                "01fe  fe ff                                             |..              |\n\n"
+                                                "0000  4c 69 72                                          |Lir             |\n\n")))
+        << run.err.toStdString();
 }
 
 // The fields of the other parts: avrdude's names where avrdude has the part (the 1887 series
