@@ -9,7 +9,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <algorithm>
 
@@ -132,7 +131,7 @@ QString Terminal::Include(const QString& file)
     }
     std::FILE* input = std::fopen(QFile::encodeName(file).constData(), "r");
     if (input == nullptr) {
-        return CliText::tr("cannot open %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+        return CliText::tr("cannot open %1: %2").arg(file, SystemReason(errno));
     }
     ++includeDepth_;
     const bool ok = RunLines(input, false);
