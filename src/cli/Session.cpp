@@ -430,6 +430,9 @@ bool Session::RunTerminalStep(std::size_t step)
 {
     const Update& update = plan_.updates[step];
     OperationResult result(update.terminalInput ? QStringLiteral("-t") : QStringLiteral("-T"));
+    // The reads of its command belong to it in the events; a write of it starts its own.
+    output_.Start(result.operation, update.terminalInput ? QJsonObject()
+                                                         : QJsonObject{{QStringLiteral("argument"), update.argument}});
     QElapsedTimer timer;
     timer.start();
     if (update.terminalInput) {

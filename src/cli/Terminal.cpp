@@ -17,8 +17,6 @@ namespace liron::cli {
 namespace {
 
 constexpr std::uint32_t kDumpLength = 256;
-// A file that includes itself would never end.
-constexpr int kIncludeDepth = 16;
 
 }  // namespace
 
@@ -107,7 +105,7 @@ bool Terminal::RunLines(std::FILE* input, bool prompt)
         if (c == EOF && line.isEmpty()) {
             break;
         }
-        const ParsedTerminalCommand parsed = ParseTerminalCommand(QString::fromUtf8(line).trimmed(), model_);
+        const ParsedTerminalCommand parsed = ParseTerminalCommand(QString::fromUtf8(line).trimmed(), model_, includeDepth_);
         if (!parsed.error.isEmpty()) {
             host_.Complain(parsed.error);
             ok = false;
@@ -126,9 +124,6 @@ bool Terminal::RunLines(std::FILE* input, bool prompt)
 
 QString Terminal::Include(const QString& file)
 {
-    if (includeDepth_ >= kIncludeDepth) {
-        return CliText::tr("%1: included more than %2 deep").arg(file).arg(kIncludeDepth);
-    }
     std::FILE* input = std::fopen(QFile::encodeName(file).constData(), "r");
     if (input == nullptr) {
         return CliText::tr("cannot open %1: %2").arg(file, SystemReason(errno));

@@ -83,7 +83,7 @@ private:
     std::map<Memory, std::vector<std::uint8_t>> read_;
     std::map<Memory, std::map<std::uint32_t, std::uint8_t>> cache_;
     bool quitted_ = false;
-    int includeDepth_ = 0;
+    int includeDepth_ = 0;  // how many includes the line being run is within
 };
 
 }  // namespace liron::cli

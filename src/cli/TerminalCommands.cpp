@@ -4,6 +4,8 @@
 #include "cli/Plan.h"
 #include "cli/Texts.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -436,6 +438,35 @@ QString ParseSck(const QStringList& words, ChipModel model, TerminalCommand& com
     return {};
 }
 
+// A file that includes itself would never end.
+constexpr int kIncludeDepth = 16;
+
+// include is read with the other commands, so that a typo in the file refuses a -T before the
+// chip is touched; a file that cannot be read now is said when the command runs.
+QString CheckIncluded(const QString& file, ChipModel model, int depth)
+{
+    if (depth >= kIncludeDepth) {
+        return CliText::tr("%1: included more than %2 deep").arg(file).arg(kIncludeDepth);
+    }
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    int number = 0;
+    while (!input.atEnd()) {
+        ++number;
+        const QString line = QString::fromUtf8(input.readLine()).trimmed();
+        const ParsedTerminalCommand parsed = ParseTerminalCommand(line, model, depth + 1);
+        if (parsed.error.isEmpty()) {
+            continue;
+        }
+        // An include within names the file and line of its own fault.
+        const bool inner = parsed.command.verb == TerminalVerb::Include && !parsed.command.file.isEmpty();
+        return inner ? parsed.error : CliText::tr("%1, line %2: %3").arg(file).arg(number).arg(parsed.error);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DataItemBytes(const QString& item, QString& error)
@@ -495,7 +526,7 @@ std::vector<std::uint8_t> DataItemBytes(const QString& item, QString& error)
     return bytes;
 }
 
-ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model)
+ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model, int depth)
 {
     ParsedTerminalCommand parsed;
     TerminalCommand& command = parsed.command;
@@ -536,6 +567,7 @@ ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model)
             parsed.error = CliText::tr("usage: include FILE");
         } else {
             command.file = words[1];
+            parsed.error = CheckIncluded(command.file, model, depth);
         }
         break;
     case TerminalVerb::Verbose:

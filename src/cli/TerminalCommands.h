@@ -57,7 +57,8 @@ struct ParsedTerminalCommand {
     QString error;  // why the line is not a command: the one line to print
 };
 
-ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model);
+// `depth`: how many includes the line is within; the lines of an included file are checked with it.
+ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model, int depth = 0);
 
 // The bytes of one data item of write, as avrdude 7.2 reads them: a number little-endian in
 // as many bytes as its digits or its suffix (HH, H or S, L, LL) ask, a character 'c', or a

@@ -265,6 +265,12 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
         {{"-T", "sck fast"},
          "liron-cli: -T sck fast: fast: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)\n"},
         {{"-T", "include"}, "liron-cli: -T include: usage: include FILE\n"},
+        // The lines of an included file are read with the -T: a typo there refuses the run.
+        {{"-T", "include typo.txt"},
+         "liron-cli: -T include typo.txt: typo.txt, line 2: dupm: unknown command (help lists the commands)\n"},
+        {{"-T", "include outer.txt"}, "liron-cli: -T include outer.txt: typo.txt, line 2: dupm: unknown command (help "
+                                      "lists the commands)\n"},
+        {{"-T", "include self.txt"}, "liron-cli: -T include self.txt: self.txt: included more than 16 deep\n"},
         {{"-T", "dump eprom"}, "liron-cli: -T dump eprom: eprom: no such memory on the ATmega16 (part lists them)\n"},
         {{"-T", "dump flash 0x4000"},
          "liron-cli: -T dump flash 0x4000: flash address 0x4000 is out of range [0, 0x3fff]\n"},
@@ -308,6 +314,9 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
          "liron-cli: -T write eeprom 0 1: placed before a Flash write, which erases the chip first: the write would "
          "be lost; put it after the -U, or add -D\n"},
     };
+    WriteFile(QStringLiteral("typo.txt"), "write eeprom 0 1\ndupm\n");
+    WriteFile(QStringLiteral("outer.txt"), "write eeprom 1 1\ninclude typo.txt\n");
+    WriteFile(QStringLiteral("self.txt"), "include self.txt\n");
     for (const Case& test : cases) {
         SCOPED_TRACE(test.arguments.join(QLatin1Char(' ')).toStdString());
         const Finished run = Run(test.arguments);
@@ -396,14 +405,16 @@ TEST_F(CliTerminalCommands, SaveWritesThroughTheReadsWriterAndIncludeRunsAFile)
     EXPECT_EQ(ChipMemory("eeprom"), patched);
     EXPECT_EQ(ChipMemory("hfuse"), QByteArray("\xd1"));
 
-    // A line of the file that fails fails the -T and the run: the bytes it cached are not written.
-    WriteFile(QStringLiteral("bad.txt"), "write eeprom 2 0x52\nfoo\n");
+    // A line of the file that fails as it runs fails the -T and the run (0x1c over 0x0c would
+    // need an erase): what the lines after it cache is not written.
+    WriteFile(QStringLiteral("bad.txt"), "write flash 0 0x1c\nflush\nwrite eeprom 2 0x52\n");
     const Finished bad = Run({"-T", "include bad.txt"});
     EXPECT_EQ(bad.exit, 1);
-    EXPECT_TRUE(bad.err.contains(QStringLiteral("liron-cli: foo: unknown command (help lists the commands)\n")))
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("liron-cli: flush: the cached bytes of flash were not written\n")))
         << bad.err.toStdString();
     EXPECT_TRUE(bad.err.contains(QStringLiteral("include bad.txt: a command of bad.txt failed (see the lines above)")))
         << bad.err.toStdString();
+    EXPECT_EQ(ChipMemory("flash"), flash);
     EXPECT_EQ(ChipMemory("eeprom"), patched);
 }
 
@@ -422,11 +433,11 @@ TEST_F(CliTerminalCommands, WithJsonTheBytesShownAreEvents)
         }
     }
     EXPECT_EQ(terminal.join(QLatin1Char('\n')).toStdString(),
-              R"({"address":0,"command":"sig","event":"terminal","memory":"signature","values":[30,148,3]})"
+              R"({"address":0,"command":"sig","event":"terminal","memory":"signature","operation":"-T","values":[30,148,3]})"
               "\n"
-              R"({"address":510,"command":"dump eeprom 0x1fe 2","event":"terminal","memory":"eeprom","values":[254,255]})"
+              R"({"address":510,"command":"dump eeprom 0x1fe 2","event":"terminal","memory":"eeprom","operation":"-T","values":[254,255]})"
               "\n"
-              R"({"address":0,"command":"dump eeprom 0 3","event":"terminal","memory":"eeprom","values":[76,105,114]})");
+              R"({"address":0,"command":"dump eeprom 0 3","event":"terminal","memory":"eeprom","operation":"-T","values":[76,105,114]})");
     EXPECT_TRUE(run.err.contains(QStringLiteral("Device signature = 0x1e9403\n"
                                                 "01fe  fe ff                                             |..              |\n\n"
                                                 "0000  4c 69 72                                          |Lir             |\n\n")))

@@ -1486,5 +1486,9 @@ Examples:
   liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
 </translation>
     </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, строка %2: %3</translation>
+    </message>
 </context>
 </TS>
