@@ -551,11 +551,11 @@ QString Session::SetIspClock(double hz, const QString& given)
 {
     // -B's rule: the programmer picks the setting nearest the clock asked, never faster.
     if (!programmer_->IspClockFor(hz)) {
-        return CliText::tr("%1: slower than the slowest ISP clock of the programmer").arg(given);
+        return CliText::tr("slower than the slowest ISP clock of the programmer");
     }
     const double chosen = programmer_->SetIspClock(hz);
     if (chosen > 0 && chosen != hz) {
-        output_.Note(CliText::tr("-B %1: ISP clock %2").arg(given, ShownFrequency(chosen)), 1);
+        output_.Note(CliText::tr("sck %1: ISP clock %2").arg(given, ShownFrequency(chosen)), 1);
     }
     return {};
 }

@@ -418,6 +418,22 @@ TEST_F(CliTerminalCommands, SaveWritesThroughTheReadsWriterAndIncludeRunsAFile)
     EXPECT_EQ(ChipMemory("eeprom"), patched);
 }
 
+// sck sets the ISP clock by -B's rule: the nearest setting not faster, said at -v, and a clock
+// slower than the programmer goes refused.
+TEST_F(CliTerminalCommands, SckSetsTheIspClockAsMinusBDoes)
+{
+    const Finished liron = Run({"-v", "-T", "sck 100kHz", "-T", "sck 8", "-T", "dump eeprom 0 2"});
+    EXPECT_EQ(liron.exit, 0) << liron.err.toStdString();
+    EXPECT_TRUE(liron.err.contains(QStringLiteral("liron-cli: sck 100kHz: ISP clock 62.5kHz\n"))) << liron.err.toStdString();
+    EXPECT_FALSE(liron.err.contains(QStringLiteral("sck 8:"))) << liron.err.toStdString();  // 8 us is 125 kHz itself
+    EXPECT_EQ(liron.out, QStringLiteral("0000  4c 69                                             |Li              |\n\n"));
+    const Finished usbasp = Cli({"-c", "usbasp", "-p", "m16", "--emulate=usbasp.json", "-T", "sck 400Hz"});
+    EXPECT_EQ(usbasp.exit, 1);
+    EXPECT_TRUE(usbasp.err.contains(
+        QStringLiteral("liron-cli: -T: sck 400Hz: slower than the slowest ISP clock of the programmer\n")))
+        << usbasp.err.toStdString();
+}
+
 // With --json, standard output holds the events alone: the terminal's text goes to standard
 // error, and the bytes dump and sig show come as events of their own, before the -T's result.
 TEST_F(CliTerminalCommands, WithJsonTheBytesShownAreEvents)

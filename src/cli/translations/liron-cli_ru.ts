@@ -1287,10 +1287,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>%1: так начинается не одно поле (%2): назовите одно, чтобы задать его</translation>
     </message>
     <message>
-        <source>%1: slower than the slowest ISP clock of the programmer</source>
-        <translation>%1: медленнее самой низкой частоты ISP программатора</translation>
-    </message>
-    <message>
         <source>%1: included more than %2 deep</source>
         <translation>%1: вложенность include больше %2</translation>
     </message>
@@ -1489,6 +1485,14 @@ Examples:
     <message>
         <source>%1, line %2: %3</source>
         <translation>%1, строка %2: %3</translation>
+    </message>
+    <message>
+        <source>slower than the slowest ISP clock of the programmer</source>
+        <translation>медленнее самой низкой частоты ISP программатора</translation>
+    </message>
+    <message>
+        <source>sck %1: ISP clock %2</source>
+        <translation>sck %1: частота ISP %2</translation>
     </message>
 </context>
 </TS>
