@@ -299,6 +299,28 @@ QString ParseDump(const QStringList& words, ChipModel model, TerminalCommand& co
     return {};
 }
 
+// The length of a fill or a saved segment from `address`, as avrdude takes it: a negative
+// one ends the bytes that many below the end of the memory (-1 at its last byte).
+QString ReadSpan(const QString& word, Memory memory, int size, std::uint32_t address, std::uint32_t& length)
+{
+    const std::optional<Integer> number = ReadInteger(word);
+    const long long room = static_cast<long long>(size) - address;
+    long long wanted = 0;
+    if (number && number->magnitude <= static_cast<std::uint64_t>(size)) {
+        const auto magnitude = static_cast<long long>(number->magnitude);
+        wanted = number->negative ? room - magnitude + 1 : magnitude;
+    }
+    if (wanted < 1 || wanted > room) {
+        return CliText::tr("%1: the length must be from 1 to %2, the bytes from 0x%3 to the end of %4")
+            .arg(word)
+            .arg(room)
+            .arg(address, 4, 16, QLatin1Char('0'))
+            .arg(MemoryName(memory));
+    }
+    length = static_cast<std::uint32_t>(wanted);
+    return {};
+}
+
 QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& command)
 {
     // avrdude 7.2's fill: a last word "..." makes the third the length, filled with the data
@@ -323,21 +345,11 @@ QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& c
     }
     std::optional<std::uint32_t> fillLength;
     if (fill) {
-        const std::optional<Integer> length = ReadInteger(words[3]);
-        // A negative length ends the run that many bytes below the end of the memory.
-        const long long wanted = !length ? -1
-                                 : length->negative
-                                     ? static_cast<long long>(size) - static_cast<long long>(length->magnitude) -
-                                           *command.address + 1
-                                     : static_cast<long long>(std::min<std::uint64_t>(length->magnitude, 1U << 30));
-        if (!length || wanted < 1 || wanted > size - static_cast<long long>(*command.address)) {
-            return CliText::tr("%1: the length must be from 1 to %2, the bytes from 0x%3 to the end of %4")
-                .arg(words[3])
-                .arg(size - static_cast<long long>(*command.address))
-                .arg(*command.address, 4, 16, QLatin1Char('0'))
-                .arg(MemoryName(*command.memory));
+        std::uint32_t length = 0;
+        if (QString why = ReadSpan(words[3], *command.memory, size, *command.address, length); !why.isEmpty()) {
+            return why;
         }
-        fillLength = static_cast<std::uint32_t>(wanted);
+        fillLength = length;
     }
     std::vector<std::uint8_t> last;
     for (qsizetype index = fill ? 4 : 3; index < words.size() - (fill ? 1 : 0); ++index) {
@@ -382,16 +394,11 @@ QString ParseSave(const QStringList& words, ChipModel model, TerminalCommand& co
         if (!command.address) {
             return AddressError(words[2], *command.memory, size);
         }
-        const std::optional<Integer> length = ReadInteger(words[3]);
-        if (!length || length->negative || length->magnitude == 0 ||
-            length->magnitude > static_cast<std::uint64_t>(size) - *command.address) {
-            return CliText::tr("%1: the length must be from 1 to %2, the bytes from 0x%3 to the end of %4")
-                .arg(words[3])
-                .arg(size - static_cast<long long>(*command.address))
-                .arg(*command.address, 4, 16, QLatin1Char('0'))
-                .arg(MemoryName(*command.memory));
+        std::uint32_t length = 0;
+        if (QString why = ReadSpan(words[3], *command.memory, size, *command.address, length); !why.isEmpty()) {
+            return why;
         }
-        command.length = static_cast<std::uint32_t>(length->magnitude);
+        command.length = length;
     }
     Update update;
     update.memory = *command.memory;

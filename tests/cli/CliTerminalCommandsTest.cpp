@@ -393,7 +393,7 @@ TEST_F(CliTerminalCommands, SaveWritesThroughTheReadsWriterAndIncludeRunsAFile)
 {
     WriteFile(QStringLiteral("cmds.txt"), "# patch\nwrite eeprom 1 0x49\nsave eeprom 0 4 head.bin\nconfig eesave=ee_preserved\n");
     const Finished run = Run({"-U", "eeprom:r:read.hex:i", "-T", "save eeprom whole.bin", "-T", "save eeprom saved.hex:i",
-                              "-T", "save hfuse fuse.txt:h", "-T", "include cmds.txt", "-T", "save eeprom 0x1fe 2 tail.bin"});
+                              "-T", "save hfuse fuse.txt:h", "-T", "include cmds.txt", "-T", "save eeprom -2 -1 tail.bin"});
     ASSERT_EQ(run.exit, 0) << run.err.toStdString();
     EXPECT_EQ(ReadFile(QStringLiteral("whole.bin")), eeprom);
     EXPECT_EQ(ReadFile(QStringLiteral("saved.hex")), ReadFile(QStringLiteral("read.hex")));
