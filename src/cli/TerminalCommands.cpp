@@ -634,7 +634,7 @@ QString TerminalHelpText()
     QString text = CliText::tr("Commands:\n");
     for (const CommandEntry& entry : kCommands) {
         if (entry.verb != TerminalVerb::Unsupported) {
-            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(entry.name), -6).arg(CliText::tr(entry.description));
+            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(entry.name), -7).arg(CliText::tr(entry.description));
         }
     }
     text += CliText::tr("Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them "
