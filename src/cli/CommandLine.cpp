@@ -381,7 +381,7 @@ QString UsageText()
             "                         op      w write, r read, v verify\n"
             "                         file    a file name; - is standard input for w and v, standard output for r\n"
             "                         format  %5\n"
-            "  -t                   the terminal: avrdude's commands (dump, write, config, sig, flush, quit...) from standard input; help lists them\n"
+            "  -t                   the terminal: avrdude's commands (dump, write, save, config, include, sig, quit...) from standard input; help lists them\n"
             "  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more\n"
             "  -e                   erase the chip first\n"
             "  -D                   no automatic erase before a Flash write\n"

@@ -337,6 +337,23 @@ void Output::TerminalText(const QString& text)
     Flush(stream);
 }
 
+void Output::TerminalData(const QString& command, const QString& memory, std::uint32_t address,
+                          const std::vector<std::uint8_t>& bytes)
+{
+    if (!settings_.json) {
+        return;
+    }
+    QJsonArray values;
+    for (const std::uint8_t value : bytes) {
+        values.append(value);
+    }
+    Emit({{QLatin1String("event"), QStringLiteral("terminal")},
+          {QLatin1String("command"), command},
+          {QLatin1String("memory"), memory},
+          {QLatin1String("address"), qint64{address}},
+          {QLatin1String("values"), values}});
+}
+
 void Output::Summary(bool ok, int exitCode, double seconds, const QString& text)
 {
     EndPhase();

@@ -82,6 +82,10 @@ public:
     // The terminal's output (-t, -T), as avrdude prints it: on standard output, and with
     // --json on standard error, where it does not mix with the events.
     void TerminalText(const QString& text);
+    // With --json, a "terminal" event: the bytes a terminal command showed, from `address` of
+    // the memory; nothing without --json, where TerminalText shows them.
+    void TerminalData(const QString& command, const QString& memory, std::uint32_t address,
+                      const std::vector<std::uint8_t>& bytes);
     void Summary(bool ok, int exitCode, double seconds, const QString& text);
     // An attached programmer: where it is, and its kind (-c name) for --json.
     void Programmer(const QString& port, const QString& kind);
@@ -106,6 +110,10 @@ public:
     // Why, as "cannot write standard output: No space left on device".
     QString FailureText() const { return failure_; }
     int Verbosity() const { return settings_.verbose; }
+    int Quell() const { return settings_.quiet; }
+    // The terminal's verbose and quell: the levels of -v and -q from here on.
+    void SetVerbosity(int level) { settings_.verbose = level; }
+    void SetQuell(int level) { settings_.quiet = level; }
 
 private:
     struct HeldSummary {

@@ -612,6 +612,20 @@ QString PlanUpdates(const CommandLine& line, Plan& plan)
 
 }  // namespace
 
+std::optional<double> IspClockAsked(const QString& given)
+{
+    return AskedFrequency(given, true);
+}
+
+QString ReadOutputFile(const QString& fileAndFormat, Update& update)
+{
+    update.op = MemoryOp::Read;
+    if (QString why = ReadFileAndFormat(fileAndFormat, update); !why.isEmpty()) {
+        return why;
+    }
+    return CheckFormatUse(update, false);
+}
+
 PlannedRun MakePlan(const CommandLine& line)
 {
     PlannedRun run;

@@ -112,6 +112,11 @@ QString LatinFrequency(double hz);
 QString ShownFrequency(double hz);
 
 PlannedRun MakePlan(const CommandLine& line);
+// -B's rule: the frequency a clock value asks for ("93.75kHz", or avrdude's period in
+// microseconds), none when it is not one.
+std::optional<double> IspClockAsked(const QString& given);
+// A read's FILE[:FORMAT] as -U takes it, checked against the memory: the reason when it is not one.
+QString ReadOutputFile(const QString& fileAndFormat, Update& update);
 // The -P value as a place; none for plain "usb". False when it is neither.
 bool ParsePort(const QString& port, std::optional<UsbPlace>& place);
 

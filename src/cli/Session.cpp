@@ -430,6 +430,9 @@ bool Session::RunTerminalStep(std::size_t step)
 {
     const Update& update = plan_.updates[step];
     OperationResult result(update.terminalInput ? QStringLiteral("-t") : QStringLiteral("-T"));
+    // The reads of its command belong to it in the events; a write of it starts its own.
+    output_.Start(result.operation, update.terminalInput ? QJsonObject()
+                                                         : QJsonObject{{QStringLiteral("argument"), update.argument}});
     QElapsedTimer timer;
     timer.start();
     if (update.terminalInput) {
@@ -542,6 +545,19 @@ bool Session::EraseChip()
 void Session::Print(const QString& text)
 {
     output_.TerminalText(text);
+}
+
+QString Session::SetIspClock(double hz, const QString& given)
+{
+    // -B's rule: the programmer picks the setting nearest the clock asked, never faster.
+    if (!programmer_->IspClockFor(hz)) {
+        return CliText::tr("slower than the slowest ISP clock of the programmer");
+    }
+    const double chosen = programmer_->SetIspClock(hz);
+    if (chosen > 0 && chosen != hz) {
+        output_.Note(CliText::tr("sck %1: ISP clock %2").arg(given, ShownFrequency(chosen)), 1);
+    }
+    return {};
 }
 
 void Session::Complain(const QString& line)

@@ -107,6 +107,16 @@ private:
     bool EraseChip() override;
     void Print(const QString& text) override;
     void Complain(const QString& line) override;
+    void Data(const QString& command, Memory memory, std::uint32_t address,
+              const std::vector<std::uint8_t>& bytes) override
+    {
+        output_.TerminalData(command, MemoryName(memory), address, bytes);
+    }
+    int Verbosity() const override { return output_.Verbosity(); }
+    void SetVerbosity(int level) override { output_.SetVerbosity(level); }
+    int Quell() const override { return output_.Quell(); }
+    void SetQuell(int level) override { output_.SetQuell(level); }
+    QString SetIspClock(double hz, const QString& given) override;
     // Starts what the next operation's outcomes are judged from.
     void BeginOutcomes();
     // Puts the serial number into the image of its write; the reason when it would cover data.

@@ -1,9 +1,14 @@
 #include "cli/Terminal.h"
 
 #include "cli/Console.h"
+#include "cli/ImageIo.h"
 #include "cli/Texts.h"
+#include "image/HexArray.h"
 
 #include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -42,7 +47,7 @@ QString Terminal::Run(const TerminalCommand& command)
         cache_.clear();
         break;
     case TerminalVerb::Signature:
-        reason = Signature();
+        reason = Signature(command.line);
         break;
     case TerminalVerb::Part:
         reason = Part();
@@ -57,6 +62,19 @@ QString Terminal::Run(const TerminalCommand& command)
         reason = Flush();
         quitted_ = true;
         break;
+    case TerminalVerb::Save:
+        reason = Save(command);
+        break;
+    case TerminalVerb::Include:
+        reason = Include(command.file);
+        break;
+    case TerminalVerb::Verbose:
+    case TerminalVerb::Quell:
+        reason = Level(command);
+        break;
+    case TerminalVerb::Sck:
+        reason = host_.SetIspClock(*command.clockHz, command.file);
+        break;
     case TerminalVerb::Unsupported:
         reason = CliText::tr("this command is not in liron-cli's terminal yet");
         break;
@@ -66,6 +84,14 @@ QString Terminal::Run(const TerminalCommand& command)
 
 bool Terminal::RunInput(std::FILE* input, bool prompt)
 {
+    RunLines(input, prompt);
+    // The end of the input is a quit: what is cached is written.
+    return quitted_ || Flush().isEmpty();
+}
+
+bool Terminal::RunLines(std::FILE* input, bool prompt)
+{
+    bool ok = true;
     QByteArray line;
     while (!quitted_) {
         if (prompt) {
@@ -79,20 +105,75 @@ bool Terminal::RunInput(std::FILE* input, bool prompt)
         if (c == EOF && line.isEmpty()) {
             break;
         }
-        const ParsedTerminalCommand parsed = ParseTerminalCommand(QString::fromUtf8(line).trimmed(), model_);
+        const ParsedTerminalCommand parsed = ParseTerminalCommand(QString::fromUtf8(line).trimmed(), model_, includeDepth_);
         if (!parsed.error.isEmpty()) {
             host_.Complain(parsed.error);
+            ok = false;
             continue;
         }
         if (const QString reason = Run(parsed.command); !reason.isEmpty()) {
             host_.Complain(QStringLiteral("%1: %2").arg(parsed.command.line, reason));
+            ok = false;
         }
         if (c == EOF) {
             break;
         }
     }
-    // The end of the input is a quit: what is cached is written.
-    return quitted_ || Flush().isEmpty();
+    return ok;
+}
+
+QString Terminal::Include(const QString& file)
+{
+    std::FILE* input = std::fopen(QFile::encodeName(file).constData(), "r");
+    if (input == nullptr) {
+        return CliText::tr("cannot open %1: %2").arg(file, SystemReason(errno));
+    }
+    ++includeDepth_;
+    const bool ok = RunLines(input, false);
+    --includeDepth_;
+    std::fclose(input);
+    return ok ? QString() : CliText::tr("a command of %1 failed (see the lines above)").arg(file);
+}
+
+QString Terminal::Save(const TerminalCommand& command)
+{
+    const Memory memory = *command.memory;
+    const std::optional<std::vector<std::uint8_t>> contents = Contents(memory);
+    if (!contents) {
+        return CliText::tr("%1 could not be read").arg(MemoryName(memory));
+    }
+    Update update;
+    update.argument = command.line;
+    update.memory = memory;
+    update.op = MemoryOp::Read;
+    update.file = command.file;
+    update.format = *command.format;
+    const auto first = contents->begin() + *command.address;
+    const std::vector<std::uint8_t> bytes(first, first + *command.length);
+    if (IsByteMemory(memory)) {
+        return SaveValues(update, bytes);
+    }
+    // The segment is its own file, from address 0, as the bytes of a raw read would be.
+    HexArray image;
+    image.SetRowCount(static_cast<int>(bytes.size()) / kBytesPerRow + 1);
+    for (std::size_t address = 0; address < bytes.size(); ++address) {
+        image.PutByte(static_cast<std::uint32_t>(address), bytes[address]);
+    }
+    return SaveImage(update, static_cast<int>(bytes.size()), image);
+}
+
+QString Terminal::Level(const TerminalCommand& command)
+{
+    const bool verbose = command.verb == TerminalVerb::Verbose;
+    if (!command.level) {
+        host_.Print((verbose ? CliText::tr("Verbosity level: %1\n") : CliText::tr("Quell level: %1\n"))
+                        .arg(verbose ? host_.Verbosity() : host_.Quell()));
+        return {};
+    }
+    verbose ? host_.SetVerbosity(*command.level) : host_.SetQuell(*command.level);
+    host_.Print((verbose ? CliText::tr("New verbosity level: %1\n") : CliText::tr("New quell level: %1\n"))
+                    .arg(*command.level));
+    return {};
 }
 
 QString Terminal::Flush()
@@ -156,6 +237,7 @@ QString Terminal::Dump(const TerminalCommand& command)
         shown[index] = (*contents)[(place.address + index) % size];
     }
     host_.Print(DumpLines(place.address, shown, static_cast<int>(size)) + QLatin1Char('\n'));
+    host_.Data(command.line, memory, place.address, shown);
     place.address = (place.address + place.length) % size;
     lastDump_ = memory;
     return {};
@@ -179,7 +261,7 @@ QString Terminal::Write(const TerminalCommand& command)
     return {};
 }
 
-QString Terminal::Signature()
+QString Terminal::Signature(const QString& line)
 {
     const std::optional<std::vector<std::uint8_t>> signature = host_.ReadMemory(Memory::Signature);
     if (!signature) {
@@ -190,6 +272,7 @@ QString Terminal::Signature()
         text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
     }
     host_.Print(text + QLatin1Char('\n'));
+    host_.Data(line, Memory::Signature, 0, *signature);
     return {};
 }
 

@@ -27,8 +27,18 @@ public:
     virtual bool EraseChip() = 0;
     // The terminal's own output: standard output, as avrdude prints it.
     virtual void Print(const QString& text) = 0;
+    // With --json, the bytes a command showed (dump, sig) as an event of their own; nothing otherwise.
+    virtual void Data(const QString& command, Memory memory, std::uint32_t address,
+                      const std::vector<std::uint8_t>& bytes) = 0;
     // A line that says why a command did not run.
     virtual void Complain(const QString& line) = 0;
+    // verbose and quell: the levels of -v and -q for the rest of the run.
+    virtual int Verbosity() const = 0;
+    virtual void SetVerbosity(int level) = 0;
+    virtual int Quell() const = 0;
+    virtual void SetQuell(int level) = 0;
+    // sck: the ISP clock as -B sets it; the reason when the programmer cannot go so slow.
+    virtual QString SetIspClock(double hz, const QString& given) = 0;
 };
 
 // avrdude's terminal over one chip: dumps that go on where the last ended, and writes to
@@ -51,9 +61,14 @@ public:
 private:
     QString Dump(const TerminalCommand& command);
     QString Write(const TerminalCommand& command);
-    QString Signature();
+    QString Signature(const QString& line);
     QString Part();
     QString Config(const TerminalCommand& command);
+    QString Save(const TerminalCommand& command);
+    QString Include(const QString& file);
+    QString Level(const TerminalCommand& command);
+    // The commands of `input`, each failure said and passed over; false when one failed.
+    bool RunLines(std::FILE* input, bool prompt);
     // The memory's bytes as the terminal sees them: the chip's, with the cached writes over them.
     std::optional<std::vector<std::uint8_t>> Contents(Memory memory);
 
@@ -68,6 +83,7 @@ private:
     std::map<Memory, std::vector<std::uint8_t>> read_;
     std::map<Memory, std::map<std::uint32_t, std::uint8_t>> cache_;
     bool quitted_ = false;
+    int includeDepth_ = 0;  // how many includes the line being run is within
 };
 
 }  // namespace liron::cli

@@ -1,7 +1,10 @@
 #include "cli/TerminalCommands.h"
 
+#include "cli/Listings.h"
 #include "cli/Plan.h"
 #include "cli/Texts.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +26,7 @@ constexpr std::array<CommandEntry, 26> kCommands = {{
     {"dump", TerminalVerb::Dump, QT_TRANSLATE_NOOP("LironCli", "show a memory as hex and ASCII: dump MEMORY [ADDRESS [LENGTH]]")},
     {"read", TerminalVerb::Dump, QT_TRANSLATE_NOOP("LironCli", "the same as dump")},
     {"write", TerminalVerb::Write, QT_TRANSLATE_NOOP("LironCli", "write bytes, numbers and strings: write MEMORY ADDRESS DATA...; flash and eeprom are cached")},
+    {"save", TerminalVerb::Save, QT_TRANSLATE_NOOP("LironCli", "write a memory to a file, raw binary unless a format letter follows: save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]")},
     {"flush", TerminalVerb::Flush, QT_TRANSLATE_NOOP("LironCli", "write the cached flash and eeprom bytes to the chip")},
     {"abort", TerminalVerb::Abort, QT_TRANSLATE_NOOP("LironCli", "drop the cached flash and eeprom bytes")},
     {"erase", TerminalVerb::Erase, QT_TRANSLATE_NOOP("LironCli", "erase the chip; drops the cached bytes")},
@@ -33,19 +37,18 @@ constexpr std::array<CommandEntry, 26> kCommands = {{
     {"?", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "the same as help")},
     {"quit", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "write the cached bytes and leave the terminal")},
     {"q", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "the same as quit")},
-    {"save", TerminalVerb::Unsupported, ""},
+    {"include", TerminalVerb::Include, QT_TRANSLATE_NOOP("LironCli", "run the commands of a file as if they were typed: include FILE")},
+    {"verbose", TerminalVerb::Verbose, QT_TRANSLATE_NOOP("LironCli", "show or set the level of -v: verbose [LEVEL]")},
+    {"quell", TerminalVerb::Quell, QT_TRANSLATE_NOOP("LironCli", "show or set the level of -q: quell [LEVEL]")},
+    {"sck", TerminalVerb::Sck, QT_TRANSLATE_NOOP("LironCli", "set the ISP clock as -B does: sck PERIOD_US|FREQUENCY")},
     {"pgerase", TerminalVerb::Unsupported, ""},
-    {"include", TerminalVerb::Unsupported, ""},
     {"send", TerminalVerb::Unsupported, ""},
     {"parms", TerminalVerb::Unsupported, ""},
     {"vtarg", TerminalVerb::Unsupported, ""},
     {"varef", TerminalVerb::Unsupported, ""},
     {"fosc", TerminalVerb::Unsupported, ""},
-    {"sck", TerminalVerb::Unsupported, ""},
     {"spi", TerminalVerb::Unsupported, ""},
     {"pgm", TerminalVerb::Unsupported, ""},
-    {"verbose", TerminalVerb::Unsupported, ""},
-    {"quell", TerminalVerb::Unsupported, ""},
 }};
 
 // The words of a line: spaces and commas part them, quotes keep a string whole.
@@ -296,10 +299,36 @@ QString ParseDump(const QStringList& words, ChipModel model, TerminalCommand& co
     return {};
 }
 
+// The length of a fill or a saved segment from `address`, as avrdude takes it: a negative
+// one ends the bytes that many below the end of the memory (-1 at its last byte).
+QString ReadSpan(const QString& word, Memory memory, int size, std::uint32_t address, std::uint32_t& length)
+{
+    const std::optional<Integer> number = ReadInteger(word);
+    const long long room = static_cast<long long>(size) - address;
+    long long wanted = 0;
+    if (number && number->magnitude <= static_cast<std::uint64_t>(size)) {
+        const auto magnitude = static_cast<long long>(number->magnitude);
+        wanted = number->negative ? room - magnitude + 1 : magnitude;
+    }
+    if (wanted < 1 || wanted > room) {
+        return CliText::tr("%1: the length must be from 1 to %2, the bytes from 0x%3 to the end of %4")
+            .arg(word)
+            .arg(room)
+            .arg(address, 4, 16, QLatin1Char('0'))
+            .arg(MemoryName(memory));
+    }
+    length = static_cast<std::uint32_t>(wanted);
+    return {};
+}
+
 QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& command)
 {
-    if (words.size() < 4) {
-        return CliText::tr("usage: write MEMORY ADDRESS DATA...");
+    // avrdude 7.2's fill: a last word "..." makes the third the length, filled with the data
+    // and then the last item again and again.
+    const bool fill = !words.isEmpty() && words.back() == u"...";
+    if (words.size() < (fill ? 6 : 4)) {
+        return fill ? CliText::tr("usage: write MEMORY ADDRESS LENGTH DATA... ...")
+                    : CliText::tr("usage: write MEMORY ADDRESS DATA...");
     }
     bool ambiguous = false;
     command.memory = FindMemory(words[1], model, ambiguous);
@@ -314,13 +343,28 @@ QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& c
     if (!command.address) {
         return AddressError(words[2], *command.memory, size);
     }
-    for (qsizetype index = 3; index < words.size(); ++index) {
+    std::optional<std::uint32_t> fillLength;
+    if (fill) {
+        std::uint32_t length = 0;
+        if (QString why = ReadSpan(words[3], *command.memory, size, *command.address, length); !why.isEmpty()) {
+            return why;
+        }
+        fillLength = length;
+    }
+    std::vector<std::uint8_t> last;
+    for (qsizetype index = fill ? 4 : 3; index < words.size() - (fill ? 1 : 0); ++index) {
         QString error;
-        const std::vector<std::uint8_t> bytes = DataItemBytes(words[index], error);
+        last = DataItemBytes(words[index], error);
         if (!error.isEmpty()) {
             return error;
         }
-        command.data.insert(command.data.end(), bytes.begin(), bytes.end());
+        command.data.insert(command.data.end(), last.begin(), last.end());
+    }
+    if (fillLength) {
+        while (command.data.size() < *fillLength) {
+            command.data.insert(command.data.end(), last.begin(), last.end());
+        }
+        command.data.resize(*fillLength);
     }
     if (*command.address + command.data.size() > static_cast<std::size_t>(size)) {
         return CliText::tr("%n byte(s) from 0x%1 run past the end of %2 (%3 bytes)", nullptr,
@@ -328,6 +372,104 @@ QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& c
             .arg(*command.address, 4, 16, QLatin1Char('0'))
             .arg(MemoryName(*command.memory))
             .arg(size);
+    }
+    return {};
+}
+
+QString ParseSave(const QStringList& words, ChipModel model, TerminalCommand& command)
+{
+    if (words.size() != 3 && words.size() != 5) {
+        return CliText::tr("usage: save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]");
+    }
+    bool ambiguous = false;
+    command.memory = FindMemory(words[1], model, ambiguous);
+    if (!command.memory) {
+        return CliText::tr("%1: no such memory on the %2 (part lists them)").arg(words[1], ChipLabel(model));
+    }
+    const int size = MemorySize(model, *command.memory);
+    command.address = 0;
+    command.length = static_cast<std::uint32_t>(size);
+    if (words.size() == 5) {
+        command.address = ReadAddress(words[2], size);
+        if (!command.address) {
+            return AddressError(words[2], *command.memory, size);
+        }
+        std::uint32_t length = 0;
+        if (QString why = ReadSpan(words[3], *command.memory, size, *command.address, length); !why.isEmpty()) {
+            return why;
+        }
+        command.length = length;
+    }
+    Update update;
+    update.memory = *command.memory;
+    const QString& target = words.back();
+    if (QString why = ReadOutputFile(target, update); !why.isEmpty()) {
+        return QStringLiteral("%1: %2").arg(target, why);
+    }
+    // Raw binary unless a letter says otherwise, as avrdude saves.
+    const bool named = target.size() >= 2 && target[target.size() - 2] == QLatin1Char(':');
+    command.file = update.file;
+    command.format = named ? update.format : Format::RawBinary;
+    return {};
+}
+
+// verbose and quell: the level to set, none to show it.
+QString ParseLevel(const QStringList& words, TerminalCommand& command)
+{
+    if (words.size() > 2) {
+        return CliText::tr("usage: %1 [LEVEL]").arg(words[0].toLower());
+    }
+    if (words.size() == 2) {
+        const std::optional<Integer> level = ReadInteger(words[1]);
+        if (!level || level->negative || level->magnitude > 100) {
+            return CliText::tr("%1: the level must be a number from 0 to 100").arg(words[1]);
+        }
+        command.level = static_cast<int>(level->magnitude);
+    }
+    return {};
+}
+
+QString ParseSck(const QStringList& words, ChipModel model, TerminalCommand& command)
+{
+    if (words.size() != 2) {
+        return CliText::tr("usage: sck PERIOD_US|FREQUENCY");
+    }
+    if (Is1882(model)) {
+        return CliText::tr("the %1 runs at a fixed ISP clock").arg(ChipLabel(model));
+    }
+    command.clockHz = IspClockAsked(words[1]);
+    if (!command.clockHz) {
+        return CliText::tr("%1: unknown ISP clock (%2)").arg(words[1], IspClockNames().join(QStringLiteral(", ")));
+    }
+    command.file = words[1];  // as given, for the line that names the clock chosen
+    return {};
+}
+
+// A file that includes itself would never end.
+constexpr int kIncludeDepth = 16;
+
+// include is read with the other commands, so that a typo in the file refuses a -T before the
+// chip is touched; a file that cannot be read now is said when the command runs.
+QString CheckIncluded(const QString& file, ChipModel model, int depth)
+{
+    if (depth >= kIncludeDepth) {
+        return CliText::tr("%1: included more than %2 deep").arg(file).arg(kIncludeDepth);
+    }
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    int number = 0;
+    while (!input.atEnd()) {
+        ++number;
+        const QString line = QString::fromUtf8(input.readLine()).trimmed();
+        const ParsedTerminalCommand parsed = ParseTerminalCommand(line, model, depth + 1);
+        if (parsed.error.isEmpty()) {
+            continue;
+        }
+        // An include within names the file and line of its own fault.
+        const bool inner = parsed.command.verb == TerminalVerb::Include && !parsed.command.file.isEmpty();
+        return inner ? parsed.error : CliText::tr("%1, line %2: %3").arg(file).arg(number).arg(parsed.error);
     }
     return {};
 }
@@ -391,7 +533,7 @@ std::vector<std::uint8_t> DataItemBytes(const QString& item, QString& error)
     return bytes;
 }
 
-ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model)
+ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model, int depth)
 {
     ParsedTerminalCommand parsed;
     TerminalCommand& command = parsed.command;
@@ -424,6 +566,24 @@ ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model)
         command.config = std::move(request);
         break;
     }
+    case TerminalVerb::Save:
+        parsed.error = ParseSave(words, model, command);
+        break;
+    case TerminalVerb::Include:
+        if (words.size() != 2) {
+            parsed.error = CliText::tr("usage: include FILE");
+        } else {
+            command.file = words[1];
+            parsed.error = CheckIncluded(command.file, model, depth);
+        }
+        break;
+    case TerminalVerb::Verbose:
+    case TerminalVerb::Quell:
+        parsed.error = ParseLevel(words, command);
+        break;
+    case TerminalVerb::Sck:
+        parsed.error = ParseSck(words, model, command);
+        break;
     case TerminalVerb::Unsupported:
         parsed.error = CliText::tr("%1: liron-cli's terminal does not have this command yet (help lists the commands "
                                    "it has)")
@@ -474,12 +634,13 @@ QString TerminalHelpText()
     QString text = CliText::tr("Commands:\n");
     for (const CommandEntry& entry : kCommands) {
         if (entry.verb != TerminalVerb::Unsupported) {
-            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(entry.name), -6).arg(CliText::tr(entry.description));
+            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(entry.name), -7).arg(CliText::tr(entry.description));
         }
     }
     text += CliText::tr("Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them "
                         "little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; \"text\" is "
-                        "written with its closing NUL.\n");
+                        "written with its closing NUL; write MEMORY ADDRESS LENGTH DATA... ... fills LENGTH "
+                        "bytes, the last item repeated.\n");
     return text;
 }
 

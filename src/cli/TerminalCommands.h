@@ -14,6 +14,7 @@
 namespace liron::cli {
 
 enum class Memory;
+enum class Format;
 
 // The commands of the terminal (-t, -T), in avrdude's words.
 enum class TerminalVerb {
@@ -28,6 +29,11 @@ enum class TerminalVerb {
     Config,
     Help,
     Quit,
+    Save,
+    Include,
+    Verbose,
+    Quell,
+    Sck,
     Unsupported,  // a command of avrdude's that liron-cli's terminal does not have
 };
 
@@ -40,6 +46,10 @@ struct TerminalCommand {
     std::optional<std::uint32_t> length;    // dump: how many bytes
     std::vector<std::uint8_t> data;         // write: the bytes, in the order they go
     std::optional<ConfigRequest> config;    // config; with a value, `memory` is the field's byte
+    QString file;                           // save, include
+    std::optional<Format> format;           // save: as -U's letter, raw binary when none is given
+    std::optional<int> level;               // verbose, quell: the new level; none shows it
+    std::optional<double> clockHz;          // sck: the ISP clock asked for, as -B asks it
 };
 
 struct ParsedTerminalCommand {
@@ -47,7 +57,8 @@ struct ParsedTerminalCommand {
     QString error;  // why the line is not a command: the one line to print
 };
 
-ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model);
+// `depth`: how many includes the line is within; the lines of an included file are checked with it.
+ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model, int depth = 0);
 
 // The bytes of one data item of write, as avrdude 7.2 reads them: a number little-endian in
 // as many bytes as its digits or its suffix (HH, H or S, L, LL) ask, a character 'c', or a

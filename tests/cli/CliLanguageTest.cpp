@@ -187,6 +187,33 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
     }
 }
 
+// The terminal in Russian: what its commands print on standard output and the lines that say
+// why a command did not run, each in the run's language.
+TEST_F(CliLanguage, TheTerminalSpeaksTheLanguageOfTheLocale)
+{
+    QProcessEnvironment environment = liron::testing::EnglishEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+    liron::testing::Streams streams;
+    streams.input = "verbose\nquell 2\nfoo\ndump eprom\nwrite eeprom 0x1fe 3 1 ...\nsave eeprom x.bin:q\nsck fast\n"
+                    "write eeprom 0 2 0x41 ...\ndump eeprom 0 2\nconfig eesave=ee_preserved\nconfig eesave\n"
+                    "include none.txt\n";
+    const Finished run = Cli({"-p", "m16", "--emulate=chip.json", "-qq", "-t"}, streams, environment);
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.out.toStdString(), "Уровень подробности: 0\n"
+                                     "Новый уровень тишины: 2\n"
+                                     "0000  41 41                                             |AA              |\n\n"
+                                     "config eesave=ee_preserved # 0\n");
+    static const QRegularExpression duration(QStringLiteral(" \\([0-9]+,[0-9]+ (мс|с)\\)"));
+    EXPECT_EQ(QString(run.err).replace(duration, QStringLiteral(" (T)")).toStdString(),
+              "liron-cli: foo: неизвестная команда (help перечисляет команды)\n"
+              "liron-cli: eprom: такой памяти у ATmega16 нет (part перечисляет их)\n"
+              "liron-cli: 3: длина должна быть от 1 до 2, байты от 0x01fe до конца eeprom\n"
+              "liron-cli: x.bin:q: «q» — не формат (a, i, s, r, e, m, h, d)\n"
+              "liron-cli: fast: неизвестная частота ISP (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)\n"
+              "liron-cli: include none.txt: невозможно открыть none.txt: Нет такого файла или каталога\n"
+              "liron-cli: готово: выполнено операций: 1 из 1 (T)\n");
+}
+
 // The help in the language of the locale, its lists from the program's tables.
 TEST_F(CliLanguage, HelpSpeaksTheLanguageOfTheLocale)
 {

@@ -182,6 +182,24 @@ TEST_F(CliProduction, EveryChipOfALoopIsProgrammedFromTheInputAsTheFirstReadIt)
     }
 }
 
+// -T runs for every chip of a loop, after the -U before it: each dump shows that chip's own
+// serial number, and each chip gets the terminal's write.
+TEST_F(CliProduction, TerminalCommandsRunForEveryChip)
+{
+    WriteFile(QStringLiteral("zero.bin"), QByteArray(16, '\0'));
+    Streams streams;
+    streams.environment = QStringList{QStringLiteral("LIRON_EMULATED_SOCKET=out=1,fast")};
+    const Finished run = Cli({"-p", "m16", "--emulate=chip.json", "-U", "eeprom:w:zero.bin:r", "--serial", "eeprom:0x10:2",
+                              "--serial-file", "serial.txt", "--serial-start", "7", "-T", "dump eeprom 0x10 2", "-T",
+                              "write eeprom 0x12 0x55", "--loop=2"},
+                             streams);
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "0010  07 00                                             |..              |\n\n"
+                                     "0010  08 00                                             |..              |\n\n");
+    EXPECT_TRUE(run.err.contains(QStringLiteral("2 chips: 2 good, 0 failed"))) << run.err.toStdString();
+    EXPECT_EQ(Eeprom(QStringLiteral("chip.json")).mid(0x10, 3), QByteArray("\x08\x00\x55", 3));
+}
+
 TEST_F(CliProduction, ASerialFieldThatCannotBeWrittenIsRefusedBeforeTheProgrammerIsTouched)
 {
     WriteFile(QStringLiteral("serial.txt"), "next=300\nstep=1\n");

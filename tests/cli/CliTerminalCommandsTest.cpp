@@ -2,6 +2,9 @@
 // command beside what it prints, and every write through the update's own write and verify.
 #include "CliFixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 using liron::testing::CliFixture;
@@ -115,6 +118,17 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
         // A negative address counts from the end; 07 is octal.
         {{"write eeprom -2 0b1 010", "dump eeprom -4 4"},
          "01fc  fc fd 01 08                                       |....            |\n\n"},
+        // The fill: LENGTH bytes, the last item repeated; a negative length ends that many
+        // bytes below the end.
+        {{"write eeprom 0 10 0x1234 'A' ...", "dump eeprom 0 16"},
+         "0000  34 12 41 41 41 41 41 41  41 41 69 6e 61 6c 0a 00  |4.AAAAAAAAinal .|\n\n"},
+        {{"write eeprom -6 -1 \"ab\" ...", "dump eeprom -8 8"},
+         "01f8  f8 f9 61 62 00 61 62 00                           |..ab.ab.        |\n\n"},
+        {{"write eeprom 0x20 3 0x0102 ...", "dump eeprom 0x20 4"},
+         "0020  02 01 02 23                                       |...#            |\n\n"},
+        {{"verbose", "verbose 2", "verbose", "quell", "quell 1"},
+         "Verbosity level: 0\nNew verbosity level: 2\nVerbosity level: 2\nQuell level: 0\nNew quell level: 1\n"},
+        {{"sck 8", "sck 93.75kHz"}, ""},
         {{"dump lfuse"}, "0000  e1                                                |.               |\n\n"},
         // config: the fields by avrdude's names, each line one that can be typed back.
         {{"config"},
@@ -233,9 +247,30 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
     const Case cases[] = {
         {{"-T", "write eeprom 0 1", "-T", "dupm"}, "liron-cli: -T dupm: dupm: unknown command (help lists the commands)\n"},
         {{"-T", "s"}, "liron-cli: -T s: s: ambiguous command (help lists the commands)\n"},
-        {{"-T", "save eeprom x.bin"},
-         "liron-cli: -T save eeprom x.bin: save: liron-cli's terminal does not have this command yet (help lists the "
+        {{"-T", "pgerase flash 0"},
+         "liron-cli: -T pgerase flash 0: pgerase: liron-cli's terminal does not have this command yet (help lists the "
          "commands it has)\n"},
+        {{"-T", "save eeprom x.bin:q"}, "liron-cli: -T save eeprom x.bin:q: x.bin:q: 'q' is not a format (a, i, s, r, e, m, h, d)\n"},
+        {{"-T", "save eeprom x.bin:m"},
+         "liron-cli: -T save eeprom x.bin:m: x.bin:m: immediate values (m) are for writing and verifying\n"},
+        {{"-T", "save eeprom 0x1f0 0x20 x.bin"},
+         "liron-cli: -T save eeprom 0x1f0 0x20 x.bin: 0x20: the length must be from 1 to 16, the bytes from 0x01f0 to "
+         "the end of eeprom\n"},
+        {{"-T", "save eeprom 0 x.bin"}, "liron-cli: -T save eeprom 0 x.bin: usage: save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]\n"},
+        {{"-T", "write eeprom 0x1fe 3 1 ..."},
+         "liron-cli: -T write eeprom 0x1fe 3 1 ...: 3: the length must be from 1 to 2, the bytes from 0x01fe to the "
+         "end of eeprom\n"},
+        {{"-T", "write eeprom 0 4 ..."}, "liron-cli: -T write eeprom 0 4 ...: usage: write MEMORY ADDRESS LENGTH DATA... ...\n"},
+        {{"-T", "verbose -1"}, "liron-cli: -T verbose -1: -1: the level must be a number from 0 to 100\n"},
+        {{"-T", "sck fast"},
+         "liron-cli: -T sck fast: fast: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)\n"},
+        {{"-T", "include"}, "liron-cli: -T include: usage: include FILE\n"},
+        // The lines of an included file are read with the -T: a typo there refuses the run.
+        {{"-T", "include typo.txt"},
+         "liron-cli: -T include typo.txt: typo.txt, line 2: dupm: unknown command (help lists the commands)\n"},
+        {{"-T", "include outer.txt"}, "liron-cli: -T include outer.txt: typo.txt, line 2: dupm: unknown command (help "
+                                      "lists the commands)\n"},
+        {{"-T", "include self.txt"}, "liron-cli: -T include self.txt: self.txt: included more than 16 deep\n"},
         {{"-T", "dump eprom"}, "liron-cli: -T dump eprom: eprom: no such memory on the ATmega16 (part lists them)\n"},
         {{"-T", "dump flash 0x4000"},
          "liron-cli: -T dump flash 0x4000: flash address 0x4000 is out of range [0, 0x3fff]\n"},
@@ -279,6 +314,9 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
          "liron-cli: -T write eeprom 0 1: placed before a Flash write, which erases the chip first: the write would "
          "be lost; put it after the -U, or add -D\n"},
     };
+    WriteFile(QStringLiteral("typo.txt"), "write eeprom 0 1\ndupm\n");
+    WriteFile(QStringLiteral("outer.txt"), "write eeprom 1 1\ninclude typo.txt\n");
+    WriteFile(QStringLiteral("self.txt"), "include self.txt\n");
     for (const Case& test : cases) {
         SCOPED_TRACE(test.arguments.join(QLatin1Char(' ')).toStdString());
         const Finished run = Run(test.arguments);
@@ -341,6 +379,85 @@ TEST_F(CliTerminalCommands, TheListingOfConfigCanBeFedBack)
     ASSERT_EQ(fed.exit, 0) << fed.err.toStdString();
     const Finished read = Cli({"-p", "m16", "--emulate=other.json", "-U", "lfuse:r:-:h", "-U", "hfuse:r:-:h"});
     EXPECT_EQ(read.out, QStringLiteral("0xd0\n0xd0\n"));
+    // The same listing as a file, through include.
+    WriteFile(QStringLiteral("listing.txt"), listing.out.toUtf8());
+    const Finished included = Cli({"-p", "m16", "--emulate=third.json", "-T", "include listing.txt"});
+    ASSERT_EQ(included.exit, 0) << included.err.toStdString();
+    const Finished third = Cli({"-p", "m16", "--emulate=third.json", "-U", "lfuse:r:-:h", "-U", "hfuse:r:-:h"});
+    EXPECT_EQ(third.out, QStringLiteral("0xd0\n0xd0\n"));
+}
+
+// save writes what the terminal sees (the chip, with the cached writes over it) through -U's
+// writer: raw binary unless a letter names the format; include runs a file's lines as typed.
+TEST_F(CliTerminalCommands, SaveWritesThroughTheReadsWriterAndIncludeRunsAFile)
+{
+    WriteFile(QStringLiteral("cmds.txt"), "# patch\nwrite eeprom 1 0x49\nsave eeprom 0 4 head.bin\nconfig eesave=ee_preserved\n");
+    const Finished run = Run({"-U", "eeprom:r:read.hex:i", "-T", "save eeprom whole.bin", "-T", "save eeprom saved.hex:i",
+                              "-T", "save hfuse fuse.txt:h", "-T", "include cmds.txt", "-T", "save eeprom -2 -1 tail.bin"});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("whole.bin")), eeprom);
+    EXPECT_EQ(ReadFile(QStringLiteral("saved.hex")), ReadFile(QStringLiteral("read.hex")));
+    EXPECT_EQ(ReadFile(QStringLiteral("fuse.txt")), QByteArray("0xd9\n"));
+    EXPECT_EQ(ReadFile(QStringLiteral("head.bin")), QByteArray("LIro"));
+    EXPECT_EQ(ReadFile(QStringLiteral("tail.bin")), QByteArray("\xfe\xff"));
+    QByteArray patched = eeprom;
+    patched[1] = 'I';
+    EXPECT_EQ(ChipMemory("eeprom"), patched);
+    EXPECT_EQ(ChipMemory("hfuse"), QByteArray("\xd1"));
+
+    // A line of the file that fails as it runs fails the -T and the run (0x1c over 0x0c would
+    // need an erase): what the lines after it cache is not written.
+    WriteFile(QStringLiteral("bad.txt"), "write flash 0 0x1c\nflush\nwrite eeprom 2 0x52\n");
+    const Finished bad = Run({"-T", "include bad.txt"});
+    EXPECT_EQ(bad.exit, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("liron-cli: flush: the cached bytes of flash were not written\n")))
+        << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("include bad.txt: a command of bad.txt failed (see the lines above)")))
+        << bad.err.toStdString();
+    EXPECT_EQ(ChipMemory("flash"), flash);
+    EXPECT_EQ(ChipMemory("eeprom"), patched);
+}
+
+// sck sets the ISP clock by -B's rule: the nearest setting not faster, said at -v, and a clock
+// slower than the programmer goes refused.
+TEST_F(CliTerminalCommands, SckSetsTheIspClockAsMinusBDoes)
+{
+    const Finished liron = Run({"-v", "-T", "sck 100kHz", "-T", "sck 8", "-T", "dump eeprom 0 2"});
+    EXPECT_EQ(liron.exit, 0) << liron.err.toStdString();
+    EXPECT_TRUE(liron.err.contains(QStringLiteral("liron-cli: sck 100kHz: ISP clock 62.5kHz\n"))) << liron.err.toStdString();
+    EXPECT_FALSE(liron.err.contains(QStringLiteral("sck 8:"))) << liron.err.toStdString();  // 8 us is 125 kHz itself
+    EXPECT_EQ(liron.out, QStringLiteral("0000  4c 69                                             |Li              |\n\n"));
+    const Finished usbasp = Cli({"-c", "usbasp", "-p", "m16", "--emulate=usbasp.json", "-T", "sck 400Hz"});
+    EXPECT_EQ(usbasp.exit, 1);
+    EXPECT_TRUE(usbasp.err.contains(
+        QStringLiteral("liron-cli: -T: sck 400Hz: slower than the slowest ISP clock of the programmer\n")))
+        << usbasp.err.toStdString();
+}
+
+// With --json, standard output holds the events alone: the terminal's text goes to standard
+// error, and the bytes dump and sig show come as events of their own, before the -T's result.
+TEST_F(CliTerminalCommands, WithJsonTheBytesShownAreEvents)
+{
+    const Finished run = Run({"--json", "-T", "sig", "-T", "dump eeprom 0x1fe 2", "-T", "dump eeprom 0 3"});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    QStringList terminal;
+    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        ASSERT_FALSE(event.isEmpty()) << line.toStdString();
+        if (event.value(QStringLiteral("event")) == QStringLiteral("terminal")) {
+            terminal << QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+        }
+    }
+    EXPECT_EQ(terminal.join(QLatin1Char('\n')).toStdString(),
+              R"({"address":0,"command":"sig","event":"terminal","memory":"signature","operation":"-T","values":[30,148,3]})"
+              "\n"
+              R"({"address":510,"command":"dump eeprom 0x1fe 2","event":"terminal","memory":"eeprom","operation":"-T","values":[254,255]})"
+              "\n"
+              R"({"address":0,"command":"dump eeprom 0 3","event":"terminal","memory":"eeprom","operation":"-T","values":[76,105,114]})");
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Device signature = 0x1e9403\n"
+                                                "01fe  fe ff                                             |..              |\n\n"
+                                                "0000  4c 69 72                                          |Lir             |\n\n")))
+        << run.err.toStdString();
 }
 
 // The fields of the other parts: avrdude's names where avrdude has the part (the 1887 series

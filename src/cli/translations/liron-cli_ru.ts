@@ -1171,12 +1171,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
 </translation>
     </message>
     <message>
-        <source>Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; &quot;text&quot; is written with its closing NUL.
-</source>
-        <translation>Числа десятичные, 0x шестнадцатеричные, 0b двоичные или 0 восьмеричные; write записывает их младшим байтом вперёд в столько байтов, сколько требуют их цифры или суффикс (HH, H, L, LL); &quot;текст&quot; записывается с завершающим NUL.
-</translation>
-    </message>
-    <message>
         <source>show the fuse and lock fields by name, or set one: config [-f|-a] [-v] [FIELD[=VALUE]]</source>
         <translation>показать поля фьюзов и блокировки по именам или задать одно: config [-f|-a] [-v] [ПОЛЕ[=ЗНАЧЕНИЕ]]</translation>
     </message>
@@ -1293,6 +1287,104 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>%1: так начинается не одно поле (%2): назовите одно, чтобы задать его</translation>
     </message>
     <message>
+        <source>%1: included more than %2 deep</source>
+        <translation>%1: вложенность include больше %2</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>невозможно открыть %1: %2</translation>
+    </message>
+    <message>
+        <source>a command of %1 failed (see the lines above)</source>
+        <translation>команда из %1 не выполнена (см. строки выше)</translation>
+    </message>
+    <message>
+        <source>Verbosity level: %1
+</source>
+        <translation>Уровень подробности: %1
+</translation>
+    </message>
+    <message>
+        <source>Quell level: %1
+</source>
+        <translation>Уровень тишины: %1
+</translation>
+    </message>
+    <message>
+        <source>New verbosity level: %1
+</source>
+        <translation>Новый уровень подробности: %1
+</translation>
+    </message>
+    <message>
+        <source>New quell level: %1
+</source>
+        <translation>Новый уровень тишины: %1
+</translation>
+    </message>
+    <message>
+        <source>write a memory to a file, raw binary unless a format letter follows: save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]</source>
+        <translation>записать память в файл, двоичный, если не указана буква формата: save ПАМЯТЬ [АДРЕС ДЛИНА] ФАЙЛ[:ФОРМАТ]</translation>
+    </message>
+    <message>
+        <source>run the commands of a file as if they were typed: include FILE</source>
+        <translation>выполнить команды из файла, как если бы они были набраны: include ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>show or set the level of -v: verbose [LEVEL]</source>
+        <translation>показать или задать уровень -v: verbose [УРОВЕНЬ]</translation>
+    </message>
+    <message>
+        <source>show or set the level of -q: quell [LEVEL]</source>
+        <translation>показать или задать уровень -q: quell [УРОВЕНЬ]</translation>
+    </message>
+    <message>
+        <source>set the ISP clock as -B does: sck PERIOD_US|FREQUENCY</source>
+        <translation>задать частоту ISP, как -B: sck ПЕРИОД_МКС|ЧАСТОТА</translation>
+    </message>
+    <message>
+        <source>usage: write MEMORY ADDRESS LENGTH DATA... ...</source>
+        <translation>использование: write ПАМЯТЬ АДРЕС ДЛИНА ДАННЫЕ... ...</translation>
+    </message>
+    <message>
+        <source>%1: the length must be from 1 to %2, the bytes from 0x%3 to the end of %4</source>
+        <translation>%1: длина должна быть от 1 до %2, байты от 0x%3 до конца %4</translation>
+    </message>
+    <message>
+        <source>usage: save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]</source>
+        <translation>использование: save ПАМЯТЬ [АДРЕС ДЛИНА] ФАЙЛ[:ФОРМАТ]</translation>
+    </message>
+    <message>
+        <source>usage: %1 [LEVEL]</source>
+        <translation>использование: %1 [УРОВЕНЬ]</translation>
+    </message>
+    <message>
+        <source>%1: the level must be a number from 0 to 100</source>
+        <translation>%1: уровень должен быть числом от 0 до 100</translation>
+    </message>
+    <message>
+        <source>usage: sck PERIOD_US|FREQUENCY</source>
+        <translation>использование: sck ПЕРИОД_МКС|ЧАСТОТА</translation>
+    </message>
+    <message>
+        <source>the %1 runs at a fixed ISP clock</source>
+        <translation>%1 работает на постоянной частоте ISP</translation>
+    </message>
+    <message>
+        <source>%1: unknown ISP clock (%2)</source>
+        <translation>%1: неизвестная частота ISP (%2)</translation>
+    </message>
+    <message>
+        <source>usage: include FILE</source>
+        <translation>использование: include ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; &quot;text&quot; is written with its closing NUL; write MEMORY ADDRESS LENGTH DATA... ... fills LENGTH bytes, the last item repeated.
+</source>
+        <translation>Числа десятичные, 0x шестнадцатеричные, 0b двоичные или 0 восьмеричные; write записывает их младшим байтом вперёд в столько байтов, сколько требуют их цифры или суффикс (HH, H, L, LL); &quot;текст&quot; записывается с завершающим NUL; write ПАМЯТЬ АДРЕС ДЛИНА ДАННЫЕ... ... заполняет ДЛИНА байтов, повторяя последний элемент.
+</translation>
+    </message>
+    <message>
         <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
 
 Programs chips through the Liron programmer, with avrdude&apos;s options.
@@ -1307,7 +1399,7 @@ Options:
                          op      w write, r read, v verify
                          file    a file name; - is standard input for w and v, standard output for r
                          format  %5
-  -t                   the terminal: avrdude&apos;s commands (dump, write, config, sig, flush, quit...) from standard input; help lists them
+  -t                   the terminal: avrdude&apos;s commands (dump, write, save, config, include, sig, quit...) from standard input; help lists them
   -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
   -e                   erase the chip first
   -D                   no automatic erase before a Flash write
@@ -1356,7 +1448,7 @@ Examples:
                                  w запись, r чтение, v сравнение
                          файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
                          формат  %5
-  -t                   терминал: команды avrdude (dump, write, config, sig, flush, quit...) со стандартного ввода; help перечисляет их
+  -t                   терминал: команды avrdude (dump, write, save, config, include, sig, quit...) со стандартного ввода; help перечисляет их
   -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
   -e                   сначала стереть микросхему
   -D                   не стирать микросхему автоматически перед записью Flash
@@ -1389,6 +1481,18 @@ Examples:
   liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
   liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
 </translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, строка %2: %3</translation>
+    </message>
+    <message>
+        <source>slower than the slowest ISP clock of the programmer</source>
+        <translation>медленнее самой низкой частоты ISP программатора</translation>
+    </message>
+    <message>
+        <source>sck %1: ISP clock %2</source>
+        <translation>sck %1: частота ISP %2</translation>
     </message>
 </context>
 </TS>
