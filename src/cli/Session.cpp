@@ -6,16 +6,25 @@
 #include "cli/Console.h"
 #include "cli/Texts.h"
 #include "config/FuseOperations.h"
+#include "config/LockEditor.h"
 #include "config/LockOperations.h"
 #include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
 #include "operations/SignatureCheck.h"
 #include "programmers/ProgrammerList.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <functional>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#endif
 
 namespace liron::cli {
 
@@ -125,6 +134,57 @@ int UsedLength(const HexArray& image, int size)
     }
     return size;
 }
+
+#ifdef _WIN32
+
+BOOL WINAPI HoldControl(DWORD /*event*/)
+{
+    return TRUE;
+}
+
+// For the life of the object Ctrl-C, Ctrl-Break and a closed console are taken and dropped:
+// the chip is erased and has to be written back whole.
+class SignalHold {
+public:
+    SignalHold() { SetConsoleCtrlHandler(HoldControl, TRUE); }
+    ~SignalHold() { SetConsoleCtrlHandler(HoldControl, FALSE); }
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+};
+
+#else
+
+// For the life of the object Ctrl-C and a hang-up wait, delivered as usual once it ends, and a
+// closed pipe gives EPIPE to the write instead of ending the program: the chip is erased and
+// has to be written back whole.
+class SignalHold {
+public:
+    SignalHold()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGINT);
+        sigaddset(&held, SIGHUP);
+        sigprocmask(SIG_BLOCK, &held, &mask_);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &pipe_);
+    }
+    ~SignalHold()
+    {
+        sigaction(SIGPIPE, &pipe_, nullptr);
+        sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    }
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+
+private:
+    sigset_t mask_ {};
+    struct sigaction pipe_ {};
+};
+
+#endif
 
 }  // namespace
 
@@ -540,6 +600,123 @@ bool Session::WriteBytes(Memory memory, const std::map<std::uint32_t, std::uint8
 bool Session::EraseChip()
 {
     return EraseAllowsWriting(Erase());
+}
+
+QString Session::SaveBackup(Memory memory, const QString& name, const std::vector<std::uint8_t>& bytes,
+                            QString& reason)
+{
+    Update backup;
+    backup.memory = memory;
+    backup.op = MemoryOp::Read;
+    backup.format = Format::IntelHex;
+    // An earlier backup of the same second is another state of the chip: it is kept.
+    QString file = name + QStringLiteral(".hex");
+    for (int copy = 2; QFileInfo::exists(file); ++copy) {
+        file = QStringLiteral("%1-%2.hex").arg(name).arg(copy);
+    }
+    backup.file = file;
+    backup.argument = MemoryName(memory) + QStringLiteral(":r:") + file + QStringLiteral(":i");
+    // Every byte, to the end: a blank value left out would come back as another on the 1887 series.
+    HexArray image;
+    image.SetRowCount(static_cast<int>(bytes.size()) / kBytesPerRow + 1);
+    image.PutBytes(0, bytes.data(), bytes.size());
+    reason = CheckOutput(backup);
+    if (reason.isEmpty()) {
+        reason = SaveImage(backup, static_cast<int>(bytes.size()), image);
+    }
+    return file;
+}
+
+bool Session::RewriteChip(const std::map<std::uint32_t, std::uint8_t>& flash,
+                          const std::map<std::uint32_t, std::uint8_t>& eeprom, bool& changed)
+{
+    changed = false;
+    if (plan_.noWrite) {
+        // Nothing is erased: the writes say they were not sent.
+        return WriteBytes(Memory::Flash, flash) && (eeprom.empty() || WriteBytes(Memory::Eeprom, eeprom));
+    }
+    const SignalHold hold;
+    OperationResult result(QStringLiteral("rewrite"));
+    result.bytes = 1;
+    BeginOutcomes();
+    const std::optional<std::uint8_t> lock = ReadChipLock(*programmer_);
+    if (!lock) {
+        result.ok = false;
+        result.text = OutcomeText(OperationOutcome::Status::Refused);
+        return Report(result);
+    }
+    Judge(result, {});
+    if (!result.ok) {
+        return Report(result);
+    }
+    const LockRestriction restriction = LockRestrictionOf(*lock);
+    if (restriction.programming || restriction.reading) {
+        result.ok = false;
+        result.text = CliText::tr("the chip is locked (lock byte %1): what it reads may not be what it holds, so it "
+                                  "is not erased and written back; nothing was changed")
+                          .arg(ByteText(*lock));
+        return Report(result);
+    }
+    std::optional<std::vector<std::uint8_t>> oldFlash = ReadMemory(Memory::Flash);
+    if (!oldFlash) {
+        return false;
+    }
+    const bool hasEeprom = MemoryOnModel(Memory::Eeprom, plan_.model);
+    std::optional<std::vector<std::uint8_t>> oldEeprom = hasEeprom ? ReadMemory(Memory::Eeprom)
+                                                                   : std::optional<std::vector<std::uint8_t>>();
+    if (hasEeprom && !oldEeprom) {
+        return false;
+    }
+    const QString stem = QStringLiteral("liron-backup-%1-%2")
+                             .arg(PartId(plan_.model),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString reason;
+    QString files = SaveBackup(Memory::Flash, stem, *oldFlash, reason);
+    if (reason.isEmpty() && hasEeprom) {
+        files = CliText::tr("%1 and %2").arg(files, SaveBackup(Memory::Eeprom, stem + QStringLiteral("-eeprom"),
+                                                                *oldEeprom, reason));
+    }
+    if (!reason.isEmpty()) {
+        result.ok = false;
+        result.text = CliText::tr("the backup was not written, so the chip is not erased; nothing was changed: %1")
+                          .arg(reason);
+        return Report(result);
+    }
+    Print(CliText::tr("the chip's contents are saved to %1\n").arg(files));
+    const EraseResult erase = Erase();
+    changed = erase != EraseResult::NotErased && erase != EraseResult::NotSent;
+    if (erase != EraseResult::Erased) {
+        if (changed) {
+            Print(CliText::tr("the erase did not complete: %1 hold what the chip held\n").arg(files));
+        }
+        return false;
+    }
+    std::map<std::uint32_t, std::uint8_t> newFlash;
+    for (std::uint32_t address = 0; address < oldFlash->size(); ++address) {
+        newFlash.emplace_hint(newFlash.end(), address, (*oldFlash)[address]);
+    }
+    for (const auto& [address, value] : flash) {
+        newFlash[address] = value;
+    }
+    bool ok = WriteBytes(Memory::Flash, newFlash);
+    if (hasEeprom) {
+        std::map<std::uint32_t, std::uint8_t> newEeprom;
+        for (std::uint32_t address = 0; address < oldEeprom->size(); ++address) {
+            newEeprom.emplace_hint(newEeprom.end(), address, (*oldEeprom)[address]);
+        }
+        for (const auto& [address, value] : eeprom) {
+            newEeprom[address] = value;
+        }
+        ok = WriteBytes(Memory::Eeprom, newEeprom) && ok;
+    }
+    // Last, so that the writes before it are not locked out.
+    if (ok && *lock != 0xFF) {
+        ok = WriteBytes(Memory::Lock, {{0, *lock}});
+    }
+    if (!ok) {
+        Print(CliText::tr("the chip was erased and not all written back: %1 hold what it held\n").arg(files));
+    }
+    return ok;
 }
 
 void Session::Print(const QString& text)

@@ -105,6 +105,11 @@ private:
     std::optional<std::vector<std::uint8_t>> ReadMemory(Memory memory) override;
     bool WriteBytes(Memory memory, const std::map<std::uint32_t, std::uint8_t>& bytes) override;
     bool EraseChip() override;
+    bool RewriteChip(const std::map<std::uint32_t, std::uint8_t>& flash,
+                     const std::map<std::uint32_t, std::uint8_t>& eeprom, bool& changed) override;
+    // Saves the bytes read to a backup file through the -U read's writer; its name, or the reason
+    // in `reason`.
+    QString SaveBackup(Memory memory, const QString& name, const std::vector<std::uint8_t>& bytes, QString& reason);
     void Print(const QString& text) override;
     void Complain(const QString& line) override;
     void Data(const QString& command, Memory memory, std::uint32_t address,

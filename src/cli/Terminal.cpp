@@ -60,7 +60,8 @@ QString Terminal::Run(const TerminalCommand& command)
         break;
     case TerminalVerb::Quit:
         reason = Flush();
-        quitted_ = true;
+        // A "no" to the erase keeps the terminal open with the bytes cached.
+        quitted_ = !declined_;
         break;
     case TerminalVerb::Save:
         reason = Save(command);
@@ -84,7 +85,10 @@ QString Terminal::Run(const TerminalCommand& command)
 
 bool Terminal::RunInput(std::FILE* input, bool prompt)
 {
+    input_ = input;
+    prompt_ = prompt;
     RunLines(input, prompt);
+    prompt_ = false;
     // The end of the input is a quit: what is cached is written.
     return quitted_ || Flush().isEmpty();
 }
@@ -178,6 +182,11 @@ QString Terminal::Level(const TerminalCommand& command)
 
 QString Terminal::Flush()
 {
+    declined_ = false;
+    if (const auto flash = cache_.find(Memory::Flash); flash != cache_.end() && !flash->second.empty() &&
+                                                       FlashNeedsErase()) {
+        return Rewrite();
+    }
     QString reason;
     for (auto& [memory, bytes] : cache_) {
         if (bytes.empty()) {
@@ -192,17 +201,76 @@ QString Terminal::Flush()
     return reason;
 }
 
-std::optional<std::vector<std::uint8_t>> Terminal::Contents(Memory memory)
+const std::vector<std::uint8_t>* Terminal::ChipBytes(Memory memory)
 {
     auto read = read_.find(memory);
     if (read == read_.end()) {
         std::optional<std::vector<std::uint8_t>> bytes = host_.ReadMemory(memory);
         if (!bytes) {
-            return std::nullopt;
+            return nullptr;
         }
         read = read_.emplace(memory, std::move(*bytes)).first;
     }
-    std::vector<std::uint8_t> contents = read->second;
+    return &read->second;
+}
+
+bool Terminal::FlashNeedsErase()
+{
+    const std::vector<std::uint8_t>* chip = ChipBytes(Memory::Flash);
+    if (chip == nullptr) {
+        // Unread, the write's own check of the pages decides and says why.
+        return false;
+    }
+    // Programming takes bits away from the blank value only: 1 to 0, or 0 to 1 on the 1887 series.
+    const std::uint8_t blank = Chip(model_).blankValue;
+    return std::any_of(cache_[Memory::Flash].begin(), cache_[Memory::Flash].end(), [&](const auto& cached) {
+        const std::uint8_t held = (*chip)[cached.first];
+        const std::uint8_t wanted = cached.second;
+        return blank == 0xFF ? (held & wanted) != wanted : (held | wanted) != wanted;
+    });
+}
+
+QString Terminal::Rewrite()
+{
+    const auto flashSize = MemorySize(model_, Memory::Flash);
+    const auto eepromSize = MemoryOnModel(Memory::Eeprom, model_) ? MemorySize(model_, Memory::Eeprom) : 0;
+    const QString cost = CliText::tr("the flash bytes written need a chip erase: all of the flash (%1 bytes) and the "
+                                     "eeprom (%2 bytes) are read, saved to a backup file, erased and written back")
+                             .arg(flashSize)
+                             .arg(eepromSize);
+    if (prompt_) {
+        host_.Print(cost + CliText::tr("; go on? [y/N] "));
+        QByteArray answer;
+        int c = 0;
+        while ((c = std::fgetc(input_)) != EOF && c != '\n') {
+            answer.append(static_cast<char>(c));
+        }
+        const QString given = QString::fromUtf8(answer).trimmed().toLower();
+        if (given != QStringLiteral("y") && given != QStringLiteral("yes") && given != CliText::tr("y") &&
+            given != CliText::tr("yes")) {
+            declined_ = true;
+            return CliText::tr("not written; the bytes stay cached (flush asks again, abort drops them)");
+        }
+    } else {
+        host_.Print(cost + QLatin1Char('\n'));
+    }
+    bool changed = false;
+    const bool ok = host_.RewriteChip(cache_[Memory::Flash], cache_[Memory::Eeprom], changed);
+    read_.clear();
+    if (changed || ok) {
+        // Written, or the chip erased under them: the backup file holds what it held.
+        cache_.clear();
+    }
+    return ok ? QString() : CliText::tr("the erase and rewrite of the chip did not hold (see the lines above)");
+}
+
+std::optional<std::vector<std::uint8_t>> Terminal::Contents(Memory memory)
+{
+    const std::vector<std::uint8_t>* chip = ChipBytes(memory);
+    if (chip == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> contents = *chip;
     if (const auto cached = cache_.find(memory); cached != cache_.end()) {
         for (const auto& [address, value] : cached->second) {
             contents[address] = value;

@@ -25,6 +25,12 @@ public:
     // verifies them; false when it failed.
     virtual bool WriteBytes(Memory memory, const std::map<std::uint32_t, std::uint8_t>& bytes) = 0;
     virtual bool EraseChip() = 0;
+    // The Flash bytes named need an erase: reads the lock (and refuses a locked chip), saves the
+    // Flash and the EEPROM to a backup file, erases, and writes both back with the bytes named
+    // over them, then the lock; Ctrl-C and a hang-up wait for it. False when it did not hold;
+    // `changed` says whether the chip was touched (the erase was sent).
+    virtual bool RewriteChip(const std::map<std::uint32_t, std::uint8_t>& flash,
+                             const std::map<std::uint32_t, std::uint8_t>& eeprom, bool& changed) = 0;
     // The terminal's own output: standard output, as avrdude prints it.
     virtual void Print(const QString& text) = 0;
     // With --json, the bytes a command showed (dump, sig) as an event of their own; nothing otherwise.
@@ -71,6 +77,13 @@ private:
     bool RunLines(std::FILE* input, bool prompt);
     // The memory's bytes as the terminal sees them: the chip's, with the cached writes over them.
     std::optional<std::vector<std::uint8_t>> Contents(Memory memory);
+    // The chip's bytes as last read, read now when they are not; none when the read failed.
+    const std::vector<std::uint8_t>* ChipBytes(Memory memory);
+    // Whether a cached Flash byte has bits programming cannot take over what the chip holds.
+    bool FlashNeedsErase();
+    // The erase and rewrite of the chip for the cached Flash bytes, asked first at a prompt;
+    // the reason when it did not run or did not hold.
+    QString Rewrite();
 
     ChipModel model_;
     TerminalHost& host_;
@@ -83,6 +96,10 @@ private:
     std::map<Memory, std::vector<std::uint8_t>> read_;
     std::map<Memory, std::map<std::uint32_t, std::uint8_t>> cache_;
     bool quitted_ = false;
+    // -t's input and whether it is a person at a terminal, who is asked before an erase.
+    std::FILE* input_ = nullptr;
+    bool prompt_ = false;
+    bool declined_ = false;  // the last flush was declined at the prompt: the bytes stay cached
     int includeDepth_ = 0;  // how many includes the line being run is within
 };
 

@@ -2,7 +2,14 @@
 // command beside what it prints, and every write through the update's own write and verify.
 #include "CliFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <QJsonObject>
 
 namespace {
@@ -406,11 +413,15 @@ TEST_F(CliTerminalCommands, SaveWritesThroughTheReadsWriterAndIncludeRunsAFile)
     EXPECT_EQ(ChipMemory("hfuse"), QByteArray("\xd1"));
 
     // A line of the file that fails as it runs fails the -T and the run (0x1c over 0x0c would
-    // need an erase): what the lines after it cache is not written.
+    // need an erase, which a chip locked against programming does not get): what the lines
+    // after it cache is not written.
+    const Finished locked = Run({"-U", "lock:w:0xfe:m"});
+    ASSERT_EQ(locked.exit, 0) << locked.err.toStdString();
     WriteFile(QStringLiteral("bad.txt"), "write flash 0 0x1c\nflush\nwrite eeprom 2 0x52\n");
     const Finished bad = Run({"-T", "include bad.txt"});
     EXPECT_EQ(bad.exit, 1);
-    EXPECT_TRUE(bad.err.contains(QStringLiteral("liron-cli: flush: the cached bytes of flash were not written\n")))
+    EXPECT_TRUE(bad.err.contains(
+        QStringLiteral("liron-cli: flush: the erase and rewrite of the chip did not hold (see the lines above)\n")))
         << bad.err.toStdString();
     EXPECT_TRUE(bad.err.contains(QStringLiteral("include bad.txt: a command of bad.txt failed (see the lines above)")))
         << bad.err.toStdString();
@@ -548,18 +559,121 @@ TEST_F(CliTerminalCommands, CommandsFromAPipe)
     EXPECT_EQ(ChipMemory("flash"), patchedFlash);
 }
 
-// A Flash byte whose new bits cannot be programmed over what the page holds needs an erase:
-// refused for now, with the line that names the erase, and nothing of the Flash changes.
-TEST_F(CliTerminalCommands, AFlashPatchThatNeedsAnEraseIsRefused)
+// Flash bytes whose new bits cannot be programmed over what the page holds need an erase: under
+// -T and from a pipe it is done and said. The chip holds the old program with just the two bytes
+// named changed, the EEPROM as it was (the erase clears it on the ATmega16), and the backup files
+// named in a line hold what the chip held.
+TEST_F(CliTerminalCommands, AFlashPatchThatNeedsAnEraseRewritesTheChip)
 {
-    // 0x1c over 0x0c: bit 4 would have to go from 0 to 1.
-    const QString value = QStringLiteral("0x1c");
-    const Finished run = Run(Commands({QStringLiteral("write flash 0 ") + value, QStringLiteral("flush")}));
+    struct Case {
+        QStringList arguments;
+        Streams streams;
+    };
+    Streams piped;
+    // 0x1c over 0x0c: bit 4 would have to go from 0 to 1; 0xff over anything but 0xff as well.
+    piped.input = "write flash 0 0x1c 0xff\nquit\n";
+    const Case cases[] = {
+        {Commands({QStringLiteral("write flash 0 0x1c 0xff")}), {}},
+        {{QStringLiteral("-t")}, piped},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.arguments.join(QLatin1Char(' ')).toStdString());
+        const QString before = Path(QStringLiteral("before"));
+        QDir(directory.path()).mkdir(QStringLiteral("before"));
+        for (const QString& file : QDir(directory.path()).entryList({QStringLiteral("liron-backup-*")})) {
+            ASSERT_TRUE(QDir(directory.path()).rename(file, QStringLiteral("before/") + file));
+        }
+        const Finished run = Run(test.arguments, test.streams);
+        ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+        const QRegularExpression said(QStringLiteral(
+            "^the flash bytes written need a chip erase: all of the flash \\(16384 bytes\\) and the eeprom \\(512 "
+            "bytes\\) are read, saved to a backup file, erased and written back\n"
+            "the chip's contents are saved to (liron-backup-m16-\\d{8}-\\d{6}\\.hex) and "
+            "(liron-backup-m16-\\d{8}-\\d{6}-eeprom\\.hex)\n$"));
+        const QRegularExpressionMatch match = said.match(run.out);
+        ASSERT_TRUE(match.hasMatch()) << run.out.toStdString();
+
+        QByteArray patched = flash;
+        patched.append(QByteArray(16384 - flash.size(), '\xff'));
+        patched[0] = 0x1c;
+        patched[1] = '\xff';
+        const QByteArray chipFlash = ChipMemory("flash");
+        EXPECT_EQ(chipFlash.left(2), QByteArray("\x1c\xff", 2));
+        EXPECT_EQ(chipFlash, patched.left(chipFlash.size()));
+        EXPECT_EQ(ChipMemory("eeprom"), eeprom);
+#ifdef LIRON_SREC_CAT
+        SrecCat({match.captured(1), QStringLiteral("-intel"), QStringLiteral("-o"), QStringLiteral("flash.backup"),
+                 QStringLiteral("-binary")});
+        SrecCat({match.captured(2), QStringLiteral("-intel"), QStringLiteral("-o"), QStringLiteral("eeprom.backup"),
+                 QStringLiteral("-binary")});
+        QByteArray old = flash;
+        old.append(QByteArray(16384 - flash.size(), '\xff'));
+        EXPECT_EQ(ReadFile(QStringLiteral("flash.backup")), old);
+        EXPECT_EQ(ReadFile(QStringLiteral("eeprom.backup")), eeprom);
+#endif
+        // The next case starts from the old program again.
+        const Finished restored = Run({QStringLiteral("-U"), QStringLiteral("flash:w:flash.bin:r"),
+                                       QStringLiteral("-U"), QStringLiteral("eeprom:w:eeprom.bin:r")});
+        ASSERT_EQ(restored.exit, 0) << restored.err.toStdString();
+    }
+}
+
+// A chip locked against programming (lock mode 2) or reading (mode 3) is not erased: what it
+// reads may not be what it holds. Nothing changes, the lock stays, and no backup is left.
+TEST_F(CliTerminalCommands, AFlashPatchThatNeedsAnEraseIsRefusedOnALockedChip)
+{
+    const Finished locked = Run({QStringLiteral("-U"), QStringLiteral("lock:w:0xfe:m")});
+    ASSERT_EQ(locked.exit, 0) << locked.err.toStdString();
+    const Finished run = Run(Commands({QStringLiteral("write flash 0 0x1c")}));
     EXPECT_EQ(run.exit, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: flash:w: the chip is not erased: it holds bits there that "
-                                                "programming cannot turn back, so nothing was written; erase it with -e\n")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "liron-cli: rewrite: the chip is locked (lock byte 0xfe): what it reads may not be what it holds, so it is "
+        "not erased and written back; nothing was changed\n")))
         << run.err.toStdString();
-    EXPECT_EQ(ChipMemory("flash"), flash);
+    EXPECT_FALSE(run.out.contains(QStringLiteral("saved to liron-backup"))) << run.out.toStdString();
+    EXPECT_TRUE(QDir(directory.path()).entryList({QStringLiteral("liron-backup-*")}).isEmpty());
+    EXPECT_EQ(ChipMemory("lock"), QByteArray("\xfe", 1));
+    QByteArray held = flash;
+    held.append(QByteArray(16384 - flash.size(), '\xff'));
+    const QByteArray chipFlash = ChipMemory("flash");
+    EXPECT_EQ(chipFlash, held.left(chipFlash.size()));
+    EXPECT_EQ(ChipMemory("eeprom"), eeprom);
+}
+
+// Boot lock bits programmed do not stop the rewrite: the lock byte is written back last, after
+// the erase cleared it.
+TEST_F(CliTerminalCommands, AFlashPatchWritesTheLockBackLast)
+{
+    const Finished locked = Run({QStringLiteral("-U"), QStringLiteral("lock:w:0xfb:m")});
+    ASSERT_EQ(locked.exit, 0) << locked.err.toStdString();
+    const Finished run = Run(Commands({QStringLiteral("write flash 0 0x1c")}));
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: lock:w: 0xfb written and verified"))) << run.err.toStdString();
+    EXPECT_EQ(ChipMemory("lock"), QByteArray("\xfb", 1));
+    EXPECT_EQ(ChipMemory("flash").left(2), QByteArray("\x1c\xa2", 2));
+    EXPECT_EQ(ChipMemory("eeprom"), eeprom);
+}
+
+// A backup that cannot be written stops the rewrite before the erase.
+TEST_F(CliTerminalCommands, AFlashPatchIsNotWrittenWithoutItsBackup)
+{
+#ifndef _WIN32
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into a folder without write permission";
+    }
+#endif
+    QFile::setPermissions(directory.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const Finished run = Run(Commands({QStringLiteral("write flash 0 0x1c")}));
+    QFile::setPermissions(directory.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: rewrite: the backup was not written, so the chip is not "
+                                                "erased; nothing was changed: ")))
+        << run.err.toStdString();
+    QByteArray held = flash;
+    held.append(QByteArray(16384 - flash.size(), '\xff'));
+    const QByteArray chipFlash = ChipMemory("flash");
+    EXPECT_EQ(chipFlash, held.left(chipFlash.size()));
+    EXPECT_EQ(ChipMemory("eeprom"), eeprom);
 }
 
 }  // namespace

@@ -1494,5 +1494,59 @@ Examples:
         <source>sck %1: ISP clock %2</source>
         <translation>sck %1: частота ISP %2</translation>
     </message>
+    <message>
+        <source>the chip is locked (lock byte %1): what it reads may not be what it holds, so it is not erased and written back; nothing was changed</source>
+        <translation>микросхема заблокирована (байт блокировки %1): прочитанное может не совпадать с её содержимым, поэтому она не стирается и не перезаписывается; ничего не изменено</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 и %2</translation>
+    </message>
+    <message>
+        <source>the backup was not written, so the chip is not erased; nothing was changed: %1</source>
+        <translation>резервная копия не записана, поэтому микросхема не стирается; ничего не изменено: %1</translation>
+    </message>
+    <message>
+        <source>the chip&apos;s contents are saved to %1
+</source>
+        <translation>содержимое микросхемы сохранено в %1
+</translation>
+    </message>
+    <message>
+        <source>the erase did not complete: %1 hold what the chip held
+</source>
+        <translation>стирание не завершилось: в %1 сохранено прежнее содержимое микросхемы
+</translation>
+    </message>
+    <message>
+        <source>the chip was erased and not all written back: %1 hold what it held
+</source>
+        <translation>микросхема стёрта и записана обратно не полностью: в %1 сохранено её прежнее содержимое
+</translation>
+    </message>
+    <message>
+        <source>the flash bytes written need a chip erase: all of the flash (%1 bytes) and the eeprom (%2 bytes) are read, saved to a backup file, erased and written back</source>
+        <translation>для записанных байтов flash нужно стирание микросхемы: вся flash (%1 байт) и eeprom (%2 байт) читаются, сохраняются в резервную копию, стираются и записываются обратно</translation>
+    </message>
+    <message>
+        <source>; go on? [y/N] </source>
+        <translation>; продолжить? [д/Н] </translation>
+    </message>
+    <message>
+        <source>y</source>
+        <translation>д</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>да</translation>
+    </message>
+    <message>
+        <source>not written; the bytes stay cached (flush asks again, abort drops them)</source>
+        <translation>не записано; байты остаются отложенными (flush спросит снова, abort отбросит их)</translation>
+    </message>
+    <message>
+        <source>the erase and rewrite of the chip did not hold (see the lines above)</source>
+        <translation>стирание и перезапись микросхемы не удались (см. строки выше)</translation>
+    </message>
 </context>
 </TS>
