@@ -383,10 +383,12 @@ bool Session::CheckLock(std::size_t stepsBeforeErase)
     const auto guarded = [this](const Update& update) {
         const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
         const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
-        if (update.partLacks || update.Terminal()) {
+        if (update.partLacks) {
             return false;
         }
-        return (image && (write || update.op != MemoryOp::Write)) || (write && update.memory != Memory::Signature);
+        // The terminal reads and writes whatever its commands name.
+        return update.Terminal() || (image && (write || update.op != MemoryOp::Write))
+               || (write && update.memory != Memory::Signature);
     };
     const auto beforeErase = plan_.updates.begin() + static_cast<std::ptrdiff_t>(before);
     OperationResult result(QStringLiteral("lock-check"));
@@ -434,8 +436,19 @@ QString Session::LockRefusal(std::size_t erasePoint, std::optional<std::uint8_t>
         if (update.partLacks) {
             continue;
         }
-        const QString operation = MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op);
         const LockRestriction restriction = LockRestrictionOf(*lock);
+        if (update.Terminal()) {
+            // Its dumps would show the fixed pattern, and a write of that pattern would verify:
+            // a chip locked against programming only fails its writes at their verify.
+            if (restriction.reading) {
+                const QString terminal = update.terminalInput ? QStringLiteral("-t") : QStringLiteral("-T ") + update.argument;
+                return CliText::tr("%1: the chip is locked (lock byte %2): it answers a fixed pattern, not what it "
+                                   "holds; a chip erase unlocks it, with -e")
+                    .arg(terminal, ByteText(*lock));
+            }
+            continue;
+        }
+        const QString operation = MemoryName(update.memory) + QLatin1Char(':') + OpLetter(update.op);
         const bool image = MemoryEntryOf(update.memory).shape == MemoryShape::Image;
         const bool write = update.op == MemoryOp::Write && !plan_.noWrite;
         const bool readingStopped = image && !write && restriction.reading;

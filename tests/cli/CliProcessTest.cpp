@@ -265,6 +265,10 @@ TEST_F(CliProcess, RefusalsComeBeforeAnyMemoryIsReadOrWritten)
         {"0xc0", "-U lock:w:0x3F:m",
          "lock-check: lock:w: the chip's lock byte is 0xc0, and programmed lock bits are cleared only by a chip erase "
          "(-e)\n"},
+        // A dump would show the fixed pattern as the chip's, and a write of it would verify.
+        {"0xfc", "-T sig",
+         "lock-check: -T sig: the chip is locked (lock byte 0xfc): it answers a fixed pattern, not what it holds; a "
+         "chip erase unlocks it, with -e\n"},
     };
     const Streams record = Recording(QStringLiteral("record.txt"));
     const QStringList heard = {QStringLiteral("ac 53"), QStringLiteral("30 00"), QStringLiteral("58 00")};
