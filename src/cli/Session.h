@@ -106,6 +106,7 @@ private:
     bool WriteBytes(Memory memory, const std::map<std::uint32_t, std::uint8_t>& bytes) override;
     bool EraseChip() override;
     void Print(const QString& text) override;
+    std::FILE* PrintStream() override { return output_.TerminalStream(); }
     void Complain(const QString& line) override;
     void Data(const QString& command, Memory memory, std::uint32_t address,
               const std::vector<std::uint8_t>& bytes) override
