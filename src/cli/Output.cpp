@@ -332,7 +332,7 @@ void Output::Error(const QString& text)
 void Output::TerminalText(const QString& text)
 {
     EndPhase();
-    std::FILE* stream = settings_.json ? err_ : out_;
+    std::FILE* stream = TerminalStream();
     Put(stream, text.toUtf8());
     Flush(stream);
 }

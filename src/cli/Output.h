@@ -82,6 +82,7 @@ public:
     // The terminal's output (-t, -T), as avrdude prints it: on standard output, and with
     // --json on standard error, where it does not mix with the events.
     void TerminalText(const QString& text);
+    std::FILE* TerminalStream() const { return settings_.json ? err_ : out_; }
     // With --json, a "terminal" event: the bytes a terminal command showed, from `address` of
     // the memory; nothing without --json, where TerminalText shows them.
     void TerminalData(const QString& command, const QString& memory, std::uint32_t address,

@@ -111,6 +111,7 @@ private:
     // in `reason`.
     QString SaveBackup(Memory memory, const QString& name, const std::vector<std::uint8_t>& bytes, QString& reason);
     void Print(const QString& text) override;
+    std::FILE* PrintStream() override { return output_.TerminalStream(); }
     void Complain(const QString& line) override;
     void Data(const QString& command, Memory memory, std::uint32_t address,
               const std::vector<std::uint8_t>& bytes) override

@@ -12,13 +12,64 @@
 
 #include <algorithm>
 
+#ifndef _WIN32
+#include <histedit.h>
+
+#include <csignal>
+#endif
+
 namespace liron::cli {
 
 namespace {
 
 constexpr std::uint32_t kDumpLength = 256;
+constexpr int kHistoryLines = 500;
+
+#ifndef _WIN32
+volatile std::sig_atomic_t interrupted = 0;
+
+void Interrupt(int /*signal*/)
+{
+    interrupted = 1;
+}
+
+const char* Prompt(EditLine* /*editor*/)
+{
+    return "liron-cli> ";
+}
+#endif
 
 }  // namespace
+
+#ifndef _WIN32
+// libedit's editor over the terminal, and the lines typed at its prompt this run.
+struct LineEditor {
+    LineEditor(std::FILE* input, std::FILE* output)
+        : editor(el_init("liron-cli", input, output, output)), history(history_init())
+    {
+        HistEvent event{};
+        ::history(history, &event, H_SETSIZE, kHistoryLines);
+        ::history(history, &event, H_SETUNIQUE, 1);
+        el_set(editor, EL_EDITOR, "emacs");
+        el_set(editor, EL_PROMPT, Prompt);
+        el_set(editor, EL_HIST, ::history, history);
+        // libedit puts the terminal back as it was on a stop, a resize or an interrupt.
+        el_set(editor, EL_SIGNAL, 1);
+    }
+    ~LineEditor()
+    {
+        el_end(editor);
+        history_end(history);
+    }
+    LineEditor(const LineEditor&) = delete;
+    LineEditor& operator=(const LineEditor&) = delete;
+    LineEditor(LineEditor&&) = delete;
+    LineEditor& operator=(LineEditor&&) = delete;
+
+    EditLine* editor;
+    History* history;
+};
+#endif
 
 QString Terminal::Run(const TerminalCommand& command)
 {
@@ -96,20 +147,12 @@ bool Terminal::RunInput(std::FILE* input, bool prompt)
 bool Terminal::RunLines(std::FILE* input, bool prompt)
 {
     bool ok = true;
-    QByteArray line;
     while (!quitted_) {
-        if (prompt) {
-            host_.Print(QStringLiteral("liron-cli> "));
-        }
-        line.clear();
-        int c = 0;
-        while ((c = std::fgetc(input)) != EOF && c != '\n') {
-            line.append(static_cast<char>(c));
-        }
-        if (c == EOF && line.isEmpty()) {
+        const std::optional<QByteArray> line = ReadLine(input, prompt);
+        if (!line) {
             break;
         }
-        const ParsedTerminalCommand parsed = ParseTerminalCommand(QString::fromUtf8(line).trimmed(), model_, includeDepth_);
+        const ParsedTerminalCommand parsed = ParseTerminalCommand(QString::fromUtf8(*line).trimmed(), model_, includeDepth_);
         if (!parsed.error.isEmpty()) {
             host_.Complain(parsed.error);
             ok = false;
@@ -119,11 +162,67 @@ bool Terminal::RunLines(std::FILE* input, bool prompt)
             host_.Complain(QStringLiteral("%1: %2").arg(parsed.command.line, reason));
             ok = false;
         }
-        if (c == EOF) {
-            break;
-        }
     }
     return ok;
+}
+
+std::optional<QByteArray> Terminal::ReadLine(std::FILE* input, bool prompt)
+{
+#ifndef _WIN32
+    if (prompt) {
+        std::FILE* output = host_.PrintStream();
+        if (!editor_) {
+            editor_ = std::make_shared<LineEditor>(input, output);
+        }
+        for (;;) {
+            // An interrupt ends the read without restarting it: the line is dropped, not the run.
+            struct sigaction cancel {};
+            cancel.sa_handler = Interrupt;
+            sigemptyset(&cancel.sa_mask);
+            struct sigaction before {};
+            interrupted = 0;
+            sigaction(SIGINT, &cancel, &before);
+            int count = 0;
+            const char* read = el_gets(editor_->editor, &count);
+            sigaction(SIGINT, &before, nullptr);
+            if (interrupted != 0) {
+                std::fputs("\n", output);
+                std::fflush(output);
+                continue;
+            }
+            if (read == nullptr || count <= 0) {
+                // Ctrl-D: the shell's prompt starts on a line of its own.
+                std::fputs("\n", output);
+                std::fflush(output);
+                return std::nullopt;
+            }
+            QByteArray line(read, count);
+            if (line.endsWith('\n')) {
+                line.chop(1);
+            }
+            if (!line.trimmed().isEmpty()) {
+                HistEvent event{};
+                history(editor_->history, &event, H_ENTER, line.constData());
+            }
+            return line;
+        }
+    }
+#endif
+    if (std::feof(input) != 0) {
+        return std::nullopt;  // a last line without its line end was the end
+    }
+    if (prompt) {
+        host_.Print(QStringLiteral("liron-cli> "));
+    }
+    QByteArray line;
+    int c = 0;
+    while ((c = std::fgetc(input)) != EOF && c != '\n') {
+        line.append(static_cast<char>(c));
+    }
+    if (c == EOF && line.isEmpty()) {
+        return std::nullopt;
+    }
+    return line;
 }
 
 QString Terminal::Include(const QString& file)

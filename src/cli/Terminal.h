@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace liron::cli {
+
+struct LineEditor;
 
 // What the terminal asks of the run it is a step of. Every write goes through the run's own
 // update steps, so the blank check, the verify and the failure model are the sequence's.
@@ -33,6 +36,8 @@ public:
                              const std::map<std::uint32_t, std::uint8_t>& eeprom, bool& changed) = 0;
     // The terminal's own output: standard output, as avrdude prints it.
     virtual void Print(const QString& text) = 0;
+    // Where Print's text goes: the prompt and the line being edited are drawn there too.
+    virtual std::FILE* PrintStream() = 0;
     // With --json, the bytes a command showed (dump, sig) as an event of their own; nothing otherwise.
     virtual void Data(const QString& command, Memory memory, std::uint32_t address,
                       const std::vector<std::uint8_t>& bytes) = 0;
@@ -75,6 +80,9 @@ private:
     QString Level(const TerminalCommand& command);
     // The commands of `input`, each failure said and passed over; false when one failed.
     bool RunLines(std::FILE* input, bool prompt);
+    // The next line of `input`, none at its end: at a prompt, edited, with the lines before it
+    // to recall; Ctrl-C there drops the line being typed and asks again.
+    std::optional<QByteArray> ReadLine(std::FILE* input, bool prompt);
     // The memory's bytes as the terminal sees them: the chip's, with the cached writes over them.
     std::optional<std::vector<std::uint8_t>> Contents(Memory memory);
     // The chip's bytes as last read, read now when they are not; none when the read failed.
@@ -101,6 +109,7 @@ private:
     bool prompt_ = false;
     bool declined_ = false;  // the last flush was declined at the prompt: the bytes stay cached
     int includeDepth_ = 0;  // how many includes the line being run is within
+    std::shared_ptr<LineEditor> editor_;  // made at the first prompt
 };
 
 }  // namespace liron::cli

@@ -6,6 +6,7 @@
 #include "support/TestFiles.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -15,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -119,6 +123,79 @@ protected:
         QByteArray screen;
         pollfd reading{master, POLLIN, 0};
         for (;;) {
+            if (poll(&reading, 1, 20) > 0) {
+                char buffer[4096];
+                const ssize_t count = read(master, buffer, sizeof buffer);
+                if (count <= 0) {
+                    break;  // every writer has closed the terminal
+                }
+                screen.append(buffer, count);
+            } else if ((process.state() == QProcess::NotRunning || process.waitForFinished(0))
+                       && poll(&reading, 1, 0) <= 0) {
+                break;
+            }
+        }
+        close(master);
+        process.waitForFinished(60000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(screen)};
+    }
+
+    // What is typed at a terminal once the screen shows `after` (past what the last key waited for).
+    struct Key {
+        const char* after;
+        const char* typed;
+    };
+    // Runs liron-cli with all of its standard streams on a terminal it controls, as a shell runs
+    // it, typing each key as the program gets to it; Ctrl-C there interrupts the program.
+    TerminalRun Typing(const QStringList& arguments, const std::vector<Key>& keys) const
+    {
+        int master = -1;
+        int slave = -1;
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 24;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return {};
+        }
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+        QProcessEnvironment environment = EnglishEnvironment();
+        environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+        QProcess process;
+        process.setWorkingDirectory(directory.path());
+        process.setProcessEnvironment(environment);
+        process.setChildProcessModifier([slave] {
+            setsid();  // a session of its own, whose terminal's Ctrl-C goes to it alone
+            ioctl(slave, TIOCSCTTY, 0);
+            for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+                dup2(slave, stream);
+            }
+        });
+        process.start(QStringLiteral(LIRON_CLI), arguments);
+        process.waitForStarted(30000);
+        close(slave);
+        QByteArray screen;
+        qsizetype seen = 0;
+        std::size_t next = 0;
+        QElapsedTimer waited;
+        waited.start();
+        pollfd reading{master, POLLIN, 0};
+        for (;;) {
+            if (next < keys.size()) {
+                const qsizetype shown = screen.indexOf(keys[next].after, seen);
+                if (shown >= 0) {
+                    seen = shown + qstrlen(keys[next].after);
+                    const QByteArray typed(keys[next].typed);
+                    EXPECT_EQ(write(master, typed.constData(), typed.size()), typed.size());
+                    ++next;
+                    waited.restart();
+                } else if (waited.hasExpired(30000)) {
+                    ADD_FAILURE() << "the terminal never showed \"" << keys[next].after << "\"";
+                    process.kill();
+                    next = keys.size();
+                }
+            }
             if (poll(&reading, 1, 20) > 0) {
                 char buffer[4096];
                 const ssize_t count = read(master, buffer, sizeof buffer);

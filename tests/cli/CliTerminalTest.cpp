@@ -223,4 +223,30 @@ TEST_F(CliTerminal, CountsTakeThePluralFormsOfTheirLanguage)
     }
 }
 
+// -t at a terminal: a prompt, libedit's editing and history, and Ctrl-C dropping the line being
+// typed and nothing else: the cached EEPROM byte is still there for the recalled dump, and
+// written at quit.
+TEST_F(CliTerminal, ThePromptEditsRecallsAndCancelsLines)
+{
+    const TerminalRun run = Typing({"-p", "m16", "--emulate=chip.json", "-q", "-t"},
+                                   {{"liron-cli> ", "sig\r"},
+                                    {"\nliron-cli> ", "write eeprom 0 0x55\r"},
+                                    {"\nliron-cli> ", "dumq\x7fp eeprom 0 16\r"},
+                                    {"\nliron-cli> ", "sig"},
+                                    {"sig", "\x03"},
+                                    {"\nliron-cli> ", "\x1b[A"},
+                                    {"dump eeprom 0 16", "\r"},
+                                    {"\nliron-cli> ", "quit\r"}});
+    EXPECT_EQ(run.exit, 0) << run.screen.toStdString();
+    const QString dumped = QStringLiteral("0000  55 ff ff ff ff ff ff ff  ff ff ff ff ff ff ff ff  |U...............|\r\n");
+    EXPECT_TRUE(run.screen.contains(QStringLiteral("liron-cli> sig\r\nDevice signature = 0x1e9403\r\n")))
+        << run.screen.toStdString();
+    EXPECT_EQ(run.screen.count(QStringLiteral("Device signature")), 1) << run.screen.toStdString();
+    EXPECT_EQ(run.screen.count(dumped), 2) << run.screen.toStdString();
+    EXPECT_TRUE(run.screen.contains(QStringLiteral("liron-cli> quit\r\n"))) << run.screen.toStdString();
+
+    const Finished read = Cli({"-p", "m16", "--emulate=chip.json", "-q", "-T", "dump eeprom 0 2"});
+    EXPECT_EQ(read.out, QStringLiteral("0000  55 ff                                             |U.              |\n\n"));
+}
+
 }  // namespace
