@@ -22,6 +22,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// <windows.h> names LoadImageW so; ours is the image loader.
+#undef LoadImage
 #else
 #include <csignal>
 #endif
