@@ -121,23 +121,28 @@ protected:
         close(slave);
         // Read while it runs: a terminal holds only a few kilobytes before the writer waits.
         QByteArray screen;
-        pollfd reading{master, POLLIN, 0};
-        for (;;) {
-            if (poll(&reading, 1, 20) > 0) {
-                char buffer[4096];
-                const ssize_t count = read(master, buffer, sizeof buffer);
-                if (count <= 0) {
-                    break;  // every writer has closed the terminal
-                }
-                screen.append(buffer, count);
-            } else if ((process.state() == QProcess::NotRunning || process.waitForFinished(0))
-                       && poll(&reading, 1, 0) <= 0) {
-                break;
-            }
+        while (TakeScreen(master, process, screen)) {
         }
         close(master);
         process.waitForFinished(60000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(screen)};
+    }
+
+    // Takes what the program wrote to the terminal within 20 ms; false once every writer has
+    // closed it, or the program has ended and nothing is left to read.
+    static bool TakeScreen(int master, QProcess& process, QByteArray& screen)
+    {
+        pollfd reading{master, POLLIN, 0};
+        if (poll(&reading, 1, 20) > 0) {
+            char buffer[4096];
+            const ssize_t count = read(master, buffer, sizeof buffer);
+            if (count <= 0) {
+                return false;
+            }
+            screen.append(buffer, count);
+            return true;
+        }
+        return !((process.state() == QProcess::NotRunning || process.waitForFinished(0)) && poll(&reading, 1, 0) <= 0);
     }
 
     // What is typed at a terminal once the screen shows `after` (past what the last key waited for).
@@ -180,7 +185,6 @@ protected:
         std::size_t next = 0;
         QElapsedTimer waited;
         waited.start();
-        pollfd reading{master, POLLIN, 0};
         for (;;) {
             if (next < keys.size()) {
                 const qsizetype shown = screen.indexOf(keys[next].after, seen);
@@ -196,15 +200,7 @@ protected:
                     next = keys.size();
                 }
             }
-            if (poll(&reading, 1, 20) > 0) {
-                char buffer[4096];
-                const ssize_t count = read(master, buffer, sizeof buffer);
-                if (count <= 0) {
-                    break;  // every writer has closed the terminal
-                }
-                screen.append(buffer, count);
-            } else if ((process.state() == QProcess::NotRunning || process.waitForFinished(0))
-                       && poll(&reading, 1, 0) <= 0) {
+            if (!TakeScreen(master, process, screen)) {
                 break;
             }
         }
