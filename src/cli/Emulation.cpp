@@ -9,7 +9,8 @@
 
 namespace liron::cli {
 
-QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file, bool usbasp)
+QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file, bool usbasp,
+                          const std::optional<std::string>& serial)
 {
     EmulatedChip chip = EmulatedChipFor(model);
     if (!file.isEmpty() && QFile::exists(file)) {
@@ -19,12 +20,14 @@ QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file, 
     }
     if (usbasp) {
         EmulatedUsbasp& programmer = bus_.AttachUsbasp(std::move(place), model, std::move(chip));
+        programmer.SetSerial(serial);
         kept_.push_back({&programmer.chip(), [&programmer] { return programmer.OpenCount(); },
                          [&programmer] { return programmer.SentTransferLines(); }, file});
         return {};
     }
     EmulatedProgrammer& programmer = bus_.Attach(std::move(place), std::move(chip));
     programmer.SetRecording(!recordFile_.isEmpty());
+    programmer.SetSerial(serial);
     kept_.push_back({&programmer.chip(), [&programmer] { return programmer.OpenCount(); },
                      [&programmer] { return programmer.SentPacketLines(); }, file});
     return {};
@@ -53,7 +56,7 @@ QString Emulation::Set(ChipModel model, const QString& chipFile, bool usbasp)
     }
     const QString hook = qEnvironmentVariable("LIRON_EMULATED_PROGRAMMERS");
     if (hook.isEmpty()) {
-        return Attach(model, {"001", "001"}, chipFile, usbasp);
+        return Attach(model, {"001", "001"}, chipFile, usbasp, std::nullopt);
     }
     for (const QString& entry : hook.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype equals = entry.indexOf(QLatin1Char('='));
@@ -62,11 +65,20 @@ QString Emulation::Set(ChipModel model, const QString& chipFile, bool usbasp)
         if (usbaspEntry) {
             place.removeFirst();
         }
-        if (equals < 0 || place.size() != 2 || place[0].isEmpty() || place[1].isEmpty()) {
-            return CliText::tr("LIRON_EMULATED_PROGRAMMERS: '%1' is not [usbasp:]BUS:DEVICE=FILE").arg(entry);
+        // A serial-number string follows the file, for -P usb:SERIAL; a file name keeps its commas
+        // up to the last one.
+        QString file = entry.mid(equals + 1);
+        std::optional<std::string> serial;
+        static const QLatin1String kSerialKey(",serial=");
+        if (const qsizetype at = file.lastIndexOf(kSerialKey); at >= 0) {
+            serial = file.mid(at + kSerialKey.size()).toStdString();
+            file.truncate(at);
         }
-        if (QString reason =
-                Attach(model, {place[0].toStdString(), place[1].toStdString()}, entry.mid(equals + 1), usbaspEntry);
+        if (equals < 0 || place.size() != 2 || place[0].isEmpty() || place[1].isEmpty() || (serial && serial->empty())) {
+            return CliText::tr("LIRON_EMULATED_PROGRAMMERS: '%1' is not [usbasp:]BUS:DEVICE=FILE[,serial=SERIAL]")
+                .arg(entry);
+        }
+        if (QString reason = Attach(model, {place[0].toStdString(), place[1].toStdString()}, file, usbaspEntry, serial);
             !reason.isEmpty()) {
             return reason;
         }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,10 @@ namespace liron::cli {
 // The emulated programmers of --emulate[=FILE]: one at usb:001:001 (a USBasp with -c usbasp)
 // whose chip is kept in FILE between runs (created when missing), as one real chip would be.
 //
-// Test hook: LIRON_EMULATED_PROGRAMMERS="[usbasp:]BUS:DEVICE=FILE;..." puts several emulated
-// programmers on the bus instead, each with its chip file (a USBasp where the entry says so),
-// so that -P usb:BUS:DEVICE and -c can be tried; LIRON_EMULATOR_RECORD=FILE writes every
+// Test hook: LIRON_EMULATED_PROGRAMMERS="[usbasp:]BUS:DEVICE=FILE[,serial=SERIAL];..." puts
+// several emulated programmers on the bus instead, each with its chip file (a USBasp where the
+// entry says so) and a serial-number string when given, so that -P usb:BUS:DEVICE, -P
+// usb:SERIAL and -c can be tried; LIRON_EMULATOR_RECORD=FILE writes every
 // packet sent to the programmers opened, one line of hexadecimal bytes per packet, and every
 // control transfer to a USBasp as its setup and bytes.
 //
@@ -46,7 +48,8 @@ private:
         QString file;
         int chipNumber = 1;  // each programmer's socket counts its own chips
     };
-    QString Attach(ChipModel model, UsbPlace place, const QString& file, bool usbasp);
+    QString Attach(ChipModel model, UsbPlace place, const QString& file, bool usbasp,
+                   const std::optional<std::string>& serial);
 
     EmulatedBus bus_;
     std::vector<KeptChip> kept_;

@@ -20,6 +20,13 @@ QString ProgrammerPortText(const ProgrammerEntry& entry, const UsbPlace& place)
     return &entry == &DefaultProgrammer() ? port : QLatin1String(entry.name) + QLatin1Char(' ') + port;
 }
 
+QString AttachedProgrammerText(const ProgrammerEntry& entry, const UsbPlace& place,
+                               const std::optional<std::string>& serial)
+{
+    const QString port = ProgrammerPortText(entry, place);
+    return serial ? port + QStringLiteral(" serial ") + QString::fromStdString(*serial) : port;
+}
+
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <string>
+
 namespace liron {
 struct ProgrammerEntry;
 struct UsbPlace;
@@ -16,6 +19,9 @@ enum class Memory;
 // Where a programmer is, as --list, the connect line and the production record name it: the
 // Liron programmer as "usb:001:004", another kind with its name first ("usbasp usb:001:005").
 QString ProgrammerPortText(const ProgrammerEntry& entry, const UsbPlace& place);
+// The same with its serial-number string after it, when it has one ("usb:001:004 serial A1").
+QString AttachedProgrammerText(const ProgrammerEntry& entry, const UsbPlace& place,
+                               const std::optional<std::string>& serial);
 
 // The lists --help, the manual page and the bash completion give, made from the program's own
 // tables (the chip catalogue, the memories and formats of -U, the clocks of the settings tab):

@@ -399,15 +399,19 @@ void Output::Batch(const QString& line, QJsonObject details)
     Note(line);
 }
 
-void Output::Programmer(const QString& port, const QString& kind)
+void Output::Programmer(const QString& port, const QString& kind, const QString& serial)
 {
     if (settings_.json) {
-        Emit({{QLatin1String("event"), QStringLiteral("programmer")},
-              {QLatin1String("port"), port.section(QLatin1Char(' '), -1)},
-              {QLatin1String("kind"), kind}});
+        QJsonObject event{{QLatin1String("event"), QStringLiteral("programmer")},
+                          {QLatin1String("port"), port.section(QLatin1Char(' '), -1)},
+                          {QLatin1String("kind"), kind}};
+        if (!serial.isEmpty()) {
+            event.insert(QLatin1String("serial"), serial);
+        }
+        Emit(event);
         return;
     }
-    Put(out_, port.toUtf8() + '\n');
+    Put(out_, (serial.isEmpty() ? port : port + QStringLiteral(" serial ") + serial).toUtf8() + '\n');
     Flush(out_);
 }
 

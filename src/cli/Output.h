@@ -89,7 +89,7 @@ public:
                       const std::vector<std::uint8_t>& bytes);
     void Summary(bool ok, int exitCode, double seconds, const QString& text);
     // An attached programmer: where it is, and its kind (-c name) for --json.
-    void Programmer(const QString& port, const QString& kind);
+    void Programmer(const QString& port, const QString& kind, const QString& serial);
     // A production line: one chip's result ("#17 OK 0x000003F9 2.3 s"), shown at every
     // verbosity; with --json a "chip" event with the details.
     void Chip(const QString& line, bool ok, QJsonObject details);

@@ -448,16 +448,24 @@ int MemorySize(ChipModel model, Memory memory)
     return memory == Memory::Flash ? Chip(model).flashSize : Chip(model).eepromSize;
 }
 
-bool ParsePort(const QString& port, std::optional<UsbPlace>& place)
+bool ParsePort(const QString& port, std::optional<UsbPlace>& place, QString& serial)
 {
     place.reset();
+    serial.clear();
     if (port.isEmpty() || port == u"usb") {
         return true;
     }
-    const QStringList parts = port.split(QLatin1Char(':'));
-    if (parts.size() != 3 || parts[0] != u"usb" || parts[1].isEmpty() || parts[2].isEmpty()) {
+    if (!port.startsWith(u"usb:") || port.size() == 4) {
         return false;
     }
+    // As avrdude: two numbers with a colon are a bus and a device, anything else the end of a
+    // serial-number string.
+    static const QRegularExpression kBusAndDevice(QStringLiteral("^usb:[0-9]+:[0-9]+$"));
+    if (!kBusAndDevice.match(port).hasMatch()) {
+        serial = port.mid(4);
+        return true;
+    }
+    const QStringList parts = port.split(QLatin1Char(':'));
     // libusb names buses and devices with three digits: usb:1:7 is usb:001:007.
     const auto name = [](const QString& part) {
         bool number = false;
@@ -521,8 +529,9 @@ QString PlanPartAndPort(const CommandLine& line, Plan& plan)
         return CliText::tr("-p %1: unknown part (-p ? lists them)").arg(line.part);
     }
     plan.model = *model;
-    if (!ParsePort(line.port, plan.place)) {
-        return CliText::tr("-P %1: expected usb or usb:BUS:DEVICE (--list shows the programmers)").arg(line.port);
+    if (!ParsePort(line.port, plan.place, plan.placeSerial)) {
+        return CliText::tr("-P %1: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)")
+            .arg(line.port);
     }
     plan.programmer = line.programmer;
     return {};

@@ -52,6 +52,7 @@ struct Plan {
     ChipModel model = ChipModel::Ve4u1887;
     std::vector<Update> updates;
     std::optional<UsbPlace> place;  // -P usb:BUS:DEVICE
+    QString placeSerial;            // -P usb:SERIAL: how the serial-number string ends
     QString programmer;  // -c: a name of the list of programmers; empty: the one attached
     QString ispClockGiven;               // -B as given, for messages
     std::optional<double> ispClockHz;    // the frequency -B asks for; the programmer picks its setting
@@ -117,8 +118,9 @@ PlannedRun MakePlan(const CommandLine& line);
 std::optional<double> IspClockAsked(const QString& given);
 // A read's FILE[:FORMAT] as -U takes it, checked against the memory: the reason when it is not one.
 QString ReadOutputFile(const QString& fileAndFormat, Update& update);
-// The -P value as a place; none for plain "usb". False when it is neither.
-bool ParsePort(const QString& port, std::optional<UsbPlace>& place);
+// The -P value as a place, or as the end of a serial-number string (empty when none); neither
+// for plain "usb". False when it is not one of them.
+bool ParsePort(const QString& port, std::optional<UsbPlace>& place, QString& serial);
 
 // Names as the command line writes them.
 QString MemoryName(Memory memory);

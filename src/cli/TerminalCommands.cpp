@@ -8,7 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace liron::cli {
 
@@ -474,6 +480,66 @@ QString CheckIncluded(const QString& file, ChipModel model, int depth)
     return {};
 }
 
+// A number that is an IEEE 754 value to write, little-endian as the integers: the bits of a
+// float (4 bytes), or of a double with a D suffix (8 bytes).
+template <typename Real>
+std::optional<std::vector<std::uint8_t>> RealBytes(std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    auto format = std::chars_format::general;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        format = std::chars_format::hex;
+    }
+    // Digits alone are an integer that was refused (078), not a value to take as a float.
+    const char exponent = format == std::chars_format::hex ? 'p' : 'e';
+    const bool named = text.find_first_of("iInN") != std::string_view::npos;  // inf, nan
+    if (text.empty() || text.front() == '-' || text.front() == '+'
+        || (!named && text.find('.') == std::string_view::npos && text.find(exponent) == std::string_view::npos
+            && text.find(static_cast<char>(exponent - 'a' + 'A')) == std::string_view::npos)) {
+        return std::nullopt;
+    }
+    Real value{};
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value, format);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    using Bits = std::conditional_t<sizeof(Real) == 4, std::uint32_t, std::uint64_t>;
+    const Bits bits = std::bit_cast<Bits>(negative ? -value : value);
+    std::vector<std::uint8_t> bytes(sizeof(Bits));
+    for (std::size_t index = 0; index < bytes.size(); ++index) {
+        bytes[index] = static_cast<std::uint8_t>(bits >> (8 * index));
+    }
+    return bytes;
+}
+
+// avrdude's order: the whole item as a float first (so that 0x1.8D is a hex float), then with
+// a D or an F suffix.
+std::optional<std::vector<std::uint8_t>> FloatingBytes(const QString& item)
+{
+    const std::string text = item.toStdString();
+    if (std::optional<std::vector<std::uint8_t>> bytes = RealBytes<float>(text)) {
+        return bytes;
+    }
+    if (text.size() < 2) {
+        return std::nullopt;
+    }
+    const std::string_view mantissa(text.data(), text.size() - 1);
+    switch (text.back()) {
+    case 'd':
+    case 'D':
+        return RealBytes<double>(mantissa);
+    case 'f':
+    case 'F':
+        return RealBytes<float>(mantissa);
+    default:
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DataItemBytes(const QString& item, QString& error)
@@ -516,9 +582,10 @@ std::vector<std::uint8_t> DataItemBytes(const QString& item, QString& error)
     }
     const std::optional<Integer> number = ReadInteger(text);
     if (!number) {
-        const bool floating = item.contains(QLatin1Char('.')) || item.contains(QLatin1Char('e'), Qt::CaseInsensitive);
-        error = floating ? CliText::tr("%1: floating-point numbers are not taken yet").arg(item)
-                         : CliText::tr("%1: not a number, a character or a string").arg(item);
+        if (std::optional<std::vector<std::uint8_t>> bytes = FloatingBytes(item)) {
+            return *bytes;
+        }
+        error = CliText::tr("%1: not a number, a character or a string").arg(item);
         return {};
     }
     int size = suffixSize;

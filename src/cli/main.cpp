@@ -91,9 +91,10 @@ int List(UsbBackend& backend, Output& output)
         return 1;
     }
     backend.Rescan(kUsbDebugLevel);
-    const std::vector<AttachedProgrammer> attached = AttachedProgrammers(backend);
+    const std::vector<AttachedProgrammer> attached = AttachedWithSerials(backend);
     for (const AttachedProgrammer& programmer : attached) {
-        output.Programmer(ProgrammerPortText(*programmer.entry, programmer.place), QLatin1String(programmer.entry->name));
+        output.Programmer(ProgrammerPortText(*programmer.entry, programmer.place), QLatin1String(programmer.entry->name),
+                          QString::fromStdString(programmer.serial.value_or(std::string())));
     }
     if (attached.empty()) {
         output.Note(CliText::tr("no programmer attached"));
@@ -193,8 +194,49 @@ std::optional<int> PrintRequested(const CommandLine& line)
 }
 
 // The planned work on the chosen bus: a production run, or one session with its summary.
-int RunPlan(const CommandLine& line, const Plan& plan, UsbBackend& backend, Output& output, Emulation& emulation)
+// -P usb:SERIAL as the place of the one programmer (of the -c kind, when named) whose
+// serial-number string ends with SERIAL; the refusal when none or several do.
+QString PlaceBySerial(UsbBackend& backend, Plan& plan)
 {
+    if (const std::optional<UsbUnavailable> why = backend.Unavailable()) {
+        return UsbUnavailableLine(*why);
+    }
+    backend.Rescan(kUsbDebugLevel);
+    const std::vector<AttachedProgrammer> attached = AttachedWithSerials(backend);
+    const std::string end = plan.placeSerial.toStdString();
+    QStringList seen;
+    QStringList matching;
+    for (const AttachedProgrammer& programmer : attached) {
+        const QString text = AttachedProgrammerText(*programmer.entry, programmer.place, programmer.serial);
+        seen << text;
+        const bool kind = plan.programmer.isEmpty() || plan.programmer == QLatin1String(programmer.entry->name);
+        if (kind && programmer.serial && programmer.serial->ends_with(end)) {
+            matching << text;
+            plan.place = programmer.place;
+        }
+    }
+    if (matching.size() == 1) {
+        return {};
+    }
+    const QString attachedText = seen.isEmpty() ? CliText::tr("none") : seen.join(QStringLiteral(", "));
+    if (matching.isEmpty()) {
+        return CliText::tr("-P usb:%1: no programmer's serial number ends with %1 (attached: %2)")
+            .arg(plan.placeSerial, attachedText);
+    }
+    return CliText::tr("-P usb:%1: the serial numbers of %2 programmers end with %1 (%3): give more of it")
+        .arg(plan.placeSerial)
+        .arg(matching.size())
+        .arg(matching.join(QStringLiteral(", ")));
+}
+
+int RunPlan(const CommandLine& line, Plan plan, UsbBackend& backend, Output& output, Emulation& emulation)
+{
+    if (!plan.placeSerial.isEmpty()) {
+        if (const QString refusal = PlaceBySerial(backend, plan); !refusal.isEmpty()) {
+            output.Error(refusal);
+            return Checked(1, output);
+        }
+    }
     if (plan.loop || plan.serial || !plan.record.isEmpty()) {
         // A loop would wait for a chip that no programmer can be found for.
         if (const std::optional<UsbUnavailable> why = backend.Unavailable()) {

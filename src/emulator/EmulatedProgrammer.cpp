@@ -138,6 +138,11 @@ public:
         return owner_.Read(data, size, timeoutMs);
     }
 
+    std::optional<std::string> ReadString(UsbString which) override
+    {
+        return which == UsbString::SerialNumber ? owner_.Serial() : std::nullopt;
+    }
+
 private:
     EmulatedProgrammer& owner_;
 };

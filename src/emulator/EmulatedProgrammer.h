@@ -84,6 +84,9 @@ public:
     // places each programmer it holds.
     const UsbPlace& Place() const { return place_; }
     void SetPlace(UsbPlace place) { place_ = std::move(place); }
+    // The serial-number string its descriptor names; none by default, as the stock firmware.
+    const std::optional<std::string>& Serial() const { return serial_; }
+    void SetSerial(std::optional<std::string> serial) { serial_ = std::move(serial); }
 
     // --- The window's trials (--emulate, --emulate-stall) ---------------------------------
     // After this many further transfers the programmer stops answering: every transfer
@@ -164,6 +167,7 @@ private:
     int dataPacketsExpected_ = 0;
 
     int openCount_ = 0;
+    std::optional<std::string> serial_;
     bool mode1882_ = false;
     std::uint8_t ispClock_ = 0;
     std::uint8_t targetClock_ = 0;

@@ -59,7 +59,15 @@ public:
     }
     std::optional<std::string> ReadString(UsbString which) override
     {
-        return which == UsbString::Manufacturer ? usbasp::kManufacturerString : usbasp::kProductString;
+        switch (which) {
+        case UsbString::Manufacturer:
+            return usbasp::kManufacturerString;
+        case UsbString::Product:
+            return usbasp::kProductString;
+        case UsbString::SerialNumber:
+            break;
+        }
+        return owner_.Serial();
     }
 
 private:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace liron {
@@ -52,6 +53,9 @@ public:
     void ChangeChip(ChipModel model, EmulatedChip chip);
     const UsbPlace& Place() const { return place_; }
     void SetPlace(UsbPlace place) { place_ = std::move(place); }
+    // The serial-number string its descriptor names; none by default, as the stock firmware.
+    const std::optional<std::string>& Serial() const { return serial_; }
+    void SetSerial(std::optional<std::string> serial) { serial_ = std::move(serial); }
 
     const std::vector<RecordedControlTransfer>& Record() const { return record_; }
     void ClearRecord() { record_.clear(); }
@@ -119,6 +123,7 @@ private:
     std::vector<RecordedControlTransfer> record_;
 
     int openCount_ = 0;
+    std::optional<std::string> serial_;
     bool connected_ = false;
     std::uint8_t sckCode_ = 0;
     bool longAddressMode_ = false;

@@ -38,7 +38,8 @@ public:
     {
         const struct usb_device* device = usb_device(handle_);
         const std::uint8_t index = which == UsbString::Manufacturer ? device->descriptor.iManufacturer
-                                                                    : device->descriptor.iProduct;
+                                   : which == UsbString::Product    ? device->descriptor.iProduct
+                                                                    : device->descriptor.iSerialNumber;
         if (index == 0) {
             return std::nullopt;
         }

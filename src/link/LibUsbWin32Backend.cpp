@@ -147,7 +147,8 @@ public:
     {
         const libusb0::usb_device* device = library_->device(handle_);
         const std::uint8_t index = which == UsbString::Manufacturer ? device->descriptor.iManufacturer
-                                                                    : device->descriptor.iProduct;
+                                   : which == UsbString::Product    ? device->descriptor.iProduct
+                                                                    : device->descriptor.iSerialNumber;
         if (index == 0) {
             return std::nullopt;
         }

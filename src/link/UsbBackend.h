@@ -22,7 +22,7 @@ struct ControlSetup {
 };
 
 // The strings a device descriptor names.
-enum class UsbString { Manufacturer, Product };
+enum class UsbString { Manufacturer, Product, SerialNumber };
 
 // An open programmer. Destroying it closes the device (usb_close), exactly once.
 class UsbDevice {
@@ -42,7 +42,7 @@ public:
     {
         return -1;
     }
-    // The manufacturer or product string of the device descriptor (usb_get_string_simple);
+    // The manufacturer, product or serial-number string of the device descriptor (usb_get_string_simple);
     // none when the device has none or it cannot be read.
     virtual std::optional<std::string> ReadString(UsbString /*which*/) { return std::nullopt; }
 };

@@ -40,9 +40,23 @@ std::vector<AttachedProgrammer> AttachedProgrammers(UsbBackend& backend)
     std::vector<AttachedProgrammer> attached;
     for (const ProgrammerEntry& entry : kProgrammers) {
         for (UsbPlace& place : backend.ListDevices(entry.target().match)) {
-            attached.push_back({&entry, std::move(place)});
+            attached.push_back({&entry, std::move(place), std::nullopt});
         }
     }
+    return attached;
+}
+
+std::vector<AttachedProgrammer> AttachedWithSerials(UsbBackend& backend)
+{
+    std::vector<AttachedProgrammer> attached = AttachedProgrammers(backend);
+    for (AttachedProgrammer& programmer : attached) {
+        backend.ChooseProgrammer(programmer.place);
+        FindFailure failure = FindFailure::None;
+        if (const std::unique_ptr<UsbDevice> device = backend.FindDevice(programmer.entry->target().match, failure)) {
+            programmer.serial = device->ReadString(UsbString::SerialNumber);
+        }
+    }
+    backend.ChooseProgrammer(std::nullopt);
     return attached;
 }
 

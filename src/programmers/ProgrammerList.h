@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,9 +31,13 @@ const ProgrammerEntry& DefaultProgrammer();
 struct AttachedProgrammer {
     const ProgrammerEntry* entry;
     UsbPlace place;
+    std::optional<std::string> serial;  // its serial-number string, when read and it has one
 };
 // Every attached programmer of every kind, kind by kind in the list's order.
 std::vector<AttachedProgrammer> AttachedProgrammers(UsbBackend& backend);
+// The same with their serial-number strings: each is opened to read its descriptor, and the
+// backend is left choosing no place.
+std::vector<AttachedProgrammer> AttachedWithSerials(UsbBackend& backend);
 
 // The programmer a run drives: the one named (-c); else the one kind attached (at `place`
 // when given), or the default when none is. With two kinds attached and none named, no entry:

@@ -123,6 +123,11 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
          "0000  34 12 01 00 ff 00 01 ff  01 00 00 00 41 61 62 00  |4...........Aab.|\n"
          "0010  07 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  |................|\n\n"},
         // A negative address counts from the end; 07 is octal.
+        // A decimal point, an exponent or an F suffix make a 4-byte float, a D suffix an 8-byte
+        // double; 0x1.8D is a hex float whose last digit is D, as avrdude reads it.
+        {{"write eeprom 0 1.5 -2.5F 1e3 0x1.8p1 1.5D 0x1.8D", "dump eeprom 0 32"},
+         "0000  00 00 c0 3f 00 00 20 c0  00 00 7a 44 00 00 40 40  |...?.. ...zD..@@|\n"
+         "0010  00 00 00 00 00 00 f8 3f  00 80 c6 3f 1c 1d 1e 1f  |.......?...?....|\n\n"},
         {{"write eeprom -2 0b1 010", "dump eeprom -4 4"},
          "01fc  fc fd 01 08                                       |....            |\n\n"},
         // The fill: LENGTH bytes, the last item repeated; a negative length ends that many
@@ -283,7 +288,8 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
          "liron-cli: -T dump flash 0x4000: flash address 0x4000 is out of range [0, 0x3fff]\n"},
         {{"-T", "write eeprom 511 0x1234"},
          "liron-cli: -T write eeprom 511 0x1234: 2 bytes from 0x01ff run past the end of eeprom (512 bytes)\n"},
-        {{"-T", "write eeprom 0 1.5"}, "liron-cli: -T write eeprom 0 1.5: 1.5: floating-point numbers are not taken yet\n"},
+        {{"-T", "write eeprom 0 1.5.2"}, "liron-cli: -T write eeprom 0 1.5.2: 1.5.2: not a number, a character or a string\n"},
+        {{"-T", "write eeprom 0 078"}, "liron-cli: -T write eeprom 0 078: 078: not a number, a character or a string\n"},
         {{"-T", "write signature 0 1"}, "liron-cli: -T write signature 0 1: the signature is read only\n"},
         // config: the window's refusals before the chip is touched, and names that name nothing.
         {{"-T", "config spien=isp_disabled_warning_might_brick_the_board"},

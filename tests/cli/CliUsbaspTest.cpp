@@ -220,6 +220,50 @@ TEST_F(CliUsbaspChoice, ListingAndChoosingBetweenTwoKinds)
     }
 }
 
+// -P usb:SERIAL takes the programmer whose serial-number string ends with SERIAL, of either
+// kind; --list names a serial number only where the descriptor has one.
+TEST_F(CliUsbaspChoice, ChoosingByTheEndOfTheSerialNumber)
+{
+    const QString three =
+        QStringLiteral("LIRON_EMULATED_PROGRAMMERS=001:004=%1,serial=LR-0042;usbasp:001:005=%2,serial=AB0042;"
+                       "usbasp:001:006=%3")
+            .arg(Path(QStringLiteral("liron.json")), Path(QStringLiteral("serial.json")),
+                 Path(QStringLiteral("stock.json")));
+    const Finished list = Cli("--list --emulate", WithEnvironment(three));
+    EXPECT_EQ(list.exit, 0);
+    EXPECT_EQ(list.out, QStringLiteral("usb:001:004 serial LR-0042\nusbasp usb:001:005 serial AB0042\nusbasp usb:001:006\n"));
+    const Finished json = Cli("--list --emulate --json", WithEnvironment(three));
+    EXPECT_TRUE(json.out.contains(
+        QStringLiteral(R"({"event":"programmer","kind":"usbasp","port":"usb:001:005","serial":"AB0042"})")))
+        << json.out.toStdString();
+    EXPECT_TRUE(json.out.contains(QStringLiteral(R"({"event":"programmer","kind":"usbasp","port":"usb:001:006"})")))
+        << json.out.toStdString();
+
+    struct Case {
+        const char* line;
+        int exit;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--emulate -p m16 -P usb:B0042", 0, "ATmega16 at usbasp usb:001:005"},
+        {"--emulate -p m16 -P usb:LR-0042", 0, "ATmega16 at usb:001:004"},
+        {"--emulate -p m16 -c usbasp -P usb:42", 0, "ATmega16 at usbasp usb:001:005"},
+        {"--emulate -p m16 -P usb:0043", 1,
+         "-P usb:0043: no programmer's serial number ends with 0043 (attached: usb:001:004 serial LR-0042, usbasp "
+         "usb:001:005 serial AB0042, usbasp usb:001:006)"},
+        {"--emulate -p m16 -P usb:0042", 1,
+         "-P usb:0042: the serial numbers of 2 programmers end with 0042 (usb:001:004 serial LR-0042, usbasp "
+         "usb:001:005 serial AB0042): give more of it"},
+        {"--emulate -p m16 -P usb:1:6", 0, "ATmega16 at usbasp usb:001:006"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Finished run = Cli(c.line, WithEnvironment(three));
+        EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(QString::fromUtf8(c.said))) << run.err.toStdString();
+    }
+}
+
 // The production record names a USBasp with its kind, in the column that names the Liron
 // programmer by its port alone.
 TEST_F(CliUsbaspChoice, TheRecordNamesTheUsbaspWithItsKind)

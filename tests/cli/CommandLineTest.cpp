@@ -194,8 +194,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m16 -x speed=1", "-x speed=1: unknown setting (the only setting is -x target_clock=VALUE)"},
         {"-U flash:w:a.hex", "no part given: name the chip with -p (-p ? lists them)"},
         {"-p m8", "-p m8: unknown part (-p ? lists them)"},
-        {"-p m16 -P lpt1", "-P lpt1: expected usb or usb:BUS:DEVICE (--list shows the programmers)"},
-        {"-p m16 -P usb:001", "-P usb:001: expected usb or usb:BUS:DEVICE (--list shows the programmers)"},
+        {"-p m16 -P lpt1", "-P lpt1: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)"},
+        {"-p m16 -P usb:", "-P usb:: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)"},
         {"-p m16 -B fast", "-B fast: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)"},
         {"-p m16 -c stk500v2", "-c stk500v2: liron-cli drives the Liron programmer (-c liron, USB 03eb:2050) and the "
                                "USBasp (-c usbasp); -c dryrun is an emulated Liron programmer"},

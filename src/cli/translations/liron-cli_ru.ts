@@ -702,10 +702,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
             <numerusform>--serial %1: поле выходит за %n байт памяти %3 микросхемы %2</numerusform>
         </translation>
     </message>
-    <message>
-        <source>-P %1: expected usb or usb:BUS:DEVICE (--list shows the programmers)</source>
-        <translation>-P %1: ожидается usb или usb:ШИНА:УСТРОЙСТВО (--list выводит список программаторов)</translation>
-    </message>
     <message numerus="yes">
         <source>%n chip(s): %1 good, %2 failed</source>
         <translation>
@@ -917,10 +913,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
     <message>
         <source>-B %1: slower than the slowest ISP clock of the programmer</source>
         <translation>-B %1: медленнее самой низкой частоты ISP программатора</translation>
-    </message>
-    <message>
-        <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [usbasp:]BUS:DEVICE=FILE</source>
-        <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [usbasp:]ШИНА:УСТРОЙСТВО=ФАЙЛ</translation>
     </message>
     <message>
         <source>Windows has no such file: - is standard input and standard output</source>
@@ -1139,10 +1131,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
     <message>
         <source>%1: not a character</source>
         <translation>%1: это не символ</translation>
-    </message>
-    <message>
-        <source>%1: floating-point numbers are not taken yet</source>
-        <translation>%1: числа с плавающей точкой пока не принимаются</translation>
     </message>
     <message>
         <source>%1: not a number, a character or a string</source>
@@ -1385,104 +1373,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
 </translation>
     </message>
     <message>
-        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
-
-Programs chips through the Liron programmer, with avrdude&apos;s options.
-
-Options:
-  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
-  -c PROGRAMMER        %2 (the Liron programmer, USB 03eb:2050), usbasp (a USBasp, USB 16c0:05dc) or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
-  -P PORT              usb (the first programmer found, the default) or usb:BUS:DEVICE
-  -U memory:op:file[:format]
-                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
-                         memory  %4
-                         op      w write, r read, v verify
-                         file    a file name; - is standard input for w and v, standard output for r
-                         format  %5
-  -t                   the terminal: avrdude&apos;s commands (dump, write, save, config, include, sig, quit...) from standard input; help lists them
-  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
-  -e                   erase the chip first
-  -D                   no automatic erase before a Flash write
-  -V                   no verify after writes
-  -n                   go through everything but write nothing to the chip
-  -F                   go on despite a signature mismatch
-  -B CLOCK             the ISP clock (AVR): %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
-  --target-clock CLOCK
-                       the target clock (AVR): %7; also -x target_clock=CLOCK
-  -l FILE              write the lines of the run to FILE as well
-  -q                   no progress bars; -qq only errors and the summary
-  -v                   more detail; -vv more still; -vvv every USB packet too
-  --json               one JSON event per line on standard output
-  --list               list the attached programmers as usb:BUS:DEVICE, a USBasp with its kind
-  --emulate[=FILE]     an emulated programmer (with -c usbasp a USBasp) and chip; FILE keeps the chip between runs
-  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
-                       each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
-  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
-  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips
-  --version            print the version
-  -h, -?, --help       print this text
-  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
-
-Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
-
-Examples:
-  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file
-  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file
-  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte
-  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte
-  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip
-</source>
-        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
-                         [-U память:операция:файл[:формат]]...
-
-Программирует микросхемы программатором Liron, с параметрами avrdude.
-
-Параметры:
-  -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
-  -c ПРОГРАММАТОР      %2 (программатор Liron, USB 03eb:2050), usbasp (USBasp, USB 16c0:05dc) или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
-  -P ПОРТ              usb (первый найденный программатор, по умолчанию) или usb:ШИНА:УСТРОЙСТВО
-  -U память:операция:файл[:формат]
-                       операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
-                         память  %4
-                         операция
-                                 w запись, r чтение, v сравнение
-                         файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
-                         формат  %5
-  -t                   терминал: команды avrdude (dump, write, save, config, include, sig, quit...) со стандартного ввода; help перечисляет их
-  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
-  -e                   сначала стереть микросхему
-  -D                   не стирать микросхему автоматически перед записью Flash
-  -V                   не сравнивать после записи
-  -n                   пройти все шаги, но ничего не записывать в микросхему
-  -F                   продолжать, когда сигнатура не совпадает
-  -B ЧАСТОТА           частота ISP (AVR): %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
-  --target-clock ЧАСТОТА
-                       частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
-  -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
-  -q                   без индикаторов хода; -qq только ошибки и итог
-  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
-  --json               по событию JSON в строке на стандартный вывод
-  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, USBasp с его видом
-  --emulate[=ФАЙЛ]     эмулятор программатора (с -c usbasp — USBasp) и микросхемы; ФАЙЛ хранит микросхему между запусками
-  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
-                       собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
-  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
-  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же; Ctrl-C завершает цикл между микросхемами
-  --version            вывести версию
-  -h, -?, --help       вывести этот текст
-  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и игнорируются
-
-Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке в параметрах.
-
-Примеры:
-  liron-cli -p m128 -U flash:w:firmware.hex:i   записать и сравнить HEX-файл
-  liron-cli -p m128 -U flash:r:backup.hex:i     прочитать Flash в файл
-  liron-cli -p m16 -U lfuse:w:0xE4:m            записать младший конфигурационный байт
-  liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
-  liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
-</translation>
-    </message>
-    <message>
         <source>%1, line %2: %3</source>
         <translation>%1, строка %2: %3</translation>
     </message>
@@ -1547,6 +1437,124 @@ Examples:
     <message>
         <source>the erase and rewrite of the chip did not hold (see the lines above)</source>
         <translation>стирание и перезапись микросхемы не удались (см. строки выше)</translation>
+    </message>
+    <message>
+        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
+
+Programs chips through the Liron programmer, with avrdude&apos;s options.
+
+Options:
+  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
+  -c PROGRAMMER        %2 (the Liron programmer, USB 03eb:2050), usbasp (a USBasp, USB 16c0:05dc) or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
+  -P PORT              usb (the first programmer found, the default), usb:BUS:DEVICE, or usb:SERIAL (the one whose USB serial number ends with SERIAL)
+  -U memory:op:file[:format]
+                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
+                         memory  %4
+                         op      w write, r read, v verify
+                         file    a file name; - is standard input for w and v, standard output for r
+                         format  %5
+  -t                   the terminal: avrdude&apos;s commands (dump, write, save, config, include, sig, quit...) from standard input; help lists them
+  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
+  -e                   erase the chip first
+  -D                   no automatic erase before a Flash write
+  -V                   no verify after writes
+  -n                   go through everything but write nothing to the chip
+  -F                   go on despite a signature mismatch
+  -B CLOCK             the ISP clock (AVR): %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
+  --target-clock CLOCK
+                       the target clock (AVR): %7; also -x target_clock=CLOCK
+  -l FILE              write the lines of the run to FILE as well
+  -q                   no progress bars; -qq only errors and the summary
+  -v                   more detail; -vv more still; -vvv every USB packet too
+  --json               one JSON event per line on standard output
+  --list               list the attached programmers as usb:BUS:DEVICE, a USBasp with its kind, and a serial number where there is one
+  --emulate[=FILE]     an emulated programmer (with -c usbasp a USBasp) and chip; FILE keeps the chip between runs
+  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
+                       each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
+  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
+  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips
+  --version            print the version
+  -h, -?, --help       print this text
+  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
+
+Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
+
+Examples:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file
+  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file
+  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte
+  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte
+  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip
+</source>
+        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
+                         [-U память:операция:файл[:формат]]...
+
+Программирует микросхемы программатором Liron, с параметрами avrdude.
+
+Параметры:
+  -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
+  -c ПРОГРАММАТОР      %2 (программатор Liron, USB 03eb:2050), usbasp (USBasp, USB 16c0:05dc) или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
+  -P ПОРТ              usb (первый найденный программатор, по умолчанию), usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (тот, чей серийный номер USB оканчивается на СЕРИЙНЫЙ)
+  -U память:операция:файл[:формат]
+                       операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
+                         память  %4
+                         операция
+                                 w запись, r чтение, v сравнение
+                         файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
+                         формат  %5
+  -t                   терминал: команды avrdude (dump, write, save, config, include, sig, quit...) со стандартного ввода; help перечисляет их
+  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
+  -e                   сначала стереть микросхему
+  -D                   не стирать микросхему автоматически перед записью Flash
+  -V                   не сравнивать после записи
+  -n                   пройти все шаги, но ничего не записывать в микросхему
+  -F                   продолжать, когда сигнатура не совпадает
+  -B ЧАСТОТА           частота ISP (AVR): %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
+  --target-clock ЧАСТОТА
+                       частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
+  -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
+  -q                   без индикаторов хода; -qq только ошибки и итог
+  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
+  --json               по событию JSON в строке на стандартный вывод
+  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, USBasp с его видом, и серийный номер, где он есть
+  --emulate[=ФАЙЛ]     эмулятор программатора (с -c usbasp — USBasp) и микросхемы; ФАЙЛ хранит микросхему между запусками
+  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
+                       собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
+  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
+  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же; Ctrl-C завершает цикл между микросхемами
+  --version            вывести версию
+  -h, -?, --help       вывести этот текст
+  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и игнорируются
+
+Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке в параметрах.
+
+Примеры:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   записать и сравнить HEX-файл
+  liron-cli -p m128 -U flash:r:backup.hex:i     прочитать Flash в файл
+  liron-cli -p m16 -U lfuse:w:0xE4:m            записать младший конфигурационный байт
+  liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
+  liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
+</translation>
+    </message>
+    <message>
+        <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [usbasp:]BUS:DEVICE=FILE[,serial=SERIAL]</source>
+        <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [usbasp:]ШИНА:УСТРОЙСТВО=ФАЙЛ[,serial=СЕРИЙНЫЙ]</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>-P usb:%1: no programmer&apos;s serial number ends with %1 (attached: %2)</source>
+        <translation>-P usb:%1: ни у одного программатора серийный номер не оканчивается на %1 (подключены: %2)</translation>
+    </message>
+    <message>
+        <source>-P usb:%1: the serial numbers of %2 programmers end with %1 (%3): give more of it</source>
+        <translation>-P usb:%1: у %2 программаторов серийный номер оканчивается на %1 (%3): укажите его длиннее</translation>
+    </message>
+    <message>
+        <source>-P %1: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)</source>
+        <translation>-P %1: ожидается usb, usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (--list выводит список программаторов)</translation>
     </message>
 </context>
 </TS>
