@@ -188,7 +188,11 @@ protected:
         for (;;) {
             if (next < keys.size()) {
                 const qsizetype shown = screen.indexOf(keys[next].after, seen);
-                if (shown >= 0) {
+                // Typed once the line editor has the terminal (no longer line by line): a key
+                // typed before would be echoed and buffered by the terminal itself.
+                termios modes{};
+                const bool editing = tcgetattr(master, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+                if (shown >= 0 && editing) {
                     seen = shown + qstrlen(keys[next].after);
                     const QByteArray typed(keys[next].typed);
                     EXPECT_EQ(write(master, typed.constData(), typed.size()), typed.size());
