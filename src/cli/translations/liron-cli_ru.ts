@@ -1548,5 +1548,17 @@ Examples:
         <source>the erase and rewrite of the chip did not hold (see the lines above)</source>
         <translation>стирание и перезапись микросхемы не удались (см. строки выше)</translation>
     </message>
+    <message>
+        <source>the RC oscillator&apos;s calibration bytes, read only, through a USBasp</source>
+        <translation>байты калибровки RC-генератора, только чтение, через USBasp</translation>
+    </message>
+    <message>
+        <source>the calibration bytes are read only</source>
+        <translation>байты калибровки можно только читать</translation>
+    </message>
+    <message>
+        <source>the Liron programmer has no calibration read</source>
+        <translation>программатор Liron не читает байты калибровки</translation>
+    </message>
 </context>
 </TS>
