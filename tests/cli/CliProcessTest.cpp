@@ -324,13 +324,20 @@ TEST_F(CliProcess, WritesBeforeTheFlashWriteStayOnTheChip)
 // before a packet is sent, and neither is the chip entered for the reads beside it.
 TEST_F(CliProcess, TheLironProgrammerRefusesACalibrationReadBeforeAnythingIsSent)
 {
-    const Finished run =
-        Cli("-p m16 --emulate=chip.json -U signature:r:-:h -U calibration:r:-:h", Recording(QStringLiteral("record.txt")));
-    EXPECT_EQ(run.exit, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("calibration:r: the Liron programmer has no calibration read\n")))
-        << run.err.toStdString();
-    EXPECT_EQ(run.out, QString());
-    EXPECT_EQ(ReadFile(QStringLiteral("record.txt")), QByteArray());
+    const QStringList lines[] = {
+        {"-p", "m16", "--emulate=chip.json", "-U", "signature:r:-:h", "-U", "calibration:r:-:h"},
+        {"-p", "m16", "--emulate=chip.json", "-U", "signature:r:-:h", "-T", "dump calibration"},
+    };
+    for (const QStringList& line : lines) {
+        SCOPED_TRACE(line.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(Path(QStringLiteral("record.txt")));
+        const Finished run = Cli(line, Recording(QStringLiteral("record.txt")));
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("calibration:r: the Liron programmer has no calibration read\n")))
+            << run.err.toStdString();
+        EXPECT_EQ(run.out, QString());
+        EXPECT_EQ(ReadFile(QStringLiteral("record.txt")), QByteArray());
+    }
 }
 
 // A line avrdude takes runs whole: an update of a memory the part lacks is said, skipped and
