@@ -71,6 +71,9 @@ struct ChipInfo {
     // Chips of later batches answer with this signature and take a plain chip erase and a
     // lock write at any clock; earlier ones only on the calibrated RC oscillator.
     std::optional<Signature> laterBatchSignature = std::nullopt;
+    // The RC oscillator's calibration bytes a serial read gives (1, 2, 4 and 8 MHz on the AVR
+    // parts); none where the data sheet at hand gives no calibration read.
+    int calibrationBytes = 0;
 
     constexpr int PageSize() const { return pageSize; }
 };
@@ -91,15 +94,15 @@ inline constexpr std::array<ChipInfo, kChipModelCount> kChips = {{
     {.listText = "Atmega16", .label = "ATmega16", .family = Family::Avr, .flashSize = 0x4000, .eepromSize = 512,
      .blankValue = 0xFF, .pageSize = 128, .pageCount = 128, .skipBlankPages = true, .partId = "m16",
      .signature = Signature{0x1E, 0x94, 0x03}, .fuseBytes = kLowAndHighFuses, .bootList = BootList::Short,
-     .highFuseBoxes = HighFuseBoxes::DebugInterface},
+     .highFuseBoxes = HighFuseBoxes::DebugInterface, .calibrationBytes = 4},
     {.listText = "Atmega8535", .label = "ATmega8535", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 512,
      .blankValue = 0xFF, .pageSize = 64, .pageCount = 128, .skipBlankPages = true,
      .partId = "m8535", .signature = kAtmega8535Signature, .fuseBytes = kLowAndHighFuses,
-     .bootList = BootList::Short},
+     .bootList = BootList::Short, .calibrationBytes = 4},
     {.listText = "Atmega128", .label = "ATmega128", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
      .blankValue = 0xFF, .pageSize = 256, .pageCount = 512, .skipBlankPages = true, .partId = "m128",
      .signature = Signature{0x1E, 0x97, 0x02}, .fuseBytes = kLowHighAndExtendedFuses,
-     .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface},
+     .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface, .calibrationBytes = 4},
     {.listText = "1887ВЕ7Т", .label = "1887ВЕ7Т", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
      .blankValue = 0x00, .pageSize = 256, .pageCount = 512, .bootSplitByHighFuse = true, .skipBlankPages = true,
      .partId = "1887ve7t", .signature = std::nullopt, .fuseBytes = kLowHighAndExtendedFuses,

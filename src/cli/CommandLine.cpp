@@ -5,7 +5,9 @@
 #include "cli/Texts.h"
 #include "programmers/ProgrammerList.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace liron::cli {
 
@@ -342,12 +344,17 @@ constexpr int kFieldIndent = 33;  // where a -U field's rows begin
 QString MemoryRows()
 {
     QList<QPair<QString, QString>> memories;
+    // Two spaces after the longest name: the gap a wrapped row's text hangs under.
+    int width = 0;
+    for (const MemoryEntry& entry : MemoryTable()) {
+        width = std::max(width, static_cast<int>(std::strlen(entry.name)) + 2);
+    }
     for (const MemoryEntry& entry : MemoryTable()) {
         const QString parts = MemoryParts(entry.memory);
         memories.append({QLatin1String(entry.name), CliText::tr(entry.description)
                                                         + (parts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(parts))});
     }
-    return HelpRows(memories, kFieldIndent, 11);
+    return HelpRows(memories, kFieldIndent, width);
 }
 
 // The rows of the help's -U format field.

@@ -1,7 +1,7 @@
 #include "cli/Output.h"
 
 #include "cli/Console.h"
-#include "cli/Listings.h"
+#include "cli/Plan.h"
 #include "cli/Texts.h"
 
 #include <QJsonArray>
@@ -65,10 +65,12 @@ QString BarMemoryName(const QString& memory)
 QString BarLine(const QString& memory, const QString& phase, long long done, long long total, double seconds,
                 int columns)
 {
-    const QStringList memories = MemoryNames() << QStringLiteral("chip");
-    qsizetype memoryWidth = 0;
-    for (const QString& name : memories) {
-        memoryWidth = std::max(memoryWidth, BarMemoryName(name).size());
+    // Only the memories read and written as images have bars; the chip's erase has one too.
+    qsizetype memoryWidth = BarMemoryName(QStringLiteral("chip")).size();
+    for (const MemoryEntry& entry : MemoryTable()) {
+        if (entry.shape == MemoryShape::Image) {
+            memoryWidth = std::max(memoryWidth, BarMemoryName(QLatin1String(entry.name)).size());
+        }
     }
     const int phaseWidth =
         WidestShown({QStringLiteral("erase"), QStringLiteral("write"), QStringLiteral("verify"), QStringLiteral("read")});

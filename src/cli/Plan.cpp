@@ -16,7 +16,7 @@ namespace {
 
 using enum MemoryShape;
 using enum MemoryAvailability;
-constexpr std::array<MemoryEntry, 9> kMemories = {{
+constexpr std::array<MemoryEntry, 10> kMemories = {{
     {"flash", Memory::Flash, QT_TRANSLATE_NOOP("LironCli", "the program memory"), Image, 0, FuseByte::Low, All},
     {"eeprom", Memory::Eeprom, QT_TRANSLATE_NOOP("LironCli", "the data EEPROM"), Image, 0, FuseByte::Low, All},
     {"lfuse", Memory::LowFuse, QT_TRANSLATE_NOOP("LironCli", "the low fuse byte"), Value, 1, FuseByte::Low,
@@ -30,6 +30,9 @@ constexpr std::array<MemoryEntry, 9> kMemories = {{
     {"lock", Memory::Lock, QT_TRANSLATE_NOOP("LironCli", "the lock byte"), Value, 1, FuseByte::Low, All},
     {"signature", Memory::Signature, QT_TRANSLATE_NOOP("LironCli", "the signature bytes, read only"), Signature, 3,
      FuseByte::Low, All},
+    {"calibration", Memory::Calibration,
+     QT_TRANSLATE_NOOP("LironCli", "the RC oscillator's calibration bytes, read only, through a USBasp"), Calibration, 4,
+     FuseByte::Low, HavingCalibration},
     {"userarray", Memory::UserArray, QT_TRANSLATE_NOOP("LironCli", "the user array"), Image, kUserArraySize,
      FuseByte::Low, Series1882},
 }};
@@ -108,6 +111,8 @@ bool MemoryOnModel(Memory memory, ChipModel model)
         return singleByte;
     case MemoryAvailability::Series1882:
         return Is1882(model);
+    case MemoryAvailability::HavingCalibration:
+        return Chip(model).calibrationBytes > 0;
     case MemoryAvailability::All:
         break;
     }
@@ -242,6 +247,9 @@ QString ReadOp(const QString& op, Update& update)
     }
     if (update.memory == Memory::Signature && update.op == MemoryOp::Write) {
         return CliText::tr("the signature is read only");
+    }
+    if (update.memory == Memory::Calibration && update.op != MemoryOp::Read) {
+        return CliText::tr("the calibration bytes are read only");
     }
     return {};
 }

@@ -16,7 +16,7 @@
 
 namespace liron::cli {
 
-enum class Memory { Flash, Eeprom, UserArray, LowFuse, HighFuse, ExtendedFuse, ConfigByte, Lock, Signature };
+enum class Memory { Flash, Eeprom, UserArray, LowFuse, HighFuse, ExtendedFuse, ConfigByte, Lock, Signature, Calibration };
 enum class MemoryOp { Read, Write, Verify };
 enum class Format {
     Auto,           // a: Intel HEX, S-record, ELF or raw binary by content
@@ -81,11 +81,11 @@ struct PlannedRun {
 // description is English, translated in the context LironCli.
 // How the command line moves a memory's bytes: as an image through the memory operations
 // (Flash, EEPROM, the user array), as values through the fuse and lock operations, or as the
-// signature, read only.
-enum class MemoryShape { Image, Value, Signature };
+// signature and the calibration bytes, read only.
+enum class MemoryShape { Image, Value, Signature, Calibration };
 // The parts that have a memory. A chip's only configuration byte is its "fuse", as avrdude
 // names it; of several, each goes by its place.
-enum class MemoryAvailability { All, HavingTheFuseByte, SingleConfigurationByte, Series1882 };
+enum class MemoryAvailability { All, HavingTheFuseByte, SingleConfigurationByte, Series1882, HavingCalibration };
 // One row per memory, as avrdude describes its memories: everything the command line asks of
 // one is answered here.
 struct MemoryEntry {

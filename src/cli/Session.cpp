@@ -40,6 +40,30 @@ QString SignatureText(const Signature& signature)
         .arg(signature[2], 2, 16, QLatin1Char('0'));
 }
 
+QString BytesText(const std::vector<std::uint8_t>& bytes)
+{
+    QStringList texts;
+    for (const std::uint8_t byte : bytes) {
+        texts << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+// Enters programming mode, reads the catalogue's calibration bytes and leaves, as the
+// signature is read.
+std::optional<std::vector<std::uint8_t>> ReadChipCalibration(Programmer& programmer, ChipModel model)
+{
+    if (!programmer.EnterProgramming(RefusalOrder::ReportThenLeave)) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(Chip(model).calibrationBytes));
+    for (std::size_t index = 0; index < bytes.size(); ++index) {
+        bytes[index] = programmer.ReadCalibrationByte(static_cast<std::uint8_t>(index));
+    }
+    programmer.LeaveProgrammingMode();
+    return bytes;
+}
+
 QString PortText(const std::optional<UsbPlace>& place)
 {
     return place ? QStringLiteral("usb:%1:%2").arg(QString::fromStdString(place->bus), QString::fromStdString(place->device))
@@ -575,6 +599,22 @@ std::optional<std::vector<std::uint8_t>> Session::ReadMemory(Memory memory)
         bytes.assign(signature->begin(), signature->end());
         break;
     }
+    case MemoryShape::Calibration: {
+        if (!programmer_->Abilities().calibrationRead) {
+            read.ok = false;
+            read.text = CliText::tr("the Liron programmer has no calibration read");
+            break;
+        }
+        std::optional<std::vector<std::uint8_t>> calibration = ReadChipCalibration(*programmer_, plan_.model);
+        if (!calibration) {
+            read.ok = false;
+            read.text = OutcomeText(OperationOutcome::Status::Refused);
+            break;
+        }
+        Judge(read, {});
+        bytes = std::move(*calibration);
+        break;
+    }
     }
     if (!read.ok) {
         Report(read);
@@ -817,6 +857,13 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
             CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan.ispClockGiven);
     } else if (plan.targetClockHz && !chosen.programmer->Abilities().targetClock) {
         chosen.refusal = CliText::tr("--target-clock: a USBasp gives the chip no clock");
+    } else if (const auto calibration = std::find_if(plan.updates.begin(), plan.updates.end(),
+                                                     [](const Update& update) {
+                                                         return update.memory == Memory::Calibration && !update.partLacks;
+                                                     });
+               calibration != plan.updates.end() && !chosen.programmer->Abilities().calibrationRead) {
+        // Its protocol has no such command: nothing is sent for one.
+        chosen.refusal = QStringLiteral("calibration:r: ") + CliText::tr("the Liron programmer has no calibration read");
     }
     return chosen;
 }
@@ -998,6 +1045,9 @@ OperationResult Session::RunUpdate(const Update& update, Input& input)
     case MemoryShape::Signature:
         RunSignatureUpdate(update, input.values, result);
         break;
+    case MemoryShape::Calibration:
+        RunCalibrationRead(update, result);
+        break;
     case MemoryShape::Value:
         RunByteUpdate(update, input, result);
         break;
@@ -1138,6 +1188,25 @@ void Session::RunSignatureUpdate(const Update& update, const std::vector<std::ui
                               .arg(SignatureText(*signature), ByteText(expected[index]));
             return;
         }
+    }
+}
+
+void Session::RunCalibrationRead(const Update& update, OperationResult& result)
+{
+    const std::optional<std::vector<std::uint8_t>> calibration = ReadChipCalibration(*programmer_, plan_.model);
+    if (!calibration) {
+        result.ok = false;
+        result.text = OutcomeText(OperationOutcome::Status::Refused);
+        return;
+    }
+    Judge(result, BytesText(*calibration));
+    if (!result.ok) {
+        return;
+    }
+    result.values = *calibration;
+    if (const QString reason = SaveValues(update, result.values); !reason.isEmpty()) {
+        result.ok = false;
+        result.text = reason;
     }
 }
 

@@ -137,6 +137,7 @@ private:
     OperationResult RunUpdate(const Update& update, Input& input);
     void RunMemoryUpdate(const Update& update, MemoryImages& images, OperationResult& result);
     void RunByteUpdate(const Update& update, const Input& input, OperationResult& result);
+    void RunCalibrationRead(const Update& update, OperationResult& result);
     void RunSignatureUpdate(const Update& update, const std::vector<std::uint8_t>& expected, OperationResult& result);
     // Runs a memory operation of the core in its own phase and judges it by its outcomes.
     void RunPhase(const QString& memory, const QString& phase, const std::function<void()>& operation);

@@ -494,7 +494,8 @@ QString Terminal::Part()
     text += CliText::tr("Memory      Size\n");
     for (const MemoryEntry& entry : MemoryTable()) {
         if (MemoryOnModel(entry.memory, model_)) {
-            text += QStringLiteral("%1 %2\n").arg(QLatin1String(entry.name), -10).arg(MemorySize(model_, entry.memory), 5);
+            // "calibration" fills the name column; its size is one digit, so a gap still stays.
+            text += QStringLiteral("%1%2\n").arg(QLatin1String(entry.name), -11).arg(MemorySize(model_, entry.memory), 5);
         }
     }
     host_.Print(text);

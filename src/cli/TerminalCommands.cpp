@@ -344,6 +344,9 @@ QString ParseWrite(const QStringList& words, ChipModel model, TerminalCommand& c
     if (*command.memory == Memory::Signature) {
         return CliText::tr("the signature is read only");
     }
+    if (*command.memory == Memory::Calibration) {
+        return CliText::tr("the calibration bytes are read only");
+    }
     const int size = MemorySize(model, *command.memory);
     command.address = ReadAddress(words[2], size);
     if (!command.address) {

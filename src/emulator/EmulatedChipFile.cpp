@@ -93,6 +93,9 @@ QString LoadEmulatedChip(const QString& fileName, EmulatedChip& chip)
     if (!TakeHex(object.value(QLatin1String("signature")), chip.signature.data(), chip.signature.size())) {
         return damaged("signature");
     }
+    if (!TakeHex(object.value(QLatin1String("calibration")), chip.calibration.data(), chip.calibration.size())) {
+        return damaged("calibration");
+    }
     if (!TakeHex(object.value(QLatin1String("flash")), chip.flash.data(), chip.flash.size())) {
         return damaged("flash");
     }
@@ -110,6 +113,7 @@ QString SaveEmulatedChip(const QString& fileName, const EmulatedChip& chip)
 {
     QJsonObject object;
     object.insert(QLatin1String("signature"), HexText(chip.signature.data(), chip.signature.size()));
+    object.insert(QLatin1String("calibration"), HexText(chip.calibration.data(), chip.calibration.size()));
     object.insert(QLatin1String("fuseLow"), ByteText(chip.fuseLow));
     object.insert(QLatin1String("fuseHigh"), ByteText(chip.fuseHigh));
     object.insert(QLatin1String("fuseExtended"), ByteText(chip.fuseExtended));

@@ -7,7 +7,8 @@
 namespace liron {
 
 // The emulated chip kept in a JSON file between runs, so that a sequence of programs works
-// on one chip: memories as hexadecimal strings, fuses, lock byte and signature as "0x" bytes.
+// on one chip: memories as hexadecimal strings, fuses and lock byte as "0x" bytes, the signature and the
+// calibration bytes as hexadecimal strings ("calibration": "a1a2a3a4" unless given).
 // Both return an empty text on success, otherwise the reason.
 QString LoadEmulatedChip(const QString& fileName, EmulatedChip& chip);
 QString SaveEmulatedChip(const QString& fileName, const EmulatedChip& chip);

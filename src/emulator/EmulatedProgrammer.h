@@ -23,6 +23,9 @@ struct EmulatedChip {
     std::uint8_t fuseExtended = 0xFD;
     std::uint8_t lockBits = 0xFF;
     std::array<std::uint8_t, 3> signature{0x1E, 0x93, 0x08};
+    // The RC oscillator's calibration bytes (1, 2, 4 and 8 MHz). Distinct made-up values, so that a
+    // byte read from the wrong index shows.
+    std::array<std::uint8_t, 4> calibration{0xA1, 0xA2, 0xA3, 0xA4};
     // Flash after an erase. Programming only moves bits away from it: over 0xFF a page write
     // leaves old AND new, over 0x00 old OR new, until the next erase.
     std::uint8_t blankValue = 0xFF;

@@ -408,9 +408,10 @@ InstructionAnswer EmulatedUsbasp::Execute(const Instruction& instruction)
         std::uint8_t code;
         Handler handler;
     };
-    static constexpr std::array<Known, 11> kInstructions = {{
+    static constexpr std::array<Known, 12> kInstructions = {{
         {kWrite, &EmulatedUsbasp::ChipWrite},
         {kReadSignature, &EmulatedUsbasp::ChipReadSignature},
+        {kReadCalibration, &EmulatedUsbasp::ChipReadCalibration},
         {kReadFuseLowOrExtended, &EmulatedUsbasp::ChipReadFuseLowOrExtended},
         {kReadLockOrFuseHigh, &EmulatedUsbasp::ChipReadLockOrFuseHigh},
         {kReadEeprom, &EmulatedUsbasp::ChipReadEeprom},
@@ -487,6 +488,11 @@ void EmulatedUsbasp::ChipWrite(const Instruction& instruction, std::uint8_t& /*d
 void EmulatedUsbasp::ChipReadSignature(const Instruction& instruction, std::uint8_t& data)
 {
     data = instruction[2] < chip_.signature.size() ? chip_.signature[instruction[2]] : kUndriven;
+}
+
+void EmulatedUsbasp::ChipReadCalibration(const Instruction& instruction, std::uint8_t& data)
+{
+    data = instruction[2] < chip_.calibration.size() ? chip_.calibration[instruction[2]] : kUndriven;
 }
 
 void EmulatedUsbasp::ChipReadFuseLowOrExtended(const Instruction& instruction, std::uint8_t& data)

@@ -101,6 +101,7 @@ private:
     // A handler per instruction, as Execute dispatches them; a read leaves its byte in `data`.
     void ChipWrite(const isp::Instruction& instruction, std::uint8_t& data);
     void ChipReadSignature(const isp::Instruction& instruction, std::uint8_t& data);
+    void ChipReadCalibration(const isp::Instruction& instruction, std::uint8_t& data);
     void ChipReadFuseLowOrExtended(const isp::Instruction& instruction, std::uint8_t& data);
     void ChipReadLockOrFuseHigh(const isp::Instruction& instruction, std::uint8_t& data);
     void ChipReadEeprom(const isp::Instruction& instruction, std::uint8_t& data);

@@ -23,6 +23,7 @@ inline constexpr std::uint8_t kWriteFuseHigh = 0xA8;
 inline constexpr std::uint8_t kWriteFuseExtended = 0xA4;
 inline constexpr std::uint8_t kWriteLockBits = 0xE0;
 inline constexpr std::uint8_t kReadSignature = 0x30;      // 30 00 index 00
+inline constexpr std::uint8_t kReadCalibration = 0x38;    // 38 00 index 00: the RC oscillator's
 inline constexpr std::uint8_t kReadFuseLowOrExtended = 0x50;  // 50 00: low; 50 08: extended
 inline constexpr std::uint8_t kReadLockOrFuseHigh = 0x58;     // 58 00: lock bits; 58 08: high
 inline constexpr std::uint8_t kOtherByte = 0x08;

@@ -22,6 +22,7 @@ struct ProgrammerAbilities {
     bool familyMode = false;     // is told the chip's family before it programs one
     bool extendedErase = false;  // the erase early 1887ВЕ4У batches need after the chip erase
     bool series1882 = false;     // programs the 1882 series
+    bool calibrationRead = false;  // reads the RC oscillator's calibration bytes
 };
 
 // The lines a programmer gives for what it cannot do, each naming it. Asked only where its
@@ -85,6 +86,8 @@ public:
     virtual void LeaveProgrammingMode() = 0;
 
     virtual Signature ReadSignature() = 0;
+    // One of the catalogue's calibration bytes of the chip, by index.
+    virtual std::uint8_t ReadCalibrationByte(std::uint8_t /*index*/) { return 0; }
     virtual void ChipErase(ChipModel model) = 0;
     virtual void ExtendedErase(ChipModel /*model*/) {}
 

@@ -80,6 +80,12 @@ std::optional<std::array<std::uint8_t, 3>> UsbaspCommands::ReadSignature()
     return signature;
 }
 
+std::optional<std::uint8_t> UsbaspCommands::ReadCalibration(std::uint8_t index)
+{
+    const auto answer = Transmit({SerialInstruction::kReadCalibration, 0x00, index, 0x00});
+    return answer ? std::optional((*answer)[kAnswerDataAt]) : std::nullopt;
+}
+
 std::optional<std::uint8_t> UsbaspCommands::ReadConfiguration(ConfigurationByte which)
 {
     const auto answer = Transmit(ReadInstruction(which));

@@ -45,6 +45,7 @@ public:
     // instruction is taken: the erase time is the caller's to wait, and programming mode is
     // entered again after it.
     std::optional<std::array<std::uint8_t, 3>> ReadSignature();
+    std::optional<std::uint8_t> ReadCalibration(std::uint8_t index);
     std::optional<std::uint8_t> ReadConfiguration(ConfigurationByte which);
     bool WriteConfiguration(ConfigurationByte which, std::uint8_t value);
     bool ChipErase();

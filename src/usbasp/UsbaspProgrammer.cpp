@@ -269,6 +269,12 @@ void UsbaspProgrammer::WriteUserArrayHalf(std::uint8_t /*half*/, std::span<const
     Settle();
 }
 
+std::uint8_t UsbaspProgrammer::ReadCalibrationByte(std::uint8_t index)
+{
+    Settle();
+    return Checked(commands_.ReadCalibration(index));
+}
+
 std::uint8_t UsbaspProgrammer::ReadFuse(FuseByte byte)
 {
     Settle();

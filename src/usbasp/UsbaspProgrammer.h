@@ -16,7 +16,7 @@ class UsbaspProgrammer final : public Programmer {
 public:
     explicit UsbaspProgrammer(ProgrammerLink& link);
 
-    ProgrammerAbilities Abilities() const override { return {}; }
+    ProgrammerAbilities Abilities() const override { return {.calibrationRead = true}; }
     ProgrammerRefusals Refusals() const override;
     ProgrammerLink& Link() override { return link_; }
     LinkTarget Target() const override { return DeviceTarget(); }
@@ -43,6 +43,7 @@ public:
     void ReadUserArray(std::span<std::uint8_t> bytes) override;
     void WriteUserArrayHalf(std::uint8_t half, std::span<const std::uint8_t, 32> bytes) override;
 
+    std::uint8_t ReadCalibrationByte(std::uint8_t index) override;
     std::uint8_t ReadFuse(FuseByte byte) override;
     void WriteFuse(FuseByte byte, std::uint8_t value) override;
     std::uint8_t ReadLockBits() override;

@@ -230,7 +230,7 @@ TEST_F(CliLanguage, HelpSpeaksTheLanguageOfTheLocale)
         "                       1882ve53u, 1882vm1t или ее название, как в окне программы\n")))
         << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral(
-        "                                 fuse       конфигурационный байт (серия 1882)\n")))
+        "                                 fuse         конфигурационный байт (серия 1882)\n")))
         << help.out.toStdString();
 
     // LANGUAGE names the first language before LANG.

@@ -35,6 +35,7 @@ protected:
         WriteFile(QStringLiteral("big.bin"), QByteArray(600, '\x11'));
         // A record whose type is two bytes of binary, as a binary file's line may hold.
         WriteFile(QStringLiteral("binary.hex"), QByteArray(":000000\xcd|\r\n:00000001FF\r\n"));
+        WriteFile(QStringLiteral("calibrated.json"), R"({"signature": "1e9702", "calibration": "5b5c5d5e"})");
         WriteFile(QStringLiteral("refusing.json"), R"({"signature": "1e9403", "refusesProgramming": true})");
     }
 
@@ -103,6 +104,10 @@ TEST_F(CliProcess, ArgumentLinesAndTheirOutcomes)
         {"-p m16 --emulate=refusing.json -U flash:r:x.hex", 1, 'e', "signature-check: the chip refused programming"},
         {"-p m16 --emulate=chip.json -P usb:009:009", 1, 'e', "connect: no programmer at usb:009:009"},
         {"-p m16 --emulate=chip.json -U signature:r:-:h", 0, 'o', "0x1e,0x94,0x03\n"},
+        {"-c usbasp -p m16 --emulate=chip.json -U calibration:r:-:h", 0, 'o', "0xa1,0xa2,0xa3,0xa4\n"},
+        {"-c usbasp -p m128 --emulate=calibrated.json -U calibration:r:-:d", 0, 'o', "91,92,93,94\n"},
+        {"-c usbasp -p 1887ve4u --emulate=chip.json -U calibration:r:-:h", 0, 'e',
+         "calibration:r: the 1887ВЕ4У has no calibration: skipped\n"},
         {"-p m16 --emulate=chip.json -U lfuse:w:0xE4:m -U hfuse:w:0x99:m -U lfuse:r:-:h -U hfuse:r:-:d", 0, 'o',
          "0xe4\n153\n"},
         {"-p m128 --emulate=chip.json -U efuse:w:0x01:m -U efuse:r:-:h", 0, 'o', "0xfd\n"},
@@ -312,6 +317,26 @@ TEST_F(CliProcess, WritesBeforeTheFlashWriteStayOnTheChip)
         const QString erase = QStringLiteral("erase: erased");
         EXPECT_LT(run.err.indexOf(QStringLiteral("flash:r:")), run.err.indexOf(erase));
         EXPECT_LT(run.err.indexOf(erase), run.err.indexOf(QStringLiteral("eeprom:w:")));
+    }
+}
+
+// The Liron programmer's protocol has no calibration read: the run is refused with that reason
+// before a packet is sent, and neither is the chip entered for the reads beside it.
+TEST_F(CliProcess, TheLironProgrammerRefusesACalibrationReadBeforeAnythingIsSent)
+{
+    const QStringList lines[] = {
+        {"-p", "m16", "--emulate=chip.json", "-U", "signature:r:-:h", "-U", "calibration:r:-:h"},
+        {"-p", "m16", "--emulate=chip.json", "-U", "signature:r:-:h", "-T", "dump calibration"},
+    };
+    for (const QStringList& line : lines) {
+        SCOPED_TRACE(line.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(Path(QStringLiteral("record.txt")));
+        const Finished run = Cli(line, Recording(QStringLiteral("record.txt")));
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("calibration:r: the Liron programmer has no calibration read\n")))
+            << run.err.toStdString();
+        EXPECT_EQ(run.out, QString());
+        EXPECT_EQ(ReadFile(QStringLiteral("record.txt")), QByteArray());
     }
 }
 

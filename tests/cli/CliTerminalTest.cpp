@@ -157,8 +157,8 @@ TEST_F(CliTerminal, HelpAndUsageFitEightyColumns)
     const Case cases[] = {
         {"C", "  -p PART              the chip: 1887ve4u, m16, m8535, m128, 1887ve7t,",
          "                       1882ve53u, 1882vm1t, or its name as the window shows it"},
-        {"ru_RU.UTF-8", "                                 efuse      расширенный конфигурационный байт",
-         "                                            (m128, 1887ve7t)"},
+        {"ru_RU.UTF-8", "                                 efuse        расширенный конфигурационный байт",
+         "                                              (m128, 1887ve7t)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);

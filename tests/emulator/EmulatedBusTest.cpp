@@ -30,6 +30,7 @@ TEST(EmulatedChipFile, ChipComesBackAsItWasSaved)
     chip.fuseHigh = 0x99;
     chip.fuseExtended = 0xFF;
     chip.lockBits = 0xC0;
+    chip.calibration = {0x5B, 0x5C, 0x5D, 0x5E};
     chip.refusesProgramming = true;
     ASSERT_EQ(SaveEmulatedChip(path, chip), QString());
 
@@ -43,6 +44,7 @@ TEST(EmulatedChipFile, ChipComesBackAsItWasSaved)
     EXPECT_EQ(loaded.fuseHigh, 0x99);
     EXPECT_EQ(loaded.fuseExtended, 0xFF);
     EXPECT_EQ(loaded.lockBits, 0xC0);
+    EXPECT_EQ(loaded.calibration, (std::array<std::uint8_t, 4>{0x5B, 0x5C, 0x5D, 0x5E}));
     EXPECT_TRUE(loaded.refusesProgramming);
 }
 
@@ -59,6 +61,7 @@ TEST(EmulatedChipFile, AHandWrittenFileSetsWhatItNamesAndADamagedOneIsRefused)
         {R"({"flash": "0c9"})", "chip.json: \"flash\" is damaged"},
         {R"({"signature": "1e94030000"})", "chip.json: \"signature\" is damaged"},
         {R"({"eeprom": "zz"})", "chip.json: \"eeprom\" is damaged"},
+        {R"({"calibration": "a1a2a3a4a5"})", "chip.json: \"calibration\" is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -111,6 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"Disconnect", [](UsbaspCommands& c) { c.Disconnect(); }, {{0xC0, 0x02, 0x0000, 0x0000, 0}}},
         WireCase{"Signature", [](UsbaspCommands& c) { c.ReadSignature(); },
                  {{0xC0, 0x03, 0x0030, 0x0000, 4}, {0xC0, 0x03, 0x0030, 0x0001, 4}, {0xC0, 0x03, 0x0030, 0x0002, 4}}},
+        WireCase{"Calibration",
+                 [](UsbaspCommands& c) {
+                     c.ReadCalibration(0);
+                     c.ReadCalibration(3);
+                 },
+                 {{0xC0, 0x03, 0x0038, 0x0000, 4}, {0xC0, 0x03, 0x0038, 0x0003, 4}}},
         WireCase{"ReadFuses",
                  [](UsbaspCommands& c) {
                      c.ReadConfiguration(ConfigurationByte::FuseLow);

@@ -1556,5 +1556,17 @@ Examples:
         <source>-P %1: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)</source>
         <translation>-P %1: ожидается usb, usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (--list выводит список программаторов)</translation>
     </message>
+    <message>
+        <source>the RC oscillator&apos;s calibration bytes, read only, through a USBasp</source>
+        <translation>байты калибровки RC-генератора, только чтение, через USBasp</translation>
+    </message>
+    <message>
+        <source>the calibration bytes are read only</source>
+        <translation>байты калибровки можно только читать</translation>
+    </message>
+    <message>
+        <source>the Liron programmer has no calibration read</source>
+        <translation>программатор Liron не читает байты калибровки</translation>
+    </message>
 </context>
 </TS>
