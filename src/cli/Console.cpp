@@ -9,6 +9,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -157,6 +158,51 @@ bool ReaderGone(std::FILE* stream)
 bool WriteText(std::FILE* stream, const char* text, std::size_t size)
 {
     return std::fwrite(text, 1, size, stream) == size;
+}
+
+#endif
+
+#ifdef _WIN32
+
+namespace {
+
+BOOL WINAPI HoldControl(DWORD /*event*/)
+{
+    return TRUE;
+}
+
+}  // namespace
+
+struct SignalHold::Saved {};
+
+SignalHold::SignalHold() { SetConsoleCtrlHandler(HoldControl, TRUE); }
+
+SignalHold::~SignalHold() { SetConsoleCtrlHandler(HoldControl, FALSE); }
+
+#else
+
+struct SignalHold::Saved {
+    sigset_t mask{};
+    struct sigaction pipe {};
+};
+
+SignalHold::SignalHold() : saved_(std::make_unique<Saved>())
+{
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGHUP);
+    sigprocmask(SIG_BLOCK, &held, &saved_->mask);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &saved_->pipe);
+}
+
+SignalHold::~SignalHold()
+{
+    sigaction(SIGPIPE, &saved_->pipe, nullptr);
+    sigprocmask(SIG_SETMASK, &saved_->mask, nullptr);
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 // The terminal behind a standard stream: a terminal on Linux, a console on Windows.
 namespace liron::cli {
@@ -25,5 +26,21 @@ bool ReaderGone(std::FILE* stream);
 // reads as Russian whatever the console's code page; anything else (a pipe, a file, a Linux
 // terminal) gets the bytes unchanged. False when not all was written, errno set.
 bool WriteText(std::FILE* stream, const char* text, std::size_t size);
+
+// For the life of the object, while a chip that was erased is written back whole: Ctrl-C and a
+// hang-up wait and are delivered as usual once it ends, and a closed pipe gives EPIPE to the
+// write instead of ending the program. On Windows, Ctrl-C, Ctrl-Break and a closed console
+// are taken and dropped.
+class SignalHold {
+public:
+    SignalHold();
+    ~SignalHold();
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
 
 }  // namespace liron::cli

@@ -20,13 +20,6 @@
 #include <algorithm>
 #include <functional>
 
-#ifdef _WIN32
-#include <windows.h>
-// <windows.h> names LoadImageW so; ours is the image loader.
-#undef LoadImage
-#else
-#include <csignal>
-#endif
 
 namespace liron::cli {
 
@@ -161,56 +154,6 @@ int UsedLength(const HexArray& image, int size)
     return size;
 }
 
-#ifdef _WIN32
-
-BOOL WINAPI HoldControl(DWORD /*event*/)
-{
-    return TRUE;
-}
-
-// For the life of the object Ctrl-C, Ctrl-Break and a closed console are taken and dropped:
-// the chip is erased and has to be written back whole.
-class SignalHold {
-public:
-    SignalHold() { SetConsoleCtrlHandler(HoldControl, TRUE); }
-    ~SignalHold() { SetConsoleCtrlHandler(HoldControl, FALSE); }
-    SignalHold(const SignalHold&) = delete;
-    SignalHold& operator=(const SignalHold&) = delete;
-};
-
-#else
-
-// For the life of the object Ctrl-C and a hang-up wait, delivered as usual once it ends, and a
-// closed pipe gives EPIPE to the write instead of ending the program: the chip is erased and
-// has to be written back whole.
-class SignalHold {
-public:
-    SignalHold()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        sigaddset(&held, SIGINT);
-        sigaddset(&held, SIGHUP);
-        sigprocmask(SIG_BLOCK, &held, &mask_);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &pipe_);
-    }
-    ~SignalHold()
-    {
-        sigaction(SIGPIPE, &pipe_, nullptr);
-        sigprocmask(SIG_SETMASK, &mask_, nullptr);
-    }
-    SignalHold(const SignalHold&) = delete;
-    SignalHold& operator=(const SignalHold&) = delete;
-
-private:
-    sigset_t mask_ {};
-    struct sigaction pipe_ {};
-};
-
-#endif
 
 }  // namespace
 
