@@ -2,6 +2,7 @@
 
 #include "chips/ChipCatalogue.h"
 #include "emulator/EmulatedProgrammer.h"
+#include "emulator/SerialProgrammedChip.h"
 #include "isp/SerialProgramming.h"
 #include "link/UsbBackend.h"
 #include "usbasp/UsbaspCodes.h"
@@ -47,8 +48,8 @@ public:
     bool TransfersBlock() const override { return false; }
     void Pause(int /*milliseconds*/) override {}  // the emulated chip is done at once
 
-    EmulatedChip& chip() { return chip_; }
-    const EmulatedChip& chip() const { return chip_; }
+    EmulatedChip& chip() { return chip_.chip(); }
+    const EmulatedChip& chip() const { return chip_.chip(); }
     // Another chip in the socket, of the model's memories: the page buffer starts blank.
     void ChangeChip(ChipModel model, EmulatedChip chip);
     const UsbPlace& Place() const { return place_; }
@@ -68,15 +69,10 @@ public:
     std::uint8_t SckCode() const { return sckCode_; }
     // The target is held in reset between CONNECT and DISCONNECT.
     bool HoldsTargetInReset() const { return connected_; }
-    bool ChipInProgrammingMode() const { return programmingMode_; }
+    bool ChipInProgrammingMode() const { return chip_.InProgrammingMode(); }
 
 private:
     class Device;
-    struct Geometry {
-        std::uint32_t flashSize;
-        std::uint32_t pageSize;
-        std::uint32_t eepromSize;
-    };
     bool Matches(std::uint16_t vendor, std::uint16_t product) const;
     int Control(const ControlSetup& setup, std::uint8_t* data);
 
@@ -95,29 +91,7 @@ private:
     // Where a block starts: the long address once one was set since CONNECT, else the block's value.
     void TakeBlockAddress(const ControlSetup& setup);
 
-    // The chip's side of serial programming.
-    isp::InstructionAnswer Execute(const isp::Instruction& instruction);
-    bool Listens(const isp::Instruction& instruction);
-    // A handler per instruction, as Execute dispatches them; a read leaves its byte in `data`.
-    void ChipWrite(const isp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadSignature(const isp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadCalibration(const isp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadFuseLowOrExtended(const isp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadLockOrFuseHigh(const isp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadEeprom(const isp::Instruction& instruction, std::uint8_t& data);
-    void ChipWriteEeprom(const isp::Instruction& instruction, std::uint8_t& data);
-    void ChipReadFlash(const isp::Instruction& instruction, std::uint8_t& data);
-    void ChipLoadPage(const isp::Instruction& instruction, std::uint8_t& data);
-    void ChipWritePage(const isp::Instruction& instruction, std::uint8_t& data);
-    std::uint8_t ReadFlashByte(std::uint32_t address) const;
-    void LoadPageByte(std::uint32_t address, std::uint8_t value);
-    void WritePage(std::uint32_t address);
-    void Erase();
-
-    EmulatedChip chip_;
-    Geometry geometry_;
-    std::vector<std::uint8_t> pageBuffer_;
-    bool programmingMode_ = false;
+    SerialProgrammedChip chip_;
 
     UsbPlace place_{"001", "002"};
     std::optional<UsbPlace> chosen_;
