@@ -735,6 +735,15 @@ QString Session::SetIspClock(double hz, const QString& given)
     return {};
 }
 
+QString Session::SetTargetClock(double hz)
+{
+    if (!programmer_->Abilities().targetClock) {
+        return CliText::tr("-c %1 gives the chip no clock").arg(QLatin1String(entry_->name));
+    }
+    programmer_->SetTargetClock(hz);
+    return {};
+}
+
 void Session::Complain(const QString& line)
 {
     output_.Error(line);

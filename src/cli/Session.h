@@ -123,6 +123,7 @@ private:
     int Quell() const override { return output_.Quell(); }
     void SetQuell(int level) override { output_.SetQuell(level); }
     QString SetIspClock(double hz, const QString& given) override;
+    QString SetTargetClock(double hz) override;
     // Starts what the next operation's outcomes are judged from.
     void BeginOutcomes();
     // Puts the serial number into the image of its write; the reason when it would cover data.

@@ -127,6 +127,9 @@ QString Terminal::Run(const TerminalCommand& command)
     case TerminalVerb::Sck:
         reason = host_.SetIspClock(*command.clockHz, command.file);
         break;
+    case TerminalVerb::Fosc:
+        reason = host_.SetTargetClock(*command.clockHz);
+        break;
     case TerminalVerb::Unsupported:
         reason = CliText::tr("this command is not in liron-cli's terminal yet");
         break;

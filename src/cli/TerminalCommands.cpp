@@ -47,12 +47,12 @@ constexpr std::array<CommandEntry, 26> kCommands = {{
     {"verbose", TerminalVerb::Verbose, QT_TRANSLATE_NOOP("LironCli", "show or set the level of -v: verbose [LEVEL]")},
     {"quell", TerminalVerb::Quell, QT_TRANSLATE_NOOP("LironCli", "show or set the level of -q: quell [LEVEL]")},
     {"sck", TerminalVerb::Sck, QT_TRANSLATE_NOOP("LironCli", "set the ISP clock as -B does: sck PERIOD_US|FREQUENCY")},
+    {"fosc", TerminalVerb::Fosc, QT_TRANSLATE_NOOP("LironCli", "set the clock the programmer gives the chip, as --target-clock does: fosc FREQUENCY")},
     {"pgerase", TerminalVerb::Unsupported, ""},
     {"send", TerminalVerb::Unsupported, ""},
     {"parms", TerminalVerb::Unsupported, ""},
     {"vtarg", TerminalVerb::Unsupported, ""},
     {"varef", TerminalVerb::Unsupported, ""},
-    {"fosc", TerminalVerb::Unsupported, ""},
     {"spi", TerminalVerb::Unsupported, ""},
     {"pgm", TerminalVerb::Unsupported, ""},
 }};
@@ -454,6 +454,27 @@ QString ParseSck(const QStringList& words, ChipModel model, TerminalCommand& com
     return {};
 }
 
+// fosc takes the frequencies of --target-clock, and avrdude's own forms of them: 4M, 500k.
+QString ParseFosc(const QStringList& words, ChipModel model, TerminalCommand& command)
+{
+    if (words.size() != 2) {
+        return CliText::tr("usage: fosc FREQUENCY");
+    }
+    if (Is1882(model)) {
+        return CliText::tr("the %1 runs at a fixed target clock").arg(ChipLabel(model));
+    }
+    QString given = words[1];
+    if (given.endsWith(QLatin1Char('k'), Qt::CaseInsensitive) || given.endsWith(QLatin1Char('m'), Qt::CaseInsensitive)) {
+        given += QStringLiteral("Hz");
+    }
+    command.clockHz = TargetClockAsked(given);
+    if (!command.clockHz) {
+        return CliText::tr("%1: unknown target clock (%2)").arg(words[1], TargetClockNames().join(QStringLiteral(", ")));
+    }
+    command.file = words[1];
+    return {};
+}
+
 // A file that includes itself would never end.
 constexpr int kIncludeDepth = 16;
 
@@ -653,6 +674,9 @@ ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model,
         break;
     case TerminalVerb::Sck:
         parsed.error = ParseSck(words, model, command);
+        break;
+    case TerminalVerb::Fosc:
+        parsed.error = ParseFosc(words, model, command);
         break;
     case TerminalVerb::Unsupported:
         parsed.error = CliText::tr("%1: liron-cli's terminal does not have this command yet (help lists the commands "

@@ -34,6 +34,7 @@ enum class TerminalVerb {
     Verbose,
     Quell,
     Sck,
+    Fosc,     // the clock the programmer gives the chip, as --target-clock sets it
     Unsupported,  // a command of avrdude's that liron-cli's terminal does not have
 };
 
@@ -49,7 +50,7 @@ struct TerminalCommand {
     QString file;                           // save, include
     std::optional<Format> format;           // save: as -U's letter, raw binary when none is given
     std::optional<int> level;               // verbose, quell: the new level; none shows it
-    std::optional<double> clockHz;          // sck: the ISP clock asked for, as -B asks it
+    std::optional<double> clockHz;          // sck: the ISP clock asked for, as -B asks it; fosc: the target clock
 };
 
 struct ParsedTerminalCommand {

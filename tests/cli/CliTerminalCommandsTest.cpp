@@ -276,6 +276,11 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
         {{"-T", "verbose -1"}, "liron-cli: -T verbose -1: -1: the level must be a number from 0 to 100\n"},
         {{"-T", "sck fast"},
          "liron-cli: -T sck fast: fast: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)\n"},
+        {{"-T", "fosc 8MHz"},
+         "liron-cli: -T fosc 8MHz: 8MHz: unknown target clock (4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz)\n"},
+        {{"-T", "fosc off"},
+         "liron-cli: -T fosc off: off: unknown target clock (4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz)\n"},
+        {{"-T", "fosc"}, "liron-cli: -T fosc: usage: fosc FREQUENCY\n"},
         {{"-T", "include"}, "liron-cli: -T include: usage: include FILE\n"},
         // The lines of an included file are read with the -T: a typo there refuses the run.
         {{"-T", "include typo.txt"},
@@ -449,6 +454,51 @@ TEST_F(CliTerminalCommands, SckSetsTheIspClockAsMinusBDoes)
     EXPECT_TRUE(usbasp.err.contains(
         QStringLiteral("liron-cli: -T: sck 400Hz: slower than the slowest ISP clock of the programmer\n")))
         << usbasp.err.toStdString();
+}
+
+// fosc sets the clock the Liron programmer gives the chip, by --target-clock's list and in
+// avrdude's short forms; each is one packet, in order with the commands around it. A USBasp
+// gives no clock: -T fails the run there, and -t says so and goes on.
+TEST_F(CliTerminalCommands, FoscSetsTheTargetClockOfTheLironProgrammer)
+{
+    struct Case {
+        const char* command;
+        const char* packet;  // the first three bytes of the packet sent for it
+    };
+    const Case cases[] = {
+        {"fosc 4MHz", "bb cc b0"}, {"fosc 2M", "bb cc b4"},   {"fosc 1000k", "bb cc b1"},
+        {"fosc 500kHz", "bb cc b2"}, {"fosc 250k", "bb cc b3"}, {"fosc 32kHz", "bb cc b5"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.command);
+        Streams recorded;
+        recorded.environment << QStringLiteral("LIRON_EMULATOR_RECORD=") + Path(QStringLiteral("record.txt"));
+        const Finished run = Run({"-T", "dump eeprom 0 1", "-T", test.command, "-T", "sig"}, recorded);
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        QStringList heads;
+        for (const QByteArray& line : ReadFile(QStringLiteral("record.txt")).split('\n')) {
+            heads << QString::fromLatin1(line.left(8));
+        }
+        // After the dump's reads and before the signature's.
+        const qsizetype sent = heads.lastIndexOf(QLatin1String(test.packet));  // 1 MHz is also the connect's
+        ASSERT_GE(sent, 0) << heads.join(QLatin1Char(',')).toStdString();
+        EXPECT_GE(heads.lastIndexOf(QStringLiteral("a0 00 00"), sent), 0);
+        EXPECT_EQ(heads.mid(sent + 1).filter(QStringLiteral("bb cc")), QStringList());
+        EXPECT_TRUE(heads.mid(sent + 1).contains(QStringLiteral("30 00 00")));
+    }
+    const QStringList usbasp = {"-c", "usbasp", "-p", "m16", "--emulate=usbasp.json"};
+    const Finished script = Cli(QStringList(usbasp) << "-T" << "fosc 4MHz" << "-T" << "sig");
+    EXPECT_EQ(script.exit, 1);
+    EXPECT_TRUE(script.err.contains(QStringLiteral("liron-cli: -T: fosc 4MHz: -c usbasp gives the chip no clock\n")))
+        << script.err.toStdString();
+    EXPECT_EQ(script.out, QString());
+    Streams typed;
+    typed.input = "fosc 4MHz\nsig\n";
+    const Finished terminal = Cli(QStringList(usbasp) << "-t", typed);
+    EXPECT_EQ(terminal.exit, 0) << terminal.err.toStdString();
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral("liron-cli: fosc 4MHz: -c usbasp gives the chip no clock\n")))
+        << terminal.err.toStdString();
+    EXPECT_EQ(terminal.out, QStringLiteral("Device signature = 0x1e9403\n"));
 }
 
 // With --json, standard output holds the events alone: the terminal's text goes to standard

@@ -1568,5 +1568,25 @@ Examples:
         <source>the Liron programmer has no calibration read</source>
         <translation>программатор Liron не читает байты калибровки</translation>
     </message>
+    <message>
+        <source>-c %1 gives the chip no clock</source>
+        <translation>-c %1 не тактирует микросхему</translation>
+    </message>
+    <message>
+        <source>set the clock the programmer gives the chip, as --target-clock does: fosc FREQUENCY</source>
+        <translation>задать частоту тактирования микросхемы от программатора, как --target-clock: fosc ЧАСТОТА</translation>
+    </message>
+    <message>
+        <source>usage: fosc FREQUENCY</source>
+        <translation>использование: fosc ЧАСТОТА</translation>
+    </message>
+    <message>
+        <source>the %1 runs at a fixed target clock</source>
+        <translation>у %1 частота тактирования постоянная</translation>
+    </message>
+    <message>
+        <source>%1: unknown target clock (%2)</source>
+        <translation>%1: неизвестная частота тактирования (%2)</translation>
+    </message>
 </context>
 </TS>
