@@ -634,6 +634,8 @@ bool Session::RewriteChip(const std::map<std::uint32_t, std::uint8_t>& flash,
         return WriteBytes(Memory::Flash, flash) && (eeprom.empty() || WriteBytes(Memory::Eeprom, eeprom));
     }
     const SignalHold hold;
+    rewriting_ = true;
+    const std::unique_ptr<bool, void (*)(bool*)> rewritten(&rewriting_, [](bool* flag) { *flag = false; });
     OperationResult result(QStringLiteral("rewrite"));
     result.bytes = 1;
     BeginOutcomes();
@@ -1048,7 +1050,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
         RunPhase(memory, QStringLiteral("write"), [&] { flash ? operations.FlashWrite() : operations.EepromWrite(Area()); });
         flashErased_ = flashErased_ && !flash;
-        Judge(result, plan_.verify
+        Judge(result, VerifyAfterWrite()
                           ? CliText::tr("%n byte(s) written and verified", nullptr, static_cast<int>(result.bytes))
                           : CliText::tr("%n byte(s) written", nullptr, static_cast<int>(result.bytes)));
         break;
@@ -1099,7 +1101,7 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     const ConfigOutcome outcome = memory.write(value);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
     configurationWritten_.append(MemoryName(update.memory) + QLatin1Char('=') + ByteText(outcome.written));
-    Judge(result, plan_.verify ? CliText::tr("%1 written and verified").arg(ByteText(outcome.written))
+    Judge(result, VerifyAfterWrite() ? CliText::tr("%1 written and verified").arg(ByteText(outcome.written))
                                : CliText::tr("%1 written").arg(ByteText(outcome.written)));
     for (const ConfigOutcome& verify : configOutcomes_) {
         if (verify.status == ConfigOutcome::Status::Mismatch) {

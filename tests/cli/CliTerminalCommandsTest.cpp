@@ -710,6 +710,24 @@ TEST_F(CliTerminalCommands, AFlashPatchWritesTheLockBackLast)
     EXPECT_EQ(ChipMemory("eeprom"), eeprom);
 }
 
+// -V leaves out the verify of the writes the user asked for, not of a chip erased and written
+// back: only that verify shows the bytes not named came back.
+TEST_F(CliTerminalCommands, UnderMinusVTheRewriteIsStillVerified)
+{
+    const Finished patch = Run({"-V", "-T", "write flash 0 0x1c", "-T", "write eeprom 0 0x4c"});
+    ASSERT_EQ(patch.exit, 0) << patch.err.toStdString();
+    EXPECT_TRUE(patch.err.contains(QStringLiteral("liron-cli: flash:w: 16384 bytes written and verified")))
+        << patch.err.toStdString();
+    EXPECT_TRUE(patch.err.contains(QStringLiteral("liron-cli: eeprom:w: 512 bytes written and verified")))
+        << patch.err.toStdString();
+    const Finished plain = Run({"-V", "-T", "write flash 0 0x0c", "-T", "write eeprom 1 0x69"});
+    ASSERT_EQ(plain.exit, 0) << plain.err.toStdString();
+    EXPECT_TRUE(plain.err.contains(QStringLiteral("liron-cli: flash:w: 1 byte written (")))
+        << plain.err.toStdString();
+    EXPECT_TRUE(plain.err.contains(QStringLiteral("liron-cli: eeprom:w: 1 byte written (")))
+        << plain.err.toStdString();
+}
+
 // A backup that cannot be written stops the rewrite before the erase.
 TEST_F(CliTerminalCommands, AFlashPatchIsNotWrittenWithoutItsBackup)
 {
