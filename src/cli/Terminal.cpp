@@ -39,6 +39,33 @@ const char* Prompt(EditLine* /*editor*/)
 }
 #endif
 
+// The answer to a question at the prompt, as typed; none at the end of the input or on Ctrl-C,
+// which is a no there as it is a dropped line at the prompt: the cached writes stay.
+std::optional<QByteArray> Answer(std::FILE* input)
+{
+#ifndef _WIN32
+    struct sigaction cancel {};
+    cancel.sa_handler = Interrupt;
+    sigemptyset(&cancel.sa_mask);
+    struct sigaction before {};
+    interrupted = 0;
+    sigaction(SIGINT, &cancel, &before);
+#endif
+    QByteArray answer;
+    int c = 0;
+    while ((c = std::fgetc(input)) != EOF && c != '\n') {
+        answer.append(static_cast<char>(c));
+    }
+#ifndef _WIN32
+    sigaction(SIGINT, &before, nullptr);
+    if (interrupted != 0) {
+        std::clearerr(input);
+        return std::nullopt;
+    }
+#endif
+    return c == EOF && answer.isEmpty() ? std::nullopt : std::optional<QByteArray>(answer);
+}
+
 }  // namespace
 
 #ifndef _WIN32
@@ -342,12 +369,11 @@ QString Terminal::Rewrite()
                              .arg(eepromSize);
     if (prompt_) {
         host_.Print(cost + CliText::tr("; go on? [y/N] "));
-        QByteArray answer;
-        int c = 0;
-        while ((c = std::fgetc(input_)) != EOF && c != '\n') {
-            answer.append(static_cast<char>(c));
+        const std::optional<QByteArray> answer = Answer(input_);
+        if (!answer) {
+            host_.Print(QStringLiteral("\n"));
         }
-        const QString given = QString::fromUtf8(answer).trimmed().toLower();
+        const QString given = QString::fromUtf8(answer.value_or(QByteArray())).trimmed().toLower();
         if (given != QStringLiteral("y") && given != QStringLiteral("yes") && given != CliText::tr("y") &&
             given != CliText::tr("yes")) {
             declined_ = true;
