@@ -432,7 +432,7 @@ QString Terminal::Dump(const TerminalCommand& command)
     for (std::uint32_t index = 0; index < place.length; ++index) {
         shown[index] = (*contents)[(place.address + index) % size];
     }
-    host_.Print(DumpLines(place.address, shown, static_cast<int>(size)) + QLatin1Char('\n'));
+    host_.Print(DumpLines(place.address, shown, static_cast<int>(size)));
     host_.Data(command.line, memory, place.address, shown);
     place.address = (place.address + place.length) % size;
     lastDump_ = memory;

@@ -1,5 +1,6 @@
 #include "cli/TerminalCommands.h"
 
+#include "cli/CommandLine.h"
 #include "cli/Listings.h"
 #include "cli/Plan.h"
 #include "cli/Texts.h"
@@ -726,16 +727,22 @@ QString DumpLines(std::uint32_t address, std::span<const std::uint8_t> bytes, in
 QString TerminalHelpText()
 {
     QString text = CliText::tr("Commands:\n");
+    // Two spaces after the longest name: the gap a long description's next lines hang under.
+    int width = 0;
+    for (const CommandEntry& entry : kCommands) {
+        width = std::max(width, static_cast<int>(qstrlen(entry.name)) + 2);
+    }
     for (const CommandEntry& entry : kCommands) {
         if (entry.verb != TerminalVerb::Unsupported) {
-            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(entry.name), -7).arg(CliText::tr(entry.description));
+            text += QStringLiteral("  %1%2\n").arg(QLatin1String(entry.name), -width).arg(CliText::tr(entry.description));
         }
     }
     text += CliText::tr("Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them "
                         "little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; \"text\" is "
                         "written with its closing NUL; write MEMORY ADDRESS LENGTH DATA... ... fills LENGTH "
                         "bytes, the last item repeated.\n");
-    return text;
+    // As the options' help: a terminal 80 columns wide shows each line whole.
+    return FitToWidth(text, 80);
 }
 
 }  // namespace liron::cli

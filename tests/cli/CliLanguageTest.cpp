@@ -201,7 +201,7 @@ TEST_F(CliLanguage, TheTerminalSpeaksTheLanguageOfTheLocale)
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(run.out.toStdString(), "Уровень подробности: 0\n"
                                      "Новый уровень тишины: 2\n"
-                                     "0000  41 41                                             |AA              |\n\n"
+                                     "0000  41 41                                             |AA              |\n"
                                      "config eesave=ee_preserved # 0\n");
     static const QRegularExpression duration(QStringLiteral(" \\([0-9]+,[0-9]+ (мс|с)\\)"));
     EXPECT_EQ(QString(run.err).replace(duration, QStringLiteral(" (T)")).toStdString(),

@@ -79,11 +79,11 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
         {{"sig"}, "Device signature = 0x1e9403\n"},
         {{"dump eeprom 0 20"},
          "0000  4c 69 72 6f 6e 20 74 65  72 6d 69 6e 61 6c 0a 00  |Liron terminal .|\n"
-         "0010  10 11 12 13                                       |....            |\n\n"},
+         "0010  10 11 12 13                                       |....            |\n"},
         // 256 bytes by default; then on from where the last ended, as many again.
         {{"dump eeprom 0x1f8 8", "read eeprom"},
-         "01f8  f8 f9 fa fb fc fd fe ff                           |........        |\n\n"
-         "0000  4c 69 72 6f 6e 20 74 65                           |Liron te        |\n\n"},
+         "01f8  f8 f9 fa fb fc fd fe ff                           |........        |\n"
+         "0000  4c 69 72 6f 6e 20 74 65                           |Liron te        |\n"},
         {{"dump eeprom 0x70", "dump"},
          "0070  70 71 72 73 74 75 76 77  78 79 7a 7b 7c 7d 7e 7f  |pqrstuvwxyz{|}~.|\n"
          "0080  80 81 82 83 84 85 86 87  88 89 8a 8b 8c 8d 8e 8f  |................|\n"
@@ -100,7 +100,7 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
          "0130  30 31 32 33 34 35 36 37  38 39 3a 3b 3c 3d 3e 3f  |0123456789:;<=>?|\n"
          "0140  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  |@ABCDEFGHIJKLMNO|\n"
          "0150  50 51 52 53 54 55 56 57  58 59 5a 5b 5c 5d 5e 5f  |PQRSTUVWXYZ[\\]^_|\n"
-         "0160  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n\n"
+         "0160  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n"
          "0170  70 71 72 73 74 75 76 77  78 79 7a 7b 7c 7d 7e 7f  |pqrstuvwxyz{|}~.|\n"
          "0180  80 81 82 83 84 85 86 87  88 89 8a 8b 8c 8d 8e 8f  |................|\n"
          "0190  90 91 92 93 94 95 96 97  98 99 9a 9b 9c 9d 9e 9f  |................|\n"
@@ -116,32 +116,32 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
          "0030  30 31 32 33 34 35 36 37  38 39 3a 3b 3c 3d 3e 3f  |0123456789:;<=>?|\n"
          "0040  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  |@ABCDEFGHIJKLMNO|\n"
          "0050  50 51 52 53 54 55 56 57  58 59 5a 5b 5c 5d 5e 5f  |PQRSTUVWXYZ[\\]^_|\n"
-         "0060  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n\n"},
+         "0060  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n"},
         // Numbers little-endian in the bytes their digits or suffix ask, a character, a string
         // with its NUL; the cached bytes shown over the chip's before they are written.
         {{"write eeprom 0 0x1234 0x0001 255 256 -1 1L 'A' \"ab\" 0x7hh", "dump eeprom 0 32"},
          "0000  34 12 01 00 ff 00 01 ff  01 00 00 00 41 61 62 00  |4...........Aab.|\n"
-         "0010  07 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  |................|\n\n"},
+         "0010  07 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  |................|\n"},
         // A negative address counts from the end; 07 is octal.
         // A decimal point, an exponent or an F suffix make a 4-byte float, a D suffix an 8-byte
         // double; 0x1.8D is a hex float whose last digit is D, as avrdude reads it.
         {{"write eeprom 0 1.5 -2.5F 1e3 0x1.8p1 1.5D 0x1.8D", "dump eeprom 0 32"},
          "0000  00 00 c0 3f 00 00 20 c0  00 00 7a 44 00 00 40 40  |...?.. ...zD..@@|\n"
-         "0010  00 00 00 00 00 00 f8 3f  00 80 c6 3f 1c 1d 1e 1f  |.......?...?....|\n\n"},
+         "0010  00 00 00 00 00 00 f8 3f  00 80 c6 3f 1c 1d 1e 1f  |.......?...?....|\n"},
         {{"write eeprom -2 0b1 010", "dump eeprom -4 4"},
-         "01fc  fc fd 01 08                                       |....            |\n\n"},
+         "01fc  fc fd 01 08                                       |....            |\n"},
         // The fill: LENGTH bytes, the last item repeated; a negative length ends that many
         // bytes below the end.
         {{"write eeprom 0 10 0x1234 'A' ...", "dump eeprom 0 16"},
-         "0000  34 12 41 41 41 41 41 41  41 41 69 6e 61 6c 0a 00  |4.AAAAAAAAinal .|\n\n"},
+         "0000  34 12 41 41 41 41 41 41  41 41 69 6e 61 6c 0a 00  |4.AAAAAAAAinal .|\n"},
         {{"write eeprom -6 -1 \"ab\" ...", "dump eeprom -8 8"},
-         "01f8  f8 f9 61 62 00 61 62 00                           |..ab.ab.        |\n\n"},
+         "01f8  f8 f9 61 62 00 61 62 00                           |..ab.ab.        |\n"},
         {{"write eeprom 0x20 3 0x0102 ...", "dump eeprom 0x20 4"},
-         "0020  02 01 02 23                                       |...#            |\n\n"},
+         "0020  02 01 02 23                                       |...#            |\n"},
         {{"verbose", "verbose 2", "verbose", "quell", "quell 1"},
          "Verbosity level: 0\nNew verbosity level: 2\nVerbosity level: 2\nQuell level: 0\nNew quell level: 1\n"},
         {{"sck 8", "sck 93.75kHz"}, ""},
-        {{"dump lfuse"}, "0000  e1                                                |.               |\n\n"},
+        {{"dump lfuse"}, "0000  e1                                                |.               |\n"},
         // config: the fields by avrdude's names, each line one that can be typed back.
         {{"config"},
          "config sut_cksel=intrcosc_1mhz_6ck_64ms # 33\n"
@@ -448,7 +448,7 @@ TEST_F(CliTerminalCommands, SckSetsTheIspClockAsMinusBDoes)
     EXPECT_EQ(liron.exit, 0) << liron.err.toStdString();
     EXPECT_TRUE(liron.err.contains(QStringLiteral("liron-cli: sck 100kHz: ISP clock 62.5kHz\n"))) << liron.err.toStdString();
     EXPECT_FALSE(liron.err.contains(QStringLiteral("sck 8:"))) << liron.err.toStdString();  // 8 us is 125 kHz itself
-    EXPECT_EQ(liron.out, QStringLiteral("0000  4c 69                                             |Li              |\n\n"));
+    EXPECT_EQ(liron.out, QStringLiteral("0000  4c 69                                             |Li              |\n"));
     const Finished usbasp = Cli({"-c", "usbasp", "-p", "m16", "--emulate=usbasp.json", "-T", "sck 400Hz"});
     EXPECT_EQ(usbasp.exit, 1);
     EXPECT_TRUE(usbasp.err.contains(
@@ -522,8 +522,8 @@ TEST_F(CliTerminalCommands, WithJsonTheBytesShownAreEvents)
               "\n"
               R"({"address":0,"command":"dump eeprom 0 3","event":"terminal","memory":"eeprom","operation":"-T","values":[76,105,114]})");
     EXPECT_TRUE(run.err.contains(QStringLiteral("Device signature = 0x1e9403\n"
-                                                "01fe  fe ff                                             |..              |\n\n"
-                                                "0000  4c 69 72                                          |Lir             |\n\n")))
+                                                "01fe  fe ff                                             |..              |\n"
+                                                "0000  4c 69 72                                          |Lir             |\n")))
         << run.err.toStdString();
 }
 
@@ -575,7 +575,7 @@ TEST_F(CliTerminalCommands, TerminalCommandsRunInOrderWithTheUpdates)
     const Finished run = Run({"-U", "eeprom:r:before.bin:r", "-T", "write eeprom 3 0x55 0xaa", "-T", "dump eeprom 0 8",
                               "-U", "eeprom:r:after.bin:r", "-T", "write eeprom 3 0x11", "-T", "abort"});
     ASSERT_EQ(run.exit, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("0000  4c 69 72 55 aa 20 74 65                           |LirU. te        |\n\n"));
+    EXPECT_EQ(run.out, QStringLiteral("0000  4c 69 72 55 aa 20 74 65                           |LirU. te        |\n"));
     EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: eeprom:w: 2 bytes written and verified")));
     EXPECT_EQ(ReadFile(QStringLiteral("before.bin")), eeprom);
     QByteArray patched = eeprom;
@@ -605,7 +605,7 @@ TEST_F(CliTerminalCommands, CommandsFromAPipe)
     const Finished run = Run({QStringLiteral("-t")}, streams);
     ASSERT_EQ(run.exit, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), std::string("Device signature = 0x1e9403\n"
-                                      "2000  12 34                                             |.4              |\n\n"));
+                                      "2000  12 34                                             |.4              |\n"));
     EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: foo: unknown command (help lists the commands)\n")));
     QByteArray patchedEeprom = eeprom;
     patchedEeprom.replace(0x100, 3, QByteArray("\1\2\3", 3));

@@ -150,19 +150,26 @@ TEST_F(CliTerminal, APipeGetsNoBar)
 TEST_F(CliTerminal, HelpAndUsageFitEightyColumns)
 {
     struct Case {
+        QStringList arguments;
         const char* lang;
         const char* line;       // a line the help holds
         const char* following;  // the line after it
     };
+    const QStringList terminal = {"-p", "m16", "--emulate=chip.json", "-q", "-T", "help"};
     const Case cases[] = {
-        {"C", "  -p PART              the chip: 1887ve4u, m16, m8535, m128, 1887ve7t,",
+        {{"--help"}, "C", "  -p PART              the chip: 1887ve4u, m16, m8535, m128, 1887ve7t,",
          "                       1882ve53u, 1882vm1t, or its name as the window shows it"},
-        {"ru_RU.UTF-8", "                                 efuse        расширенный конфигурационный байт",
+        {{"--help"}, "ru_RU.UTF-8", "                                 efuse        расширенный конфигурационный байт",
          "                                              (m128, 1887ve7t)"},
+        // The terminal's help as well: a long description goes on under itself.
+        {terminal, "C", "  save     write a memory to a file, raw binary unless a format letter follows:",
+         "           save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]"},
+        {terminal, "ru_RU.UTF-8", "  dump     показать память в шестнадцатеричном виде и ASCII: dump ПАМЯТЬ [АДРЕС",
+         "           [ДЛИНА]]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
-        const Finished help = Cli({"--help"}, {}, Language(c.lang));
+        const Finished help = Cli(c.arguments, {}, Language(c.lang));
         EXPECT_EQ(help.exit, 0);
         EXPECT_LE(LongestLine(help.out), 80) << help.out.toStdString();
         const QStringList lines = help.out.split(QLatin1Char('\n'));
@@ -246,7 +253,7 @@ TEST_F(CliTerminal, ThePromptEditsRecallsAndCancelsLines)
     EXPECT_TRUE(run.screen.contains(QStringLiteral("liron-cli> quit\r\n"))) << run.screen.toStdString();
 
     const Finished read = Cli({"-p", "m16", "--emulate=chip.json", "-q", "-T", "dump eeprom 0 2"});
-    EXPECT_EQ(read.out, QStringLiteral("0000  55 ff                                             |U.              |\n\n"));
+    EXPECT_EQ(read.out, QStringLiteral("0000  55 ff                                             |U.              |\n"));
 }
 
 // A Flash byte that needs an erase is a question at a terminal: a no keeps the byte cached (the
