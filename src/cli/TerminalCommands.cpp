@@ -271,9 +271,12 @@ std::optional<std::uint32_t> ReadAddress(const QString& word, int size)
 
 QString AddressError(const QString& word, Memory memory, int size)
 {
-    return CliText::tr("%1 address %2 is out of range [0, 0x%3]")
+    // A negative address counts from the end, down to the whole memory's size below it.
+    const int digits = size > 0x10000 ? 5 : 4;
+    return CliText::tr("%1 address %2 is out of range [-0x%3, 0x%4]")
         .arg(MemoryName(memory), word)
-        .arg(size - 1, size > 0x10000 ? 5 : 4, 16, QLatin1Char('0'));
+        .arg(size, digits, 16, QLatin1Char('0'))
+        .arg(size - 1, digits, 16, QLatin1Char('0'));
 }
 
 QString ParseDump(const QStringList& words, ChipModel model, TerminalCommand& command)

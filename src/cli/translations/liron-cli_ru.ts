@@ -1097,10 +1097,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>то же, что quit</translation>
     </message>
     <message>
-        <source>%1 address %2 is out of range [0, 0x%3]</source>
-        <translation>адрес %2 памяти %1 вне диапазона [0, 0x%3]</translation>
-    </message>
-    <message>
         <source>usage: dump MEMORY [ADDRESS [LENGTH]]</source>
         <translation>использование: dump ПАМЯТЬ [АДРЕС [ДЛИНА]]</translation>
     </message>
@@ -1587,6 +1583,10 @@ Examples:
     <message>
         <source>%1: unknown target clock (%2)</source>
         <translation>%1: неизвестная частота тактирования (%2)</translation>
+    </message>
+    <message>
+        <source>%1 address %2 is out of range [-0x%3, 0x%4]</source>
+        <translation>адрес %2 памяти %1 вне диапазона [-0x%3, 0x%4]</translation>
     </message>
 </context>
 </TS>
