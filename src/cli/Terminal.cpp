@@ -134,7 +134,7 @@ QString Terminal::Run(const TerminalCommand& command)
         reason = Config(command);
         break;
     case TerminalVerb::Help:
-        host_.Print(TerminalHelpText());
+        host_.Print(TerminalHelpText(command.file));
         break;
     case TerminalVerb::Quit:
         reason = Flush();

@@ -40,7 +40,7 @@ constexpr std::array<CommandEntry, 26> kCommands = {{
     {"sig", TerminalVerb::Signature, QT_TRANSLATE_NOOP("LironCli", "show the chip's signature")},
     {"part", TerminalVerb::Part, QT_TRANSLATE_NOOP("LironCli", "show the part and its memories")},
     {"config", TerminalVerb::Config, QT_TRANSLATE_NOOP("LironCli", "show the fuse and lock fields by name, or set one: config [-f|-a] [-v] [FIELD[=VALUE]]")},
-    {"help", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "show this list")},
+    {"help", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "show this list; COMMAND -? shows the line of one")},
     {"?", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "the same as help")},
     {"quit", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "write the cached bytes and leave the terminal")},
     {"q", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "the same as quit")},
@@ -645,6 +645,12 @@ ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model,
         return parsed;
     }
     command.verb = entry->verb;
+    // avrdude's CMD -? (or -h): that command's line of the help.
+    if (words.size() == 2 && (words[1] == u"-?" || words[1] == u"-h") && entry->verb != TerminalVerb::Unsupported) {
+        command.verb = TerminalVerb::Help;
+        command.file = QLatin1String(entry->name);
+        return parsed;
+    }
     switch (entry->verb) {
     case TerminalVerb::Dump:
         parsed.error = ParseDump(words, model, command);
@@ -727,18 +733,21 @@ QString DumpLines(std::uint32_t address, std::span<const std::uint8_t> bytes, in
     return text;
 }
 
-QString TerminalHelpText()
+QString TerminalHelpText(const QString& command)
 {
-    QString text = CliText::tr("Commands:\n");
+    QString text = command.isEmpty() ? CliText::tr("Commands:\n") : QString();
     // Two spaces after the longest name: the gap a long description's next lines hang under.
     int width = 0;
     for (const CommandEntry& entry : kCommands) {
         width = std::max(width, static_cast<int>(qstrlen(entry.name)) + 2);
     }
     for (const CommandEntry& entry : kCommands) {
-        if (entry.verb != TerminalVerb::Unsupported) {
+        if (entry.verb != TerminalVerb::Unsupported && (command.isEmpty() || command == QLatin1String(entry.name))) {
             text += QStringLiteral("  %1%2\n").arg(QLatin1String(entry.name), -width).arg(CliText::tr(entry.description));
         }
+    }
+    if (!command.isEmpty()) {
+        return FitToWidth(text, 80);
     }
     text += CliText::tr("Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them "
                         "little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; \"text\" is "

@@ -141,6 +141,11 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
         {{"verbose", "verbose 2", "verbose", "quell", "quell 1"},
          "Verbosity level: 0\nNew verbosity level: 2\nVerbosity level: 2\nQuell level: 0\nNew quell level: 1\n"},
         {{"sck 8", "sck 93.75kHz"}, ""},
+        // COMMAND -? (or -h): that command's line of the help.
+        {{"dump -?", "save -h"},
+         "  dump     show a memory as hex and ASCII: dump MEMORY [ADDRESS [LENGTH]]\n"
+         "  save     write a memory to a file, raw binary unless a format letter follows:\n"
+         "           save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]\n"},
         {{"dump lfuse"}, "0000  e1                                                |.               |\n"},
         // config: the fields by avrdude's names, each line one that can be typed back.
         {{"config"},

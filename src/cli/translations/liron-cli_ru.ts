@@ -1081,10 +1081,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>показать микросхему и её памяти</translation>
     </message>
     <message>
-        <source>show this list</source>
-        <translation>показать этот список</translation>
-    </message>
-    <message>
         <source>the same as help</source>
         <translation>то же, что help</translation>
     </message>
@@ -1587,6 +1583,10 @@ Examples:
     <message>
         <source>%1 address %2 is out of range [-0x%3, 0x%4]</source>
         <translation>адрес %2 памяти %1 вне диапазона [-0x%3, 0x%4]</translation>
+    </message>
+    <message>
+        <source>show this list; COMMAND -? shows the line of one</source>
+        <translation>показать этот список; КОМАНДА -? показывает строку одной команды</translation>
     </message>
 </context>
 </TS>
