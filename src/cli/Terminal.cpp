@@ -463,11 +463,11 @@ QString Terminal::Signature(const QString& line)
     if (!signature) {
         return CliText::tr("the signature could not be read");
     }
-    QString text = QStringLiteral("Device signature = 0x");
+    QString hex;
     for (const std::uint8_t byte : *signature) {
-        text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+        hex += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
     }
-    host_.Print(text + QLatin1Char('\n'));
+    host_.Print(CliText::tr("Device signature = 0x%1\n").arg(hex));
     host_.Data(line, Memory::Signature, 0, *signature);
     return {};
 }

@@ -1588,5 +1588,11 @@ Examples:
         <source>show this list; COMMAND -? shows the line of one</source>
         <translation>показать этот список; КОМАНДА -? показывает строку одной команды</translation>
     </message>
+    <message>
+        <source>Device signature = 0x%1
+</source>
+        <translation>Сигнатура микросхемы = 0x%1
+</translation>
+    </message>
 </context>
 </TS>
