@@ -1,5 +1,6 @@
 #include "cli/Terminal.h"
 
+#include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/ImageIo.h"
 #include "cli/Texts.h"
@@ -368,7 +369,12 @@ QString Terminal::Rewrite()
                              .arg(flashSize)
                              .arg(eepromSize);
     if (prompt_) {
-        host_.Print(cost + CliText::tr("; go on? [y/N] "));
+        // Wrapped to the terminal's 80 columns, so that the answer is typed after a whole word.
+        QString question = FitToWidth(cost + CliText::tr("; go on? [y/N] "), 80);
+        if (!question.endsWith(QLatin1Char(' '))) {
+            question += QLatin1Char(' ');  // the fitting took the gap before the answer
+        }
+        host_.Print(question);
         const std::optional<QByteArray> answer = Answer(input_);
         if (!answer) {
             host_.Print(QStringLiteral("\n"));

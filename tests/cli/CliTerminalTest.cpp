@@ -278,9 +278,11 @@ TEST_F(CliTerminal, AFlashPatchThatNeedsAnEraseIsAskedFirst)
                                     {"\nliron-cli> ", "quit\r"},
                                     {"[y/N] ", "y\r", true}});
     EXPECT_EQ(run.exit, 0) << run.screen.toStdString();
+    // In the terminal's 80 columns.
     const QString question = QStringLiteral(
-        "the flash bytes written need a chip erase: all of the flash (16384 bytes) and the eeprom (512 bytes) are "
-        "read, saved to a backup file, erased and written back; go on? [y/N] ");
+        "the flash bytes written need a chip erase: all of the flash (16384 bytes) and\r\n"
+        "the eeprom (512 bytes) are read, saved to a backup file, erased and written\r\n"
+        "back; go on? [y/N] ");
     EXPECT_EQ(run.screen.count(question), 2) << run.screen.toStdString();
     EXPECT_TRUE(run.screen.contains(QStringLiteral(
         "liron-cli: flush: not written; the bytes stay cached (flush asks again, abort drops them)")))
