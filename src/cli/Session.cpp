@@ -811,6 +811,13 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
             CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan.ispClockGiven);
     } else if (plan.targetClockHz && !chosen.programmer->Abilities().targetClock) {
         chosen.refusal = CliText::tr("--target-clock: a USBasp gives the chip no clock");
+    } else if (const auto fosc = std::find_if(plan.updates.begin(), plan.updates.end(),
+                                              [](const Update& update) {
+                                                  return update.command && update.command->verb == TerminalVerb::Fosc;
+                                              });
+               fosc != plan.updates.end() && !chosen.programmer->Abilities().targetClock) {
+        // Refused before anything is written, as --target-clock is; at -t's prompt it is one line.
+        chosen.refusal = CliText::tr("-T %1: -c %2 gives the chip no clock").arg(fosc->command->line, QLatin1String(chosen.entry->name));
     } else if (const auto calibration = std::find_if(plan.updates.begin(), plan.updates.end(),
                                                      [](const Update& update) {
                                                          return update.memory == Memory::Calibration && !update.partLacks;

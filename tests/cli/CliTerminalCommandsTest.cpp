@@ -465,7 +465,7 @@ TEST_F(CliTerminalCommands, SckSetsTheIspClockAsMinusBDoes)
 
 // fosc sets the clock the Liron programmer gives the chip, by --target-clock's list and in
 // avrdude's short forms; each is one packet, in order with the commands around it. A USBasp
-// gives no clock: -T fails the run there, and -t says so and goes on.
+// gives no clock: a -T refuses the run before anything is written, and -t says so and goes on.
 TEST_F(CliTerminalCommands, FoscSetsTheTargetClockOfTheLironProgrammer)
 {
     struct Case {
@@ -494,10 +494,12 @@ TEST_F(CliTerminalCommands, FoscSetsTheTargetClockOfTheLironProgrammer)
         EXPECT_TRUE(heads.mid(sent + 1).contains(QStringLiteral("30 00 00")));
     }
     const QStringList usbasp = {"-c", "usbasp", "-p", "m16", "--emulate=usbasp.json"};
-    const Finished script = Cli(QStringList(usbasp) << "-T" << "fosc 4MHz" << "-T" << "sig");
+    // Refused with the programmer, before the write ahead of it.
+    const Finished script = Cli(QStringList(usbasp) << "-U" << "eeprom:w:1:m" << "-T" << "fosc 4MHz" << "-T" << "sig");
     EXPECT_EQ(script.exit, 1);
-    EXPECT_TRUE(script.err.contains(QStringLiteral("liron-cli: -T: fosc 4MHz: -c usbasp gives the chip no clock\n")))
+    EXPECT_TRUE(script.err.contains(QStringLiteral("liron-cli: connect: -T fosc 4MHz: -c usbasp gives the chip no clock\n")))
         << script.err.toStdString();
+    EXPECT_FALSE(script.err.contains(QStringLiteral("eeprom:w"))) << script.err.toStdString();
     EXPECT_EQ(script.out, QString());
     Streams typed;
     typed.input = "fosc 4MHz\nsig\n";

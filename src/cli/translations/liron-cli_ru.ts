@@ -1594,5 +1594,9 @@ Examples:
         <translation>Сигнатура микросхемы = 0x%1
 </translation>
     </message>
+    <message>
+        <source>-T %1: -c %2 gives the chip no clock</source>
+        <translation>-T %1: -c %2 не тактирует микросхему</translation>
+    </message>
 </context>
 </TS>
