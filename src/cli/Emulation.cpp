@@ -28,6 +28,7 @@ QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file, 
     EmulatedProgrammer& programmer = bus_.Attach(std::move(place), std::move(chip));
     programmer.SetRecording(!recordFile_.isEmpty());
     programmer.SetSerial(serial);
+    programmer.SetTransferDelay(transferTime_);
     kept_.push_back({&programmer.chip(), [&programmer] { return programmer.OpenCount(); },
                      [&programmer] { return programmer.SentPacketLines(); }, file});
     return {};
@@ -37,6 +38,7 @@ QString Emulation::Set(ChipModel model, const QString& chipFile, bool usbasp)
 {
     model_ = model;
     recordFile_ = qEnvironmentVariable("LIRON_EMULATOR_RECORD");
+    transferTime_ = std::chrono::microseconds(qEnvironmentVariableIntValue("LIRON_EMULATED_TRANSFER_TIME"));
     for (const QString& setting : qEnvironmentVariable("LIRON_EMULATED_SOCKET").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         if (setting == u"fast") {
             socketFast_ = true;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,7 +22,9 @@ namespace liron::cli {
 // entry says so) and a serial-number string when given, so that -P usb:BUS:DEVICE, -P
 // usb:SERIAL and -c can be tried; LIRON_EMULATOR_RECORD=FILE writes every
 // packet sent to the programmers opened, one line of hexadecimal bytes per packet, and every
-// control transfer to a USBasp as its setup and bytes.
+// control transfer to a USBasp as its setup and bytes; LIRON_EMULATED_TRANSFER_TIME=MICROSECONDS
+// makes each transfer with the Liron programmer take that long, so that a key can be pressed
+// while an operation runs.
 //
 // LIRON_EMULATED_SOCKET="out=N,fail=M,fast" lets --loop be tried: after each chip the socket
 // is empty for N looks (four a second, as at a real programmer; at once with `fast`), then a
@@ -54,6 +57,7 @@ private:
     EmulatedBus bus_;
     std::vector<KeptChip> kept_;
     QString recordFile_;
+    std::chrono::microseconds transferTime_{0};
     ChipModel model_ = ChipModel::Ve4u1887;
     int socketOut_ = -1;
     int socketFailEvery_ = 0;

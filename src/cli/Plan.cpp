@@ -509,10 +509,7 @@ QString PlanTargetClock(const CommandLine& line, Plan& plan)
     if (line.targetClock.isEmpty()) {
         return {};
     }
-    plan.targetClockHz = AskedFrequency(line.targetClock, false);
-    if (plan.targetClockHz && ClockIndexOf(kTargetClocks, *plan.targetClockHz) < 0) {
-        plan.targetClockHz.reset();
-    }
+    plan.targetClockHz = TargetClockAsked(line.targetClock);
     if (Is1882(plan.model)) {
         return CliText::tr("--target-clock: the %1 runs at a fixed target clock").arg(ChipLabel(plan.model));
     }
@@ -632,6 +629,12 @@ QString PlanUpdates(const CommandLine& line, Plan& plan)
 std::optional<double> IspClockAsked(const QString& given)
 {
     return AskedFrequency(given, true);
+}
+
+std::optional<double> TargetClockAsked(const QString& given)
+{
+    const std::optional<double> hz = AskedFrequency(given, false);
+    return hz && ClockIndexOf(kTargetClocks, *hz) >= 0 ? hz : std::nullopt;
 }
 
 QString ReadOutputFile(const QString& fileAndFormat, Update& update)

@@ -116,6 +116,8 @@ PlannedRun MakePlan(const CommandLine& line);
 // -B's rule: the frequency a clock value asks for ("93.75kHz", or avrdude's period in
 // microseconds), none when it is not one.
 std::optional<double> IspClockAsked(const QString& given);
+// One of the target clock list's clocks, as --target-clock names it; none when it is not one.
+std::optional<double> TargetClockAsked(const QString& given);
 // A read's FILE[:FORMAT] as -U takes it, checked against the memory: the reason when it is not one.
 QString ReadOutputFile(const QString& fileAndFormat, Update& update);
 // The -P value as a place, or as the end of a serial-number string (empty when none); neither

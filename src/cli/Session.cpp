@@ -634,6 +634,8 @@ bool Session::RewriteChip(const std::map<std::uint32_t, std::uint8_t>& flash,
         return WriteBytes(Memory::Flash, flash) && (eeprom.empty() || WriteBytes(Memory::Eeprom, eeprom));
     }
     const SignalHold hold;
+    rewriting_ = true;
+    const std::unique_ptr<bool, void (*)(bool*)> rewritten(&rewriting_, [](bool* flag) { *flag = false; });
     OperationResult result(QStringLiteral("rewrite"));
     result.bytes = 1;
     BeginOutcomes();
@@ -735,6 +737,15 @@ QString Session::SetIspClock(double hz, const QString& given)
     return {};
 }
 
+QString Session::SetTargetClock(double hz)
+{
+    if (!programmer_->Abilities().targetClock) {
+        return CliText::tr("-c %1 gives the chip no clock").arg(QLatin1String(entry_->name));
+    }
+    programmer_->SetTargetClock(hz);
+    return {};
+}
+
 void Session::Complain(const QString& line)
 {
     output_.Error(line);
@@ -800,6 +811,13 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
             CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan.ispClockGiven);
     } else if (plan.targetClockHz && !chosen.programmer->Abilities().targetClock) {
         chosen.refusal = CliText::tr("--target-clock: a USBasp gives the chip no clock");
+    } else if (const auto fosc = std::find_if(plan.updates.begin(), plan.updates.end(),
+                                              [](const Update& update) {
+                                                  return update.command && update.command->verb == TerminalVerb::Fosc;
+                                              });
+               fosc != plan.updates.end() && !chosen.programmer->Abilities().targetClock) {
+        // Refused before anything is written, as --target-clock is; at -t's prompt it is one line.
+        chosen.refusal = CliText::tr("-T %1: -c %2 gives the chip no clock").arg(fosc->command->line, QLatin1String(chosen.entry->name));
     } else if (const auto calibration = std::find_if(plan.updates.begin(), plan.updates.end(),
                                                      [](const Update& update) {
                                                          return update.memory == Memory::Calibration && !update.partLacks;
@@ -1039,7 +1057,7 @@ void Session::RunMemoryUpdate(const Update& update, MemoryImages& images, Operat
         result.bytes = NamedBytes(flash ? images.flash : images.eeprom, size);
         RunPhase(memory, QStringLiteral("write"), [&] { flash ? operations.FlashWrite() : operations.EepromWrite(Area()); });
         flashErased_ = flashErased_ && !flash;
-        Judge(result, plan_.verify
+        Judge(result, VerifyAfterWrite()
                           ? CliText::tr("%n byte(s) written and verified", nullptr, static_cast<int>(result.bytes))
                           : CliText::tr("%n byte(s) written", nullptr, static_cast<int>(result.bytes)));
         break;
@@ -1090,7 +1108,7 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     const ConfigOutcome outcome = memory.write(value);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
     configurationWritten_.append(MemoryName(update.memory) + QLatin1Char('=') + ByteText(outcome.written));
-    Judge(result, plan_.verify ? CliText::tr("%1 written and verified").arg(ByteText(outcome.written))
+    Judge(result, VerifyAfterWrite() ? CliText::tr("%1 written and verified").arg(ByteText(outcome.written))
                                : CliText::tr("%1 written").arg(ByteText(outcome.written)));
     for (const ConfigOutcome& verify : configOutcomes_) {
         if (verify.status == ConfigOutcome::Status::Mismatch) {

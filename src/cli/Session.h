@@ -69,7 +69,9 @@ private:
     // MemoryOperationsHost
     ChipModel SelectedModel() const override { return plan_.model; }
     bool EraseBeforeWrite() const override { return false; }  // the erase runs first, once
-    bool VerifyAfterWrite() const override { return plan_.verify; }
+    // A chip erased and written back is verified even under -V: only its verify shows that
+    // the bytes the user did not name survived.
+    bool VerifyAfterWrite() const override { return plan_.verify || rewriting_; }
     EepromArea Area() const { return userArray_ ? EepromArea::UserArray : EepromArea::Eeprom; }
     // Bytes the file or the list does not name are kept as the chip holds them.
     ImageCoverage Coverage() const override { return ImageCoverage::NamedBytes; }
@@ -123,6 +125,7 @@ private:
     int Quell() const override { return output_.Quell(); }
     void SetQuell(int level) override { output_.SetQuell(level); }
     QString SetIspClock(double hz, const QString& given) override;
+    QString SetTargetClock(double hz) override;
     // Starts what the next operation's outcomes are judged from.
     void BeginOutcomes();
     // Puts the serial number into the image of its write; the reason when it would cover data.
@@ -156,6 +159,7 @@ private:
     MemoryOperations* operations_ = nullptr;
     bool userArray_ = false;
     bool flashErased_ = false;
+    bool rewriting_ = false;  // RewriteChip is writing the erased chip back
     QString phaseMemory_;
     // What the operations of the current -U reported.
     std::vector<OperationOutcome> outcomes_;

@@ -1,5 +1,6 @@
 #include "cli/Terminal.h"
 
+#include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/ImageIo.h"
 #include "cli/Texts.h"
@@ -38,6 +39,33 @@ const char* Prompt(EditLine* /*editor*/)
     return "liron-cli> ";
 }
 #endif
+
+// The answer to a question at the prompt, as typed; none at the end of the input or on Ctrl-C,
+// which is a no there as it is a dropped line at the prompt: the cached writes stay.
+std::optional<QByteArray> Answer(std::FILE* input)
+{
+#ifndef _WIN32
+    struct sigaction cancel {};
+    cancel.sa_handler = Interrupt;
+    sigemptyset(&cancel.sa_mask);
+    struct sigaction before {};
+    interrupted = 0;
+    sigaction(SIGINT, &cancel, &before);
+#endif
+    QByteArray answer;
+    int c = 0;
+    while ((c = std::fgetc(input)) != EOF && c != '\n') {
+        answer.append(static_cast<char>(c));
+    }
+#ifndef _WIN32
+    sigaction(SIGINT, &before, nullptr);
+    if (interrupted != 0) {
+        std::clearerr(input);
+        return std::nullopt;
+    }
+#endif
+    return c == EOF && answer.isEmpty() ? std::nullopt : std::optional<QByteArray>(answer);
+}
 
 }  // namespace
 
@@ -107,7 +135,7 @@ QString Terminal::Run(const TerminalCommand& command)
         reason = Config(command);
         break;
     case TerminalVerb::Help:
-        host_.Print(TerminalHelpText());
+        host_.Print(TerminalHelpText(command.file));
         break;
     case TerminalVerb::Quit:
         reason = Flush();
@@ -126,6 +154,9 @@ QString Terminal::Run(const TerminalCommand& command)
         break;
     case TerminalVerb::Sck:
         reason = host_.SetIspClock(*command.clockHz, command.file);
+        break;
+    case TerminalVerb::Fosc:
+        reason = host_.SetTargetClock(*command.clockHz);
         break;
     case TerminalVerb::Unsupported:
         reason = CliText::tr("this command is not in liron-cli's terminal yet");
@@ -338,13 +369,17 @@ QString Terminal::Rewrite()
                              .arg(flashSize)
                              .arg(eepromSize);
     if (prompt_) {
-        host_.Print(cost + CliText::tr("; go on? [y/N] "));
-        QByteArray answer;
-        int c = 0;
-        while ((c = std::fgetc(input_)) != EOF && c != '\n') {
-            answer.append(static_cast<char>(c));
+        // Wrapped to the terminal's 80 columns, so that the answer is typed after a whole word.
+        QString question = FitToWidth(cost + CliText::tr("; go on? [y/N] "), 80);
+        if (!question.endsWith(QLatin1Char(' '))) {
+            question += QLatin1Char(' ');  // the fitting took the gap before the answer
         }
-        const QString given = QString::fromUtf8(answer).trimmed().toLower();
+        host_.Print(question);
+        const std::optional<QByteArray> answer = Answer(input_);
+        if (!answer) {
+            host_.Print(QStringLiteral("\n"));
+        }
+        const QString given = QString::fromUtf8(answer.value_or(QByteArray())).trimmed().toLower();
         if (given != QStringLiteral("y") && given != QStringLiteral("yes") && given != CliText::tr("y") &&
             given != CliText::tr("yes")) {
             declined_ = true;
@@ -403,7 +438,7 @@ QString Terminal::Dump(const TerminalCommand& command)
     for (std::uint32_t index = 0; index < place.length; ++index) {
         shown[index] = (*contents)[(place.address + index) % size];
     }
-    host_.Print(DumpLines(place.address, shown, static_cast<int>(size)) + QLatin1Char('\n'));
+    host_.Print(DumpLines(place.address, shown, static_cast<int>(size)));
     host_.Data(command.line, memory, place.address, shown);
     place.address = (place.address + place.length) % size;
     lastDump_ = memory;
@@ -434,11 +469,11 @@ QString Terminal::Signature(const QString& line)
     if (!signature) {
         return CliText::tr("the signature could not be read");
     }
-    QString text = QStringLiteral("Device signature = 0x");
+    QString hex;
     for (const std::uint8_t byte : *signature) {
-        text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+        hex += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
     }
-    host_.Print(text + QLatin1Char('\n'));
+    host_.Print(CliText::tr("Device signature = 0x%1\n").arg(hex));
     host_.Data(line, Memory::Signature, 0, *signature);
     return {};
 }

@@ -50,6 +50,8 @@ public:
     virtual void SetQuell(int level) = 0;
     // sck: the ISP clock as -B sets it; the reason when the programmer cannot go so slow.
     virtual QString SetIspClock(double hz, const QString& given) = 0;
+    // fosc: the clock the programmer gives the chip; the reason when it gives none.
+    virtual QString SetTargetClock(double hz) = 0;
 };
 
 // avrdude's terminal over one chip: dumps that go on where the last ended, and writes to

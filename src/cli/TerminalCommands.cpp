@@ -1,5 +1,6 @@
 #include "cli/TerminalCommands.h"
 
+#include "cli/CommandLine.h"
 #include "cli/Listings.h"
 #include "cli/Plan.h"
 #include "cli/Texts.h"
@@ -39,7 +40,7 @@ constexpr std::array<CommandEntry, 26> kCommands = {{
     {"sig", TerminalVerb::Signature, QT_TRANSLATE_NOOP("LironCli", "show the chip's signature")},
     {"part", TerminalVerb::Part, QT_TRANSLATE_NOOP("LironCli", "show the part and its memories")},
     {"config", TerminalVerb::Config, QT_TRANSLATE_NOOP("LironCli", "show the fuse and lock fields by name, or set one: config [-f|-a] [-v] [FIELD[=VALUE]]")},
-    {"help", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "show this list")},
+    {"help", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "show this list; COMMAND -? shows the line of one")},
     {"?", TerminalVerb::Help, QT_TRANSLATE_NOOP("LironCli", "the same as help")},
     {"quit", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "write the cached bytes and leave the terminal")},
     {"q", TerminalVerb::Quit, QT_TRANSLATE_NOOP("LironCli", "the same as quit")},
@@ -47,12 +48,12 @@ constexpr std::array<CommandEntry, 26> kCommands = {{
     {"verbose", TerminalVerb::Verbose, QT_TRANSLATE_NOOP("LironCli", "show or set the level of -v: verbose [LEVEL]")},
     {"quell", TerminalVerb::Quell, QT_TRANSLATE_NOOP("LironCli", "show or set the level of -q: quell [LEVEL]")},
     {"sck", TerminalVerb::Sck, QT_TRANSLATE_NOOP("LironCli", "set the ISP clock as -B does: sck PERIOD_US|FREQUENCY")},
+    {"fosc", TerminalVerb::Fosc, QT_TRANSLATE_NOOP("LironCli", "set the clock the programmer gives the chip, as --target-clock does: fosc FREQUENCY")},
     {"pgerase", TerminalVerb::Unsupported, ""},
     {"send", TerminalVerb::Unsupported, ""},
     {"parms", TerminalVerb::Unsupported, ""},
     {"vtarg", TerminalVerb::Unsupported, ""},
     {"varef", TerminalVerb::Unsupported, ""},
-    {"fosc", TerminalVerb::Unsupported, ""},
     {"spi", TerminalVerb::Unsupported, ""},
     {"pgm", TerminalVerb::Unsupported, ""},
 }};
@@ -270,9 +271,12 @@ std::optional<std::uint32_t> ReadAddress(const QString& word, int size)
 
 QString AddressError(const QString& word, Memory memory, int size)
 {
-    return CliText::tr("%1 address %2 is out of range [0, 0x%3]")
+    // A negative address counts from the end, down to the whole memory's size below it.
+    const int digits = size > 0x10000 ? 5 : 4;
+    return CliText::tr("%1 address %2 is out of range [-0x%3, 0x%4]")
         .arg(MemoryName(memory), word)
-        .arg(size - 1, size > 0x10000 ? 5 : 4, 16, QLatin1Char('0'));
+        .arg(size, digits, 16, QLatin1Char('0'))
+        .arg(size - 1, digits, 16, QLatin1Char('0'));
 }
 
 QString ParseDump(const QStringList& words, ChipModel model, TerminalCommand& command)
@@ -454,6 +458,27 @@ QString ParseSck(const QStringList& words, ChipModel model, TerminalCommand& com
     return {};
 }
 
+// fosc takes the frequencies of --target-clock, and avrdude's own forms of them: 4M, 500k.
+QString ParseFosc(const QStringList& words, ChipModel model, TerminalCommand& command)
+{
+    if (words.size() != 2) {
+        return CliText::tr("usage: fosc FREQUENCY");
+    }
+    if (Is1882(model)) {
+        return CliText::tr("the %1 runs at a fixed target clock").arg(ChipLabel(model));
+    }
+    QString given = words[1];
+    if (given.endsWith(QLatin1Char('k'), Qt::CaseInsensitive) || given.endsWith(QLatin1Char('m'), Qt::CaseInsensitive)) {
+        given += QStringLiteral("Hz");
+    }
+    command.clockHz = TargetClockAsked(given);
+    if (!command.clockHz) {
+        return CliText::tr("%1: unknown target clock (%2)").arg(words[1], TargetClockNames().join(QStringLiteral(", ")));
+    }
+    command.file = words[1];
+    return {};
+}
+
 // A file that includes itself would never end.
 constexpr int kIncludeDepth = 16;
 
@@ -620,6 +645,12 @@ ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model,
         return parsed;
     }
     command.verb = entry->verb;
+    // avrdude's CMD -? (or -h): that command's line of the help.
+    if (words.size() == 2 && (words[1] == u"-?" || words[1] == u"-h") && entry->verb != TerminalVerb::Unsupported) {
+        command.verb = TerminalVerb::Help;
+        command.file = QLatin1String(entry->name);
+        return parsed;
+    }
     switch (entry->verb) {
     case TerminalVerb::Dump:
         parsed.error = ParseDump(words, model, command);
@@ -653,6 +684,9 @@ ParsedTerminalCommand ParseTerminalCommand(const QString& line, ChipModel model,
         break;
     case TerminalVerb::Sck:
         parsed.error = ParseSck(words, model, command);
+        break;
+    case TerminalVerb::Fosc:
+        parsed.error = ParseFosc(words, model, command);
         break;
     case TerminalVerb::Unsupported:
         parsed.error = CliText::tr("%1: liron-cli's terminal does not have this command yet (help lists the commands "
@@ -699,19 +733,28 @@ QString DumpLines(std::uint32_t address, std::span<const std::uint8_t> bytes, in
     return text;
 }
 
-QString TerminalHelpText()
+QString TerminalHelpText(const QString& command)
 {
-    QString text = CliText::tr("Commands:\n");
+    QString text = command.isEmpty() ? CliText::tr("Commands:\n") : QString();
+    // Two spaces after the longest name: the gap a long description's next lines hang under.
+    int width = 0;
     for (const CommandEntry& entry : kCommands) {
-        if (entry.verb != TerminalVerb::Unsupported) {
-            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(entry.name), -7).arg(CliText::tr(entry.description));
+        width = std::max(width, static_cast<int>(qstrlen(entry.name)) + 2);
+    }
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.verb != TerminalVerb::Unsupported && (command.isEmpty() || command == QLatin1String(entry.name))) {
+            text += QStringLiteral("  %1%2\n").arg(QLatin1String(entry.name), -width).arg(CliText::tr(entry.description));
         }
+    }
+    if (!command.isEmpty()) {
+        return FitToWidth(text, 80);
     }
     text += CliText::tr("Numbers are decimal, 0x hexadecimal, 0b binary or 0 octal; a write stores them "
                         "little-endian in the bytes their digits or a suffix (HH, H, L, LL) ask; \"text\" is "
                         "written with its closing NUL; write MEMORY ADDRESS LENGTH DATA... ... fills LENGTH "
                         "bytes, the last item repeated.\n");
-    return text;
+    // As the options' help: a terminal 80 columns wide shows each line whole.
+    return FitToWidth(text, 80);
 }
 
 }  // namespace liron::cli

@@ -34,6 +34,7 @@ enum class TerminalVerb {
     Verbose,
     Quell,
     Sck,
+    Fosc,     // the clock the programmer gives the chip, as --target-clock sets it
     Unsupported,  // a command of avrdude's that liron-cli's terminal does not have
 };
 
@@ -46,10 +47,10 @@ struct TerminalCommand {
     std::optional<std::uint32_t> length;    // dump: how many bytes
     std::vector<std::uint8_t> data;         // write: the bytes, in the order they go
     std::optional<ConfigRequest> config;    // config; with a value, `memory` is the field's byte
-    QString file;                           // save, include
+    QString file;                           // save, include; help: the command asked about
     std::optional<Format> format;           // save: as -U's letter, raw binary when none is given
     std::optional<int> level;               // verbose, quell: the new level; none shows it
-    std::optional<double> clockHz;          // sck: the ISP clock asked for, as -B asks it
+    std::optional<double> clockHz;          // sck: the ISP clock asked for, as -B asks it; fosc: the target clock
 };
 
 struct ParsedTerminalCommand {
@@ -70,7 +71,7 @@ std::vector<std::uint8_t> DataItemBytes(const QString& item, QString& error);
 // characters between bars.
 QString DumpLines(std::uint32_t address, std::span<const std::uint8_t> bytes, int memorySize);
 
-// The lines of help: each command and what it does.
-QString TerminalHelpText();
+// The lines of help: each command and what it does; only the line of `command` when one is named.
+QString TerminalHelpText(const QString& command = {});
 
 }  // namespace liron::cli

@@ -149,10 +149,12 @@ protected:
     struct Key {
         const char* after;
         const char* typed;
+        bool lineByLine = false;  // typed once the terminal reads line by line (a y/N question), not at the editor
     };
     // Runs liron-cli with all of its standard streams on a terminal it controls, as a shell runs
     // it, typing each key as the program gets to it; Ctrl-C there interrupts the program.
-    TerminalRun Typing(const QStringList& arguments, const std::vector<Key>& keys) const
+    TerminalRun Typing(const QStringList& arguments, const std::vector<Key>& keys,
+                       const QStringList& variables = {}) const
     {
         int master = -1;
         int slave = -1;
@@ -167,6 +169,9 @@ protected:
         fcntl(slave, F_SETFD, FD_CLOEXEC);
         QProcessEnvironment environment = EnglishEnvironment();
         environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+        for (const QString& variable : variables) {
+            environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        }
         QProcess process;
         process.setWorkingDirectory(directory.path());
         process.setProcessEnvironment(environment);
@@ -192,7 +197,7 @@ protected:
                 // typed before would be echoed and buffered by the terminal itself.
                 termios modes{};
                 const bool editing = tcgetattr(master, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
-                if (shown >= 0 && editing) {
+                if (shown >= 0 && editing != keys[next].lineByLine) {
                     seen = shown + qstrlen(keys[next].after);
                     const QByteArray typed(keys[next].typed);
                     EXPECT_EQ(write(master, typed.constData(), typed.size()), typed.size());

@@ -194,14 +194,15 @@ TEST_F(CliLanguage, TheTerminalSpeaksTheLanguageOfTheLocale)
     QProcessEnvironment environment = liron::testing::EnglishEnvironment();
     environment.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
     liron::testing::Streams streams;
-    streams.input = "verbose\nquell 2\nfoo\ndump eprom\nwrite eeprom 0x1fe 3 1 ...\nsave eeprom x.bin:q\nsck fast\n"
+    streams.input = "sig\nverbose\nquell 2\nfoo\ndump eprom\nwrite eeprom 0x1fe 3 1 ...\nsave eeprom x.bin:q\nsck fast\n"
                     "write eeprom 0 2 0x41 ...\ndump eeprom 0 2\nconfig eesave=ee_preserved\nconfig eesave\n"
                     "include none.txt\n";
     const Finished run = Cli({"-p", "m16", "--emulate=chip.json", "-qq", "-t"}, streams, environment);
     EXPECT_EQ(run.exit, 0);
-    EXPECT_EQ(run.out.toStdString(), "Уровень подробности: 0\n"
+    EXPECT_EQ(run.out.toStdString(), "Сигнатура микросхемы = 0x1e9403\n"
+                                     "Уровень подробности: 0\n"
                                      "Новый уровень тишины: 2\n"
-                                     "0000  41 41                                             |AA              |\n\n"
+                                     "0000  41 41                                             |AA              |\n"
                                      "config eesave=ee_preserved # 0\n");
     static const QRegularExpression duration(QStringLiteral(" \\([0-9]+,[0-9]+ (мс|с)\\)"));
     EXPECT_EQ(QString(run.err).replace(duration, QStringLiteral(" (T)")).toStdString(),

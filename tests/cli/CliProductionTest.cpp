@@ -194,8 +194,8 @@ TEST_F(CliProduction, TerminalCommandsRunForEveryChip)
                               "write eeprom 0x12 0x55", "--loop=2"},
                              streams);
     EXPECT_EQ(run.exit, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out.toStdString(), "0010  07 00                                             |..              |\n\n"
-                                     "0010  08 00                                             |..              |\n\n");
+    EXPECT_EQ(run.out.toStdString(), "0010  07 00                                             |..              |\n"
+                                     "0010  08 00                                             |..              |\n");
     EXPECT_TRUE(run.err.contains(QStringLiteral("2 chips: 2 good, 0 failed"))) << run.err.toStdString();
     EXPECT_EQ(Eeprom(QStringLiteral("chip.json")).mid(0x10, 3), QByteArray("\x08\x00\x55", 3));
 }

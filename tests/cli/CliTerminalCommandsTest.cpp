@@ -79,11 +79,11 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
         {{"sig"}, "Device signature = 0x1e9403\n"},
         {{"dump eeprom 0 20"},
          "0000  4c 69 72 6f 6e 20 74 65  72 6d 69 6e 61 6c 0a 00  |Liron terminal .|\n"
-         "0010  10 11 12 13                                       |....            |\n\n"},
+         "0010  10 11 12 13                                       |....            |\n"},
         // 256 bytes by default; then on from where the last ended, as many again.
         {{"dump eeprom 0x1f8 8", "read eeprom"},
-         "01f8  f8 f9 fa fb fc fd fe ff                           |........        |\n\n"
-         "0000  4c 69 72 6f 6e 20 74 65                           |Liron te        |\n\n"},
+         "01f8  f8 f9 fa fb fc fd fe ff                           |........        |\n"
+         "0000  4c 69 72 6f 6e 20 74 65                           |Liron te        |\n"},
         {{"dump eeprom 0x70", "dump"},
          "0070  70 71 72 73 74 75 76 77  78 79 7a 7b 7c 7d 7e 7f  |pqrstuvwxyz{|}~.|\n"
          "0080  80 81 82 83 84 85 86 87  88 89 8a 8b 8c 8d 8e 8f  |................|\n"
@@ -100,7 +100,7 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
          "0130  30 31 32 33 34 35 36 37  38 39 3a 3b 3c 3d 3e 3f  |0123456789:;<=>?|\n"
          "0140  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  |@ABCDEFGHIJKLMNO|\n"
          "0150  50 51 52 53 54 55 56 57  58 59 5a 5b 5c 5d 5e 5f  |PQRSTUVWXYZ[\\]^_|\n"
-         "0160  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n\n"
+         "0160  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n"
          "0170  70 71 72 73 74 75 76 77  78 79 7a 7b 7c 7d 7e 7f  |pqrstuvwxyz{|}~.|\n"
          "0180  80 81 82 83 84 85 86 87  88 89 8a 8b 8c 8d 8e 8f  |................|\n"
          "0190  90 91 92 93 94 95 96 97  98 99 9a 9b 9c 9d 9e 9f  |................|\n"
@@ -116,32 +116,37 @@ TEST_F(CliTerminalCommands, CommandsAndWhatTheyPrint)
          "0030  30 31 32 33 34 35 36 37  38 39 3a 3b 3c 3d 3e 3f  |0123456789:;<=>?|\n"
          "0040  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  |@ABCDEFGHIJKLMNO|\n"
          "0050  50 51 52 53 54 55 56 57  58 59 5a 5b 5c 5d 5e 5f  |PQRSTUVWXYZ[\\]^_|\n"
-         "0060  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n\n"},
+         "0060  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  |`abcdefghijklmno|\n"},
         // Numbers little-endian in the bytes their digits or suffix ask, a character, a string
         // with its NUL; the cached bytes shown over the chip's before they are written.
         {{"write eeprom 0 0x1234 0x0001 255 256 -1 1L 'A' \"ab\" 0x7hh", "dump eeprom 0 32"},
          "0000  34 12 01 00 ff 00 01 ff  01 00 00 00 41 61 62 00  |4...........Aab.|\n"
-         "0010  07 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  |................|\n\n"},
+         "0010  07 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  |................|\n"},
         // A negative address counts from the end; 07 is octal.
         // A decimal point, an exponent or an F suffix make a 4-byte float, a D suffix an 8-byte
         // double; 0x1.8D is a hex float whose last digit is D, as avrdude reads it.
         {{"write eeprom 0 1.5 -2.5F 1e3 0x1.8p1 1.5D 0x1.8D", "dump eeprom 0 32"},
          "0000  00 00 c0 3f 00 00 20 c0  00 00 7a 44 00 00 40 40  |...?.. ...zD..@@|\n"
-         "0010  00 00 00 00 00 00 f8 3f  00 80 c6 3f 1c 1d 1e 1f  |.......?...?....|\n\n"},
+         "0010  00 00 00 00 00 00 f8 3f  00 80 c6 3f 1c 1d 1e 1f  |.......?...?....|\n"},
         {{"write eeprom -2 0b1 010", "dump eeprom -4 4"},
-         "01fc  fc fd 01 08                                       |....            |\n\n"},
+         "01fc  fc fd 01 08                                       |....            |\n"},
         // The fill: LENGTH bytes, the last item repeated; a negative length ends that many
         // bytes below the end.
         {{"write eeprom 0 10 0x1234 'A' ...", "dump eeprom 0 16"},
-         "0000  34 12 41 41 41 41 41 41  41 41 69 6e 61 6c 0a 00  |4.AAAAAAAAinal .|\n\n"},
+         "0000  34 12 41 41 41 41 41 41  41 41 69 6e 61 6c 0a 00  |4.AAAAAAAAinal .|\n"},
         {{"write eeprom -6 -1 \"ab\" ...", "dump eeprom -8 8"},
-         "01f8  f8 f9 61 62 00 61 62 00                           |..ab.ab.        |\n\n"},
+         "01f8  f8 f9 61 62 00 61 62 00                           |..ab.ab.        |\n"},
         {{"write eeprom 0x20 3 0x0102 ...", "dump eeprom 0x20 4"},
-         "0020  02 01 02 23                                       |...#            |\n\n"},
+         "0020  02 01 02 23                                       |...#            |\n"},
         {{"verbose", "verbose 2", "verbose", "quell", "quell 1"},
          "Verbosity level: 0\nNew verbosity level: 2\nVerbosity level: 2\nQuell level: 0\nNew quell level: 1\n"},
         {{"sck 8", "sck 93.75kHz"}, ""},
-        {{"dump lfuse"}, "0000  e1                                                |.               |\n\n"},
+        // COMMAND -? (or -h): that command's line of the help.
+        {{"dump -?", "save -h"},
+         "  dump     show a memory as hex and ASCII: dump MEMORY [ADDRESS [LENGTH]]\n"
+         "  save     write a memory to a file, raw binary unless a format letter follows:\n"
+         "           save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]\n"},
+        {{"dump lfuse"}, "0000  e1                                                |.               |\n"},
         // config: the fields by avrdude's names, each line one that can be typed back.
         {{"config"},
          "config sut_cksel=intrcosc_1mhz_6ck_64ms # 33\n"
@@ -276,6 +281,11 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
         {{"-T", "verbose -1"}, "liron-cli: -T verbose -1: -1: the level must be a number from 0 to 100\n"},
         {{"-T", "sck fast"},
          "liron-cli: -T sck fast: fast: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)\n"},
+        {{"-T", "fosc 8MHz"},
+         "liron-cli: -T fosc 8MHz: 8MHz: unknown target clock (4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz)\n"},
+        {{"-T", "fosc off"},
+         "liron-cli: -T fosc off: off: unknown target clock (4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz)\n"},
+        {{"-T", "fosc"}, "liron-cli: -T fosc: usage: fosc FREQUENCY\n"},
         {{"-T", "include"}, "liron-cli: -T include: usage: include FILE\n"},
         // The lines of an included file are read with the -T: a typo there refuses the run.
         {{"-T", "include typo.txt"},
@@ -285,7 +295,9 @@ TEST_F(CliTerminalCommands, EveryCommandIsCheckedBeforeTheChipIsTouched)
         {{"-T", "include self.txt"}, "liron-cli: -T include self.txt: self.txt: included more than 16 deep\n"},
         {{"-T", "dump eprom"}, "liron-cli: -T dump eprom: eprom: no such memory on the ATmega16 (part lists them)\n"},
         {{"-T", "dump flash 0x4000"},
-         "liron-cli: -T dump flash 0x4000: flash address 0x4000 is out of range [0, 0x3fff]\n"},
+         "liron-cli: -T dump flash 0x4000: flash address 0x4000 is out of range [-0x4000, 0x3fff]\n"},
+        {{"-T", "dump eeprom -600 4"},
+         "liron-cli: -T dump eeprom -600 4: eeprom address -600 is out of range [-0x0200, 0x01ff]\n"},
         {{"-T", "write eeprom 511 0x1234"},
          "liron-cli: -T write eeprom 511 0x1234: 2 bytes from 0x01ff run past the end of eeprom (512 bytes)\n"},
         {{"-T", "write eeprom 0 1.5.2"}, "liron-cli: -T write eeprom 0 1.5.2: 1.5.2: not a number, a character or a string\n"},
@@ -443,12 +455,59 @@ TEST_F(CliTerminalCommands, SckSetsTheIspClockAsMinusBDoes)
     EXPECT_EQ(liron.exit, 0) << liron.err.toStdString();
     EXPECT_TRUE(liron.err.contains(QStringLiteral("liron-cli: sck 100kHz: ISP clock 62.5kHz\n"))) << liron.err.toStdString();
     EXPECT_FALSE(liron.err.contains(QStringLiteral("sck 8:"))) << liron.err.toStdString();  // 8 us is 125 kHz itself
-    EXPECT_EQ(liron.out, QStringLiteral("0000  4c 69                                             |Li              |\n\n"));
+    EXPECT_EQ(liron.out, QStringLiteral("0000  4c 69                                             |Li              |\n"));
     const Finished usbasp = Cli({"-c", "usbasp", "-p", "m16", "--emulate=usbasp.json", "-T", "sck 400Hz"});
     EXPECT_EQ(usbasp.exit, 1);
     EXPECT_TRUE(usbasp.err.contains(
         QStringLiteral("liron-cli: -T: sck 400Hz: slower than the slowest ISP clock of the programmer\n")))
         << usbasp.err.toStdString();
+}
+
+// fosc sets the clock the Liron programmer gives the chip, by --target-clock's list and in
+// avrdude's short forms; each is one packet, in order with the commands around it. A USBasp
+// gives no clock: a -T refuses the run before anything is written, and -t says so and goes on.
+TEST_F(CliTerminalCommands, FoscSetsTheTargetClockOfTheLironProgrammer)
+{
+    struct Case {
+        const char* command;
+        const char* packet;  // the first three bytes of the packet sent for it
+    };
+    const Case cases[] = {
+        {"fosc 4MHz", "bb cc b0"}, {"fosc 2M", "bb cc b4"},   {"fosc 1000k", "bb cc b1"},
+        {"fosc 500kHz", "bb cc b2"}, {"fosc 250k", "bb cc b3"}, {"fosc 32kHz", "bb cc b5"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.command);
+        Streams recorded;
+        recorded.environment << QStringLiteral("LIRON_EMULATOR_RECORD=") + Path(QStringLiteral("record.txt"));
+        const Finished run = Run({"-T", "dump eeprom 0 1", "-T", test.command, "-T", "sig"}, recorded);
+        EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+        QStringList heads;
+        for (const QByteArray& line : ReadFile(QStringLiteral("record.txt")).split('\n')) {
+            heads << QString::fromLatin1(line.left(8));
+        }
+        // After the dump's reads and before the signature's.
+        const qsizetype sent = heads.lastIndexOf(QLatin1String(test.packet));  // 1 MHz is also the connect's
+        ASSERT_GE(sent, 0) << heads.join(QLatin1Char(',')).toStdString();
+        EXPECT_GE(heads.lastIndexOf(QStringLiteral("a0 00 00"), sent), 0);
+        EXPECT_EQ(heads.mid(sent + 1).filter(QStringLiteral("bb cc")), QStringList());
+        EXPECT_TRUE(heads.mid(sent + 1).contains(QStringLiteral("30 00 00")));
+    }
+    const QStringList usbasp = {"-c", "usbasp", "-p", "m16", "--emulate=usbasp.json"};
+    // Refused with the programmer, before the write ahead of it.
+    const Finished script = Cli(QStringList(usbasp) << "-U" << "eeprom:w:1:m" << "-T" << "fosc 4MHz" << "-T" << "sig");
+    EXPECT_EQ(script.exit, 1);
+    EXPECT_TRUE(script.err.contains(QStringLiteral("liron-cli: connect: -T fosc 4MHz: -c usbasp gives the chip no clock\n")))
+        << script.err.toStdString();
+    EXPECT_FALSE(script.err.contains(QStringLiteral("eeprom:w"))) << script.err.toStdString();
+    EXPECT_EQ(script.out, QString());
+    Streams typed;
+    typed.input = "fosc 4MHz\nsig\n";
+    const Finished terminal = Cli(QStringList(usbasp) << "-t", typed);
+    EXPECT_EQ(terminal.exit, 0) << terminal.err.toStdString();
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral("liron-cli: fosc 4MHz: -c usbasp gives the chip no clock\n")))
+        << terminal.err.toStdString();
+    EXPECT_EQ(terminal.out, QStringLiteral("Device signature = 0x1e9403\n"));
 }
 
 // With --json, standard output holds the events alone: the terminal's text goes to standard
@@ -472,8 +531,8 @@ TEST_F(CliTerminalCommands, WithJsonTheBytesShownAreEvents)
               "\n"
               R"({"address":0,"command":"dump eeprom 0 3","event":"terminal","memory":"eeprom","operation":"-T","values":[76,105,114]})");
     EXPECT_TRUE(run.err.contains(QStringLiteral("Device signature = 0x1e9403\n"
-                                                "01fe  fe ff                                             |..              |\n\n"
-                                                "0000  4c 69 72                                          |Lir             |\n\n")))
+                                                "01fe  fe ff                                             |..              |\n"
+                                                "0000  4c 69 72                                          |Lir             |\n")))
         << run.err.toStdString();
 }
 
@@ -525,7 +584,7 @@ TEST_F(CliTerminalCommands, TerminalCommandsRunInOrderWithTheUpdates)
     const Finished run = Run({"-U", "eeprom:r:before.bin:r", "-T", "write eeprom 3 0x55 0xaa", "-T", "dump eeprom 0 8",
                               "-U", "eeprom:r:after.bin:r", "-T", "write eeprom 3 0x11", "-T", "abort"});
     ASSERT_EQ(run.exit, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("0000  4c 69 72 55 aa 20 74 65                           |LirU. te        |\n\n"));
+    EXPECT_EQ(run.out, QStringLiteral("0000  4c 69 72 55 aa 20 74 65                           |LirU. te        |\n"));
     EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: eeprom:w: 2 bytes written and verified")));
     EXPECT_EQ(ReadFile(QStringLiteral("before.bin")), eeprom);
     QByteArray patched = eeprom;
@@ -555,7 +614,7 @@ TEST_F(CliTerminalCommands, CommandsFromAPipe)
     const Finished run = Run({QStringLiteral("-t")}, streams);
     ASSERT_EQ(run.exit, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), std::string("Device signature = 0x1e9403\n"
-                                      "2000  12 34                                             |.4              |\n\n"));
+                                      "2000  12 34                                             |.4              |\n"));
     EXPECT_TRUE(run.err.contains(QStringLiteral("liron-cli: foo: unknown command (help lists the commands)\n")));
     QByteArray patchedEeprom = eeprom;
     patchedEeprom.replace(0x100, 3, QByteArray("\1\2\3", 3));
@@ -658,6 +717,24 @@ TEST_F(CliTerminalCommands, AFlashPatchWritesTheLockBackLast)
     EXPECT_EQ(ChipMemory("lock"), QByteArray("\xfb", 1));
     EXPECT_EQ(ChipMemory("flash").left(2), QByteArray("\x1c\xa2", 2));
     EXPECT_EQ(ChipMemory("eeprom"), eeprom);
+}
+
+// -V leaves out the verify of the writes the user asked for, not of a chip erased and written
+// back: only that verify shows the bytes not named came back.
+TEST_F(CliTerminalCommands, UnderMinusVTheRewriteIsStillVerified)
+{
+    const Finished patch = Run({"-V", "-T", "write flash 0 0x1c", "-T", "write eeprom 0 0x4c"});
+    ASSERT_EQ(patch.exit, 0) << patch.err.toStdString();
+    EXPECT_TRUE(patch.err.contains(QStringLiteral("liron-cli: flash:w: 16384 bytes written and verified")))
+        << patch.err.toStdString();
+    EXPECT_TRUE(patch.err.contains(QStringLiteral("liron-cli: eeprom:w: 512 bytes written and verified")))
+        << patch.err.toStdString();
+    const Finished plain = Run({"-V", "-T", "write flash 0 0x0c", "-T", "write eeprom 1 0x69"});
+    ASSERT_EQ(plain.exit, 0) << plain.err.toStdString();
+    EXPECT_TRUE(plain.err.contains(QStringLiteral("liron-cli: flash:w: 1 byte written (")))
+        << plain.err.toStdString();
+    EXPECT_TRUE(plain.err.contains(QStringLiteral("liron-cli: eeprom:w: 1 byte written (")))
+        << plain.err.toStdString();
 }
 
 // A backup that cannot be written stops the rewrite before the erase.

@@ -150,19 +150,26 @@ TEST_F(CliTerminal, APipeGetsNoBar)
 TEST_F(CliTerminal, HelpAndUsageFitEightyColumns)
 {
     struct Case {
+        QStringList arguments;
         const char* lang;
         const char* line;       // a line the help holds
         const char* following;  // the line after it
     };
+    const QStringList terminal = {"-p", "m16", "--emulate=chip.json", "-q", "-T", "help"};
     const Case cases[] = {
-        {"C", "  -p PART              the chip: 1887ve4u, m16, m8535, m128, 1887ve7t,",
+        {{"--help"}, "C", "  -p PART              the chip: 1887ve4u, m16, m8535, m128, 1887ve7t,",
          "                       1882ve53u, 1882vm1t, or its name as the window shows it"},
-        {"ru_RU.UTF-8", "                                 efuse        расширенный конфигурационный байт",
+        {{"--help"}, "ru_RU.UTF-8", "                                 efuse        расширенный конфигурационный байт",
          "                                              (m128, 1887ve7t)"},
+        // The terminal's help as well: a long description goes on under itself.
+        {terminal, "C", "  save     write a memory to a file, raw binary unless a format letter follows:",
+         "           save MEMORY [ADDRESS LENGTH] FILE[:FORMAT]"},
+        {terminal, "ru_RU.UTF-8", "  dump     показать память в шестнадцатеричном виде и ASCII: dump ПАМЯТЬ [АДРЕС",
+         "           [ДЛИНА]]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
-        const Finished help = Cli({"--help"}, {}, Language(c.lang));
+        const Finished help = Cli(c.arguments, {}, Language(c.lang));
         EXPECT_EQ(help.exit, 0);
         EXPECT_LE(LongestLine(help.out), 80) << help.out.toStdString();
         const QStringList lines = help.out.split(QLatin1Char('\n'));
@@ -246,7 +253,101 @@ TEST_F(CliTerminal, ThePromptEditsRecallsAndCancelsLines)
     EXPECT_TRUE(run.screen.contains(QStringLiteral("liron-cli> quit\r\n"))) << run.screen.toStdString();
 
     const Finished read = Cli({"-p", "m16", "--emulate=chip.json", "-q", "-T", "dump eeprom 0 2"});
-    EXPECT_EQ(read.out, QStringLiteral("0000  55 ff                                             |U.              |\n\n"));
+    EXPECT_EQ(read.out, QStringLiteral("0000  55 ff                                             |U.              |\n"));
+}
+
+// A Flash byte that needs an erase is a question at a terminal: a no keeps the byte cached (the
+// dump still shows it, the chip is not touched), and quit asks again; a yes saves the chip,
+// erases it and writes it back, every byte not named as it was.
+TEST_F(CliTerminal, AFlashPatchThatNeedsAnEraseIsAskedFirst)
+{
+    QByteArray program = Random(1024, 44);
+    program[0] = 0x0c;
+    WriteFile(QStringLiteral("program.bin"), program);
+    const QByteArray eeprom("Liron\0", 6);
+    WriteFile(QStringLiteral("eeprom.bin"), eeprom);
+    const Finished programmed = Cli({"-p", "m16", "--emulate=chip.json", "-q", "-U", "flash:w:program.bin:r", "-U",
+                                     "eeprom:w:eeprom.bin:r"});
+    ASSERT_EQ(programmed.exit, 0) << programmed.err.toStdString();
+    // 0x1c over 0x0c: bit 4 from 0 to 1.
+    const TerminalRun run = Typing({"-p", "m16", "--emulate=chip.json", "-q", "-t"},
+                                   {{"liron-cli> ", "write flash 0 0x1c\r"},
+                                    {"\nliron-cli> ", "flush\r"},
+                                    {"[y/N] ", "n\r", true},
+                                    {"\nliron-cli> ", "dump flash 0 2\r"},
+                                    {"\nliron-cli> ", "quit\r"},
+                                    {"[y/N] ", "y\r", true}});
+    EXPECT_EQ(run.exit, 0) << run.screen.toStdString();
+    // In the terminal's 80 columns.
+    const QString question = QStringLiteral(
+        "the flash bytes written need a chip erase: all of the flash (16384 bytes) and\r\n"
+        "the eeprom (512 bytes) are read, saved to a backup file, erased and written\r\n"
+        "back; go on? [y/N] ");
+    EXPECT_EQ(run.screen.count(question), 2) << run.screen.toStdString();
+    EXPECT_TRUE(run.screen.contains(QStringLiteral(
+        "liron-cli: flush: not written; the bytes stay cached (flush asks again, abort drops them)")))
+        << run.screen.toStdString();
+    EXPECT_TRUE(run.screen.contains(QStringLiteral("0000  1c %1  ").arg(static_cast<std::uint8_t>(program[1]), 2, 16, QLatin1Char('0'))))
+        << run.screen.toStdString();
+    // Saved only after the yes.
+    const qsizetype saved = run.screen.indexOf(QStringLiteral("the chip's contents are saved to liron-backup-m16-"));
+    EXPECT_GT(saved, run.screen.lastIndexOf(question)) << run.screen.toStdString();
+
+    ASSERT_EQ(Cli({"-p", "m16", "--emulate=chip.json", "-q", "-U", "flash:r:flash.read:r", "-U", "eeprom:r:eeprom.read:r"}).exit, 0);
+    // The raw read ends at the last byte that is not blank.
+    QByteArray patched = program + QByteArray(16384 - program.size(), '\xff');
+    patched[0] = 0x1c;
+    const QByteArray flash = ReadFile(QStringLiteral("flash.read"));
+    EXPECT_EQ(flash.left(1), QByteArray("\x1c"));
+    EXPECT_EQ(flash, patched.left(flash.size()));
+    EXPECT_EQ(ReadFile(QStringLiteral("eeprom.read")).left(eeprom.size()), eeprom);
+}
+
+// Ctrl-C at the question is a no: the byte stays cached, and the terminal goes on.
+TEST_F(CliTerminal, CtrlCAtTheQuestionIsANo)
+{
+    QByteArray program = Random(64, 45);
+    program[0] = 0x0c;
+    WriteFile(QStringLiteral("program.bin"), program);
+    ASSERT_EQ(Cli({"-p", "m16", "--emulate=chip.json", "-q", "-U", "flash:w:program.bin:r"}).exit, 0);
+    const TerminalRun run = Typing({"-p", "m16", "--emulate=chip.json", "-q", "-t"},
+                                   {{"liron-cli> ", "write flash 0 0x1c\r"},
+                                    {"\nliron-cli> ", "flush\r"},
+                                    {"[y/N] ", "\x03", true},
+                                    {"\nliron-cli> ", "abort\r"},
+                                    {"\nliron-cli> ", "quit\r"}});
+    EXPECT_EQ(run.exit, 0) << run.screen.toStdString();
+    EXPECT_TRUE(run.screen.contains(QStringLiteral(
+        "liron-cli: flush: not written; the bytes stay cached (flush asks again, abort drops them)")))
+        << run.screen.toStdString();
+    EXPECT_FALSE(run.screen.contains(QStringLiteral("contents are saved"))) << run.screen.toStdString();
+    ASSERT_EQ(Cli({"-p", "m16", "--emulate=chip.json", "-q", "-U", "flash:r:flash.read:r"}).exit, 0);
+    EXPECT_EQ(ReadFile(QStringLiteral("flash.read")).left(program.size()), program);
+}
+
+// Ctrl-C while the chip is erased and written back waits for the rewrite to end (each transfer
+// slowed so that the key lands in it): the terminal echoes it while the writes go on, both are
+// written and verified, and only then does the signal end the program.
+TEST_F(CliTerminal, CtrlCDuringTheRewriteWaitsForItsEnd)
+{
+    QByteArray program = Random(64, 46);
+    program[0] = 0x0c;
+    WriteFile(QStringLiteral("program.bin"), program);
+    ASSERT_EQ(Cli({"-p", "m16", "--emulate=chip.json", "-q", "-U", "flash:w:program.bin:r"}).exit, 0);
+    const TerminalRun run = Typing({"-p", "m16", "--emulate=chip.json", "-t"},
+                                   {{"liron-cli> ", "write flash 0 0x1c\r"},
+                                    {"\nliron-cli> ", "flush\r"},
+                                    {"[y/N] ", "y\r", true},
+                                    {"Reading", "\x03", true}},
+                                   {QStringLiteral("LIRON_EMULATED_TRANSFER_TIME=300")});
+    EXPECT_EQ(run.exit, -1) << run.screen.toStdString();  // ended by the signal
+    const qsizetype pressed = run.screen.indexOf(QStringLiteral("^C"));
+    ASSERT_GE(pressed, 0) << run.screen.toStdString();
+    const qsizetype eeprom = run.screen.indexOf(QStringLiteral("liron-cli: eeprom:w: 512 bytes written and verified"));
+    EXPECT_GT(eeprom, pressed) << run.screen.toStdString();
+    EXPECT_GT(run.screen.indexOf(QStringLiteral("liron-cli: flash:w: 16384 bytes written and verified")), pressed)
+        << run.screen.toStdString();
+    EXPECT_FALSE(run.screen.mid(pressed).contains(QStringLiteral("liron-cli> "))) << run.screen.toStdString();
 }
 
 }  // namespace

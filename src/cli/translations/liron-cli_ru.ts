@@ -1081,10 +1081,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>показать микросхему и её памяти</translation>
     </message>
     <message>
-        <source>show this list</source>
-        <translation>показать этот список</translation>
-    </message>
-    <message>
         <source>the same as help</source>
         <translation>то же, что help</translation>
     </message>
@@ -1095,10 +1091,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
     <message>
         <source>the same as quit</source>
         <translation>то же, что quit</translation>
-    </message>
-    <message>
-        <source>%1 address %2 is out of range [0, 0x%3]</source>
-        <translation>адрес %2 памяти %1 вне диапазона [0, 0x%3]</translation>
     </message>
     <message>
         <source>usage: dump MEMORY [ADDRESS [LENGTH]]</source>
@@ -1567,6 +1559,44 @@ Examples:
     <message>
         <source>the Liron programmer has no calibration read</source>
         <translation>программатор Liron не читает байты калибровки</translation>
+    </message>
+    <message>
+        <source>-c %1 gives the chip no clock</source>
+        <translation>-c %1 не тактирует микросхему</translation>
+    </message>
+    <message>
+        <source>set the clock the programmer gives the chip, as --target-clock does: fosc FREQUENCY</source>
+        <translation>задать частоту тактирования микросхемы от программатора, как --target-clock: fosc ЧАСТОТА</translation>
+    </message>
+    <message>
+        <source>usage: fosc FREQUENCY</source>
+        <translation>использование: fosc ЧАСТОТА</translation>
+    </message>
+    <message>
+        <source>the %1 runs at a fixed target clock</source>
+        <translation>у %1 частота тактирования постоянная</translation>
+    </message>
+    <message>
+        <source>%1: unknown target clock (%2)</source>
+        <translation>%1: неизвестная частота тактирования (%2)</translation>
+    </message>
+    <message>
+        <source>%1 address %2 is out of range [-0x%3, 0x%4]</source>
+        <translation>адрес %2 памяти %1 вне диапазона [-0x%3, 0x%4]</translation>
+    </message>
+    <message>
+        <source>show this list; COMMAND -? shows the line of one</source>
+        <translation>показать этот список; КОМАНДА -? показывает строку одной команды</translation>
+    </message>
+    <message>
+        <source>Device signature = 0x%1
+</source>
+        <translation>Сигнатура микросхемы = 0x%1
+</translation>
+    </message>
+    <message>
+        <source>-T %1: -c %2 gives the chip no clock</source>
+        <translation>-T %1: -c %2 не тактирует микросхему</translation>
     </message>
 </context>
 </TS>
