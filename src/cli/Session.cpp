@@ -10,6 +10,7 @@
 #include "config/LockOperations.h"
 #include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
+#include "operations/IspClockChoice.h"
 #include "operations/SignatureCheck.h"
 #include "programmers/ProgrammerList.h"
 
@@ -112,6 +113,64 @@ QString ConfigOutcomeText(ConfigOutcome::Status status)
         break;
     }
     return {};
+}
+
+QString FuseText(const std::optional<std::uint8_t>& value) { return value ? ByteText(*value) : QStringLiteral("-"); }
+
+// The line -B auto says: the ISP clock set at `hz` and why the chip takes it.
+QString IspClockLine(double hz, const ChipFrequency& chip)
+{
+    const QString isp = ShownFrequency(hz);
+    const QString chipHz = ShownFrequency(chip.lowestHz);
+    switch (chip.basis) {
+    case ClockBasis::GivenByUser:
+        return CliText::tr("ISP clock %1: the chip runs at %2 (--chip-clock)").arg(isp, chipHz);
+    case ClockBasis::SuppliedClock:
+        return CliText::tr("ISP clock %1: by its fuses, the chip runs at the programmer's %2").arg(isp, chipHz);
+    case ClockBasis::Fuses:
+        if (chip.kind == ClockKind::CalibratedRc) {
+            return CliText::tr("ISP clock %1: by its fuses, the chip runs at %2 (RC)").arg(isp, chipHz);
+        }
+        if (chip.exact) {
+            return CliText::tr("ISP clock %1: by its fuses, the chip runs at %2 (watch crystal)").arg(isp, chipHz);
+        }
+        return CliText::tr("ISP clock %1: by its fuses, the chip runs at %2 or more").arg(isp, chipHz);
+    case ClockBasis::Unknown:
+        break;
+    }
+    return CliText::tr("ISP clock %1: the fuses do not say the chip's clock; the safe clock stays").arg(isp);
+}
+
+QString ClockBasisName(ClockBasis basis)
+{
+    switch (basis) {
+    case ClockBasis::Fuses:
+        return QStringLiteral("fuses");
+    case ClockBasis::SuppliedClock:
+        return QStringLiteral("target-clock");
+    case ClockBasis::GivenByUser:
+        return QStringLiteral("chip-clock");
+    case ClockBasis::Unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString AutoStatusName(AutoIspClock::Status status)
+{
+    switch (status) {
+    case AutoIspClock::Status::NoAnswer:
+        return QStringLiteral("no-answer");
+    case AutoIspClock::Status::Unknown:
+        return QStringLiteral("unknown");
+    case AutoIspClock::Status::Kept:
+        return QStringLiteral("kept");
+    case AutoIspClock::Status::Changed:
+        return QStringLiteral("changed");
+    case AutoIspClock::Status::FellBack:
+        break;
+    }
+    return QStringLiteral("fell-back");
 }
 
 // The value exchanges of the byte a byte update names, the lock or one fuse byte, chosen once.
@@ -244,6 +303,7 @@ bool Session::Report(const OperationResult& result)
 {
     results_.push_back(result);
     output_.Result(result);
+    SayIspClock();
     if (!result.ok) {
         failed_ = result;
     }
@@ -728,6 +788,8 @@ QString Session::SetIspClock(double hz, const QString& given)
     if (!programmer_->IspClockFor(hz)) {
         return CliText::tr("slower than the slowest ISP clock of the programmer");
     }
+    // The user's clock holds from here on: no fuse write raises it again.
+    autoIspClock_ = false;
     const double chosen = programmer_->SetIspClock(hz);
     if (chosen > 0 && chosen != hz) {
         output_.Note(CliText::tr("sck %1: ISP clock %2").arg(given, ShownFrequency(chosen)), 1);
@@ -874,6 +936,10 @@ OperationResult Session::ConnectResult()
                                   static_cast<int>(failed));
         return result;
     }
+    autoIspClock_ = plan_.ispClockAuto && HasAutoIspClock(*programmer_);
+    if (autoIspClock_) {
+        TakeIspClockFromFuses(false, result);
+    }
     std::optional<UsbPlace> place = plan_.place;
     if (!place) {
         const std::vector<UsbPlace> places = backend_.ListDevices(link_.Target().match);
@@ -884,6 +950,58 @@ OperationResult Session::ConnectResult()
     port_ = place ? ProgrammerPortText(*entry_, *place) : PortText(place);
     result.text = CliText::tr("%1 at %2").arg(ChipLabel(plan_.model), port_);
     return result;
+}
+
+void Session::SayIspClock()
+{
+    if (!ispClockLine_.isEmpty()) {
+        output_.IspClock(std::exchange(ispClockLine_, {}), ispClockVerbosity_);
+    }
+}
+
+void Session::TakeIspClockFromFuses(bool reenter, OperationResult& result)
+{
+    // The Liron programmer clocks the chip itself: an external clock by the fuses is its own.
+    std::optional<double> supplied;
+    if (programmer_->Abilities().targetClock) {
+        supplied = plan_.targetClockHz.value_or(TargetClockHz(ClocksOf(FamilyOf(plan_.model)).targetIndex));
+    }
+    const AutoIspClock clock = ChooseIspClockByFuses(
+        *programmer_, plan_.model,
+        {.chipClockHz = plan_.chipClockHz, .suppliedHz = supplied, .reenter = reenter, .keepProgramming = true});
+    if (clock.status == AutoIspClock::Status::NoAnswer) {
+        // The operations say that the chip does not answer, as without auto.
+        return;
+    }
+    output_.Note(CliText::tr("ISP clock by the fuses: lfuse %1, hfuse %2, read at %3; SCK at most a quarter of the "
+                             "chip's clock (a sixth from 12MHz) gives %4")
+                     .arg(FuseText(clock.lowFuse), FuseText(clock.highFuse), ShownFrequency(clock.safeHz),
+                          clock.triedHz > 0 ? ShownFrequency(clock.triedHz) : QStringLiteral("-")),
+                 1);
+    QString& line = ispClockLine_;
+    int& verbosity = ispClockVerbosity_;
+    verbosity = 0;
+    switch (clock.status) {
+    case AutoIspClock::Status::FellBack:
+        line = CliText::tr("ISP clock %1: the chip did not answer at %2; back to the safe clock")
+                   .arg(ShownFrequency(clock.hz), ShownFrequency(clock.triedHz));
+        break;
+    case AutoIspClock::Status::Kept:
+        // Nothing changed from a run at the safe clock: said at -v.
+        verbosity = 1;
+        [[fallthrough]];
+    default:
+        line = IspClockLine(clock.hz, clock.chip);
+        break;
+    }
+    QJsonObject details{{QStringLiteral("hz"), clock.hz},
+                        {QStringLiteral("safe_hz"), clock.safeHz},
+                        {QStringLiteral("status"), AutoStatusName(clock.status)},
+                        {QStringLiteral("basis"), ClockBasisName(clock.chip.basis)}};
+    if (clock.chip.lowestHz > 0) {
+        details.insert(QStringLiteral("chip_hz"), clock.chip.lowestHz);
+    }
+    result.details.insert(QStringLiteral("isp_clock"), details);
 }
 
 OperationResult Session::SignatureResult()
@@ -1090,6 +1208,10 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
     const ConfigOutcome outcome = memory.write(value);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
     configurationWritten_.append(MemoryName(update.memory) + QLatin1Char('=') + ByteText(outcome.written));
+    // The clock source (CKSEL, CKOPT) takes effect once the chip leaves programming mode.
+    if (autoIspClock_ && (update.memory == Memory::LowFuse || update.memory == Memory::HighFuse)) {
+        TakeIspClockFromFuses(true, result);
+    }
     Judge(result, plan_.verify ? CliText::tr("%1 written and verified").arg(ByteText(outcome.written))
                                : CliText::tr("%1 written").arg(ByteText(outcome.written)));
     for (const ConfigOutcome& verify : configOutcomes_) {

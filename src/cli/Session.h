@@ -130,6 +130,11 @@ private:
 
     OperationResult Prepare(const Update& update, Input& input);
     OperationResult ConnectResult();
+    // -B auto: the ISP clock from the chip's clock fuses, said once; `reenter` after a fuse
+    // write, whose clock the chip takes once it leaves programming mode.
+    void TakeIspClockFromFuses(bool reenter, OperationResult& result);
+    // The line that says it, after the result of the step that chose it.
+    void SayIspClock();
     OperationResult SignatureResult();
     // Why the lock stops a step: the chip's lock (when read) up to the erase, then the lock
     // byte the run's own lock writes leave; empty when nothing does.
@@ -151,6 +156,10 @@ private:
     PhaseProgress progress_;
     ProgrammerLink link_;
     std::unique_ptr<Programmer> programmer_;
+    // The ISP clock follows the chip's clock fuses: no -B, no sck since.
+    bool autoIspClock_ = false;
+    QString ispClockLine_;
+    int ispClockVerbosity_ = 0;
     const ProgrammerEntry* entry_ = nullptr;
     // The operations of the update running now, on its images.
     MemoryOperations* operations_ = nullptr;

@@ -215,6 +215,8 @@ int Answer(std::span<std::uint8_t> data, std::span<const std::uint8_t> answer)
 int EmulatedUsbasp::Connect(const ControlSetup& /*setup*/, std::span<std::uint8_t> /*data*/)
 {
     connected_ = true;
+    // The firmware sets its SPI clock as it connects: a setting made later waits for the next.
+    connectedSckCode_ = sckCode_;
     // Every connection starts with addresses taken from each block, as older hosts send them.
     longAddressMode_ = false;
     return 0;
@@ -436,6 +438,14 @@ InstructionAnswer EmulatedUsbasp::Execute(const Instruction& instruction)
     return answer;
 }
 
+bool EmulatedUsbasp::ChipFollowsSck() const
+{
+    const auto setting = std::find_if(usbasp::kSckSettings.begin(), usbasp::kSckSettings.end(),
+                                      [&](const usbasp::SckSetting& known) { return known.code == connectedSckCode_; });
+    // Code 0 leaves the choice to the firmware, which tries its settings from 375 kHz down.
+    return setting == usbasp::kSckSettings.end() || FollowsSck(chip_, setting->hz, chip_.pinsClockHz);
+}
+
 // Whether the chip takes the instruction: only with the target in reset, and while reset is
 // held the chip listens for programming enable only, which puts it in programming mode.
 bool EmulatedUsbasp::Listens(const Instruction& instruction)
@@ -446,7 +456,7 @@ bool EmulatedUsbasp::Listens(const Instruction& instruction)
     }
     if (!programmingMode_) {
         const bool enable = instruction[0] == kWrite && instruction[1] == kProgrammingEnable;
-        if (!enable || geometry_.flashSize == 0 || chip_.refusesProgramming) {
+        if (!enable || geometry_.flashSize == 0 || chip_.refusesProgramming || !ChipFollowsSck()) {
             return false;
         }
         programmingMode_ = true;

@@ -98,6 +98,8 @@ private:
     // The chip's side of serial programming.
     isp::InstructionAnswer Execute(const isp::Instruction& instruction);
     bool Listens(const isp::Instruction& instruction);
+    // Whether the chip follows the SCK of the last CONNECT, by its fuses.
+    bool ChipFollowsSck() const;
     // A handler per instruction, as Execute dispatches them; a read leaves its byte in `data`.
     void ChipWrite(const isp::Instruction& instruction, std::uint8_t& data);
     void ChipReadSignature(const isp::Instruction& instruction, std::uint8_t& data);
@@ -127,6 +129,7 @@ private:
     std::optional<std::string> serial_;
     bool connected_ = false;
     std::uint8_t sckCode_ = 0;
+    std::uint8_t connectedSckCode_ = 0;  // the setting the last CONNECT made
     bool longAddressMode_ = false;
     std::uint32_t address_ = 0;
     std::uint16_t pageSize_ = 0;
