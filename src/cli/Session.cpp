@@ -878,6 +878,9 @@ bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programme
     backend.ChooseProgrammer(plan.place);
     if (plan.ispClockHz) {
         programmer.ExpectIspClock(*plan.ispClockHz);
+    } else if (plan.ispClockAuto) {
+        // The setting -B auto raises it to is said in its own line, once.
+        programmer.ExpectIspClock(IspClockHz(ClocksOf(FamilyOf(plan.model)).ispIndex));
     }
     programmer.Connect(false);
     if (programmer.Link().State() != LinkState::Connected) {
@@ -956,6 +959,7 @@ void Session::SayIspClock()
 {
     if (!ispClockLine_.isEmpty()) {
         output_.IspClock(std::exchange(ispClockLine_, {}), ispClockVerbosity_);
+        output_.IspClock(std::exchange(ispClockHow_, {}), 1);
     }
 }
 
@@ -973,11 +977,10 @@ void Session::TakeIspClockFromFuses(bool reenter, OperationResult& result)
         // The operations say that the chip does not answer, as without auto.
         return;
     }
-    output_.Note(CliText::tr("ISP clock by the fuses: lfuse %1, hfuse %2, read at %3; SCK at most a quarter of the "
-                             "chip's clock (a sixth from 12MHz) gives %4")
-                     .arg(FuseText(clock.lowFuse), FuseText(clock.highFuse), ShownFrequency(clock.safeHz),
-                          clock.triedHz > 0 ? ShownFrequency(clock.triedHz) : QStringLiteral("-")),
-                 1);
+    ispClockHow_ = CliText::tr("ISP clock by the fuses: lfuse %1, hfuse %2, read at %3; SCK at most a quarter of the "
+                               "chip's clock (a sixth from 12MHz) gives %4")
+                       .arg(FuseText(clock.lowFuse), FuseText(clock.highFuse), ShownFrequency(clock.safeHz),
+                            clock.triedHz > 0 ? ShownFrequency(clock.triedHz) : QStringLiteral("-"));
     QString& line = ispClockLine_;
     int& verbosity = ispClockVerbosity_;
     verbosity = 0;

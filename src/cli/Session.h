@@ -159,6 +159,7 @@ private:
     // The ISP clock follows the chip's clock fuses: no -B, no sck since.
     bool autoIspClock_ = false;
     QString ispClockLine_;
+    QString ispClockHow_;  // how it was decided, at -v
     int ispClockVerbosity_ = 0;
     const ProgrammerEntry* entry_ = nullptr;
     // The operations of the update running now, on its images.
