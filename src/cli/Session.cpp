@@ -963,16 +963,33 @@ void Session::SayIspClock()
     }
 }
 
-void Session::TakeIspClockFromFuses(bool reenter, OperationResult& result)
+std::optional<double> Session::SuppliedClock() const
 {
     // The Liron programmer clocks the chip itself: an external clock by the fuses is its own.
-    std::optional<double> supplied;
-    if (programmer_->Abilities().targetClock) {
-        supplied = plan_.targetClockHz.value_or(TargetClockHz(ClocksOf(FamilyOf(plan_.model)).targetIndex));
+    if (!programmer_->Abilities().targetClock) {
+        return std::nullopt;
     }
+    return plan_.targetClockHz.value_or(TargetClockHz(ClocksOf(FamilyOf(plan_.model)).targetIndex));
+}
+
+void Session::SlowIspClockForFuseWrite(Memory memory, std::uint8_t value)
+{
+    const bool low = memory == Memory::LowFuse;
+    const double hz = IspClockAcrossFuseWrite(*programmer_, plan_.model, ispClockHz_, low ? value : clockFuses_[0],
+                                              low ? clockFuses_[1] : value, SuppliedClock());
+    if (hz < ispClockHz_) {
+        ispClockHz_ = programmer_->SetIspClock(hz);
+    }
+}
+
+void Session::TakeIspClockFromFuses(bool reenter, OperationResult& result)
+{
     const AutoIspClock clock = ChooseIspClockByFuses(
         *programmer_, plan_.model,
-        {.chipClockHz = plan_.chipClockHz, .suppliedHz = supplied, .reenter = reenter, .keepProgramming = true});
+        {.chipClockHz = plan_.chipClockHz, .suppliedHz = SuppliedClock(), .reenter = reenter, .keepProgramming = true});
+    ispClockHz_ = clock.hz;
+    clockFuses_[0] = clock.lowFuse.value_or(0xFF);
+    clockFuses_[1] = clock.highFuse.value_or(0xFF);
     if (clock.status == AutoIspClock::Status::NoAnswer) {
         // The operations say that the chip does not answer, as without auto.
         return;
@@ -1208,11 +1225,15 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
         return;
     }
     configVerify_ = [verify = memory.verify, value] { return verify(value); };
+    const bool clockFuse = update.memory == Memory::LowFuse || update.memory == Memory::HighFuse;
+    if (autoIspClock_ && clockFuse) {
+        SlowIspClockForFuseWrite(update.memory, written);
+    }
     const ConfigOutcome outcome = memory.write(value);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
     configurationWritten_.append(MemoryName(update.memory) + QLatin1Char('=') + ByteText(outcome.written));
     // The clock source (CKSEL, CKOPT) takes effect once the chip leaves programming mode.
-    if (autoIspClock_ && (update.memory == Memory::LowFuse || update.memory == Memory::HighFuse)) {
+    if (autoIspClock_ && clockFuse) {
         TakeIspClockFromFuses(true, result);
     }
     Judge(result, plan_.verify ? CliText::tr("%1 written and verified").arg(ByteText(outcome.written))

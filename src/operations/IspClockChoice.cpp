@@ -3,6 +3,8 @@
 #include "chips/ChipSelection.h"
 #include "programmers/Programmer.h"
 
+#include <algorithm>
+
 namespace liron {
 
 bool HasAutoIspClock(const Programmer& programmer) { return programmer.IspClockSettings().size() > 1; }
@@ -13,6 +15,16 @@ std::optional<double> IspClockWithin(const Programmer& programmer, const ChipFre
         return std::nullopt;
     }
     return programmer.IspClockFor(FastestIspClockFor(chip.lowestHz));
+}
+
+double IspClockAcrossFuseWrite(const Programmer& programmer, ChipModel model, double currentHz, std::uint8_t lowFuse,
+                               std::uint8_t highFuse, std::optional<double> suppliedHz)
+{
+    const std::optional<double> within =
+        IspClockWithin(programmer, ChipFrequencyOf(model, lowFuse, highFuse, suppliedHz));
+    const double safe = programmer.IspClockFor(IspClockHz(ClocksOf(FamilyOf(model)).ispIndex))
+                            .value_or(programmer.IspClockSettings().back());
+    return std::min(currentHz, within.value_or(safe));
 }
 
 namespace {

@@ -19,6 +19,12 @@ bool HasAutoIspClock(const Programmer& programmer);
 // slowest setting is too fast.
 std::optional<double> IspClockWithin(const Programmer& programmer, const ChipFrequency& chip);
 
+// The ISP clock for a write of the clock fuses: the chip runs on its old clock until it leaves
+// programming mode and on the new one after, so the slower of `currentHz` and the setting the
+// new fuses allow (the safe clock where they say nothing sure).
+double IspClockAcrossFuseWrite(const Programmer& programmer, ChipModel model, double currentHz, std::uint8_t lowFuse,
+                               std::uint8_t highFuse, std::optional<double> suppliedHz);
+
 struct AutoIspClockOptions {
     std::optional<double> chipClockHz;  // the user's word for the chip's clock, over its fuses
     std::optional<double> suppliedHz;   // the clock the programmer gives the chip, if it gives one
