@@ -104,7 +104,8 @@ TEST(IspClockChoice, TheClockFusesGiveEachProgrammersFastestSettingWithinTheRule
             Bench bench(kind, c.model, chip);
             const bool usbasp = kind == "usbasp";
             // As a run tells it: the Liron programmer gives the chip its 1 MHz.
-            const AutoIspClockOptions options{.suppliedHz = usbasp ? std::nullopt : std::optional(1e6)};
+            AutoIspClockOptions options;
+            options.suppliedHz = usbasp ? std::nullopt : std::optional(1e6);
             const AutoIspClock clock = ChooseIspClockByFuses(*bench.programmer, c.model, options);
             EXPECT_EQ(clock.status, usbasp ? c.usbaspStatus : c.lironStatus);
             EXPECT_EQ(clock.hz, usbasp ? c.usbaspHz : c.lironHz);
@@ -134,8 +135,9 @@ TEST(IspClockChoice, AChipThatCannotFollowTheRaisedClockGetsTheSafeClockBack)
         chip.fuseLow = 0xFF;
         chip.pinsClockHz = 1.5e6;
         Bench bench(kind, ChipModel::Atmega16, chip);
-        const AutoIspClock clock =
-            ChooseIspClockByFuses(*bench.programmer, ChipModel::Atmega16, {.keepProgramming = true});
+        AutoIspClockOptions options;
+        options.keepProgramming = true;
+        const AutoIspClock clock = ChooseIspClockByFuses(*bench.programmer, ChipModel::Atmega16, options);
         EXPECT_EQ(clock.status, Status::FellBack);
         EXPECT_EQ(clock.triedHz, kind == "usbasp" ? 750e3 : 500e3);
         EXPECT_EQ(clock.hz, kind == "usbasp" ? 93.75e3 : 125e3);
@@ -151,7 +153,9 @@ TEST(IspClockChoice, TheChipClockGivenCountsOverTheFuses)
     chip.fuseLow = 0xE0;  // an external clock, which a USBasp cannot know
     chip.pinsClockHz = 16e6;
     Bench bench("usbasp", ChipModel::Atmega128, chip);
-    const AutoIspClock clock = ChooseIspClockByFuses(*bench.programmer, ChipModel::Atmega128, {.chipClockHz = 16e6});
+    AutoIspClockOptions options;
+    options.chipClockHz = 16e6;
+    const AutoIspClock clock = ChooseIspClockByFuses(*bench.programmer, ChipModel::Atmega128, options);
     EXPECT_EQ(clock.status, Status::Changed);
     EXPECT_EQ(clock.chip.basis, ClockBasis::GivenByUser);
     EXPECT_EQ(clock.hz, 1.5e6);
