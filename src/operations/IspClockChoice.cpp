@@ -62,6 +62,11 @@ AutoIspClock ChooseIspClockByFuses(Programmer& programmer, ChipModel model, cons
         }
         return result;
     };
+    // The catalogue cannot time a chip it has no clock rules for (the 1882 series): nothing is sent.
+    if (Chip(model).clockSources.empty()) {
+        result.status = AutoIspClock::Status::Unknown;
+        return finish();
+    }
     if (!programmer.EnableProgramming()) {
         return finish();
     }
@@ -69,7 +74,7 @@ AutoIspClock ChooseIspClockByFuses(Programmer& programmer, ChipModel model, cons
     if (options.chipClockHz) {
         result.chip = {.basis = ClockBasis::GivenByUser, .kind = std::nullopt, .lowestHz = *options.chipClockHz,
                        .exact = true};
-    } else if (!Chip(model).clockSources.empty()) {
+    } else {
         result.lowFuse = programmer.ReadFuse(FuseByte::Low);
         if (HasFuseByte(model, FuseByte::High)) {
             result.highFuse = programmer.ReadFuse(FuseByte::High);
