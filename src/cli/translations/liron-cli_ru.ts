@@ -1608,7 +1608,7 @@ Examples:
     </message>
     <message>
         <source>ISP clock by the fuses: lfuse %1, hfuse %2, read at %3; SCK at most a quarter of the chip&apos;s clock (a sixth from 12MHz) gives %4</source>
-        <translation>частота ISP по конфигурации: lfuse %1, hfuse %2, прочитаны на %3; SCK не больше четверти частоты микросхемы (шестой части от 12MHz) дает %4</translation>
+        <translation>частота ISP по конфигурации: lfuse %1, hfuse %2, прочитаны на %3; SCK не больше четверти частоты микросхемы (шестой части от 12 МГц) дает %4</translation>
     </message>
     <message>
         <source>ISP clock %1: the chip did not answer at %2; back to the safe clock</source>
