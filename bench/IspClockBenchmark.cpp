@@ -219,6 +219,7 @@ BENCHMARK(IspClockWriteVerify)
     ->Args({0, 131072, 1, 2})
     // Factory chips at 1 MHz: auto, and 375 kHz, which they do not answer.
     ->Args({1, 4096, 0, 0})
+    ->Args({1, 4096, 0, 1})
     ->Args({1, 4096, 1, 0})
     ->Args({1, 4096, 1, 1})
     ->Args({1, 4096, 1, 2})
