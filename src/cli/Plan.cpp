@@ -495,6 +495,7 @@ QString PlanIspClock(const CommandLine& line, Plan& plan)
             return CliText::tr("--chip-clock %1: not a frequency (as 8MHz or 3.6864MHz)").arg(line.chipClock);
         }
     }
+    // No -B is -B auto here, where a run once kept the family's start-up clock throughout.
     if (line.ispClock.isEmpty() || line.ispClock.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
         plan.ispClockAuto = true;
         return {};

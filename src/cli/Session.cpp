@@ -1021,6 +1021,7 @@ void Session::TakeIspClockFromFuses(bool reenter, OperationResult& result)
     if (clock.chip.lowestHz > 0) {
         details.insert(QStringLiteral("chip_hz"), clock.chip.lowestHz);
     }
+    details.insert(QStringLiteral("text"), line);
     result.details.insert(QStringLiteral("isp_clock"), details);
 }
 

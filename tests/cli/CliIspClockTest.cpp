@@ -51,6 +51,8 @@ TEST_F(CliIspClock, AFactoryChipOnAUsbaspIsProgrammedWithoutBAndTheFusesRaiseThe
     EXPECT_EQ(clock.value(QStringLiteral("hz")).toDouble(), 1500000.0) << next.out.toStdString();
     EXPECT_EQ(clock.value(QStringLiteral("chip_hz")).toDouble(), 8000000.0);
     EXPECT_EQ(clock.value(QStringLiteral("status")).toString(), QStringLiteral("changed"));
+    EXPECT_EQ(clock.value(QStringLiteral("text")).toString(),
+              QStringLiteral("ISP clock 1.5MHz: by its fuses, the chip runs at 8MHz (RC)"));
 }
 
 // A run that moves the chip from 8 MHz to 1 MHz goes on at the slower chip's clock: the Liron
