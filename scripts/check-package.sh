@@ -76,6 +76,7 @@ mkdir -p "$work/files/firmware" && touch "$work/files/firmware.hex" "$work/files
 cases='liron-cli -p m1|m16 m128
 liron-cli -p 1882|1882ve53u 1882vm1t
 liron-cli -B 6|62.5kHz
+liron-cli -B a|auto
 liron-cli --target-clock 3|32kHz
 liron-cli -U ef|efuse:
 liron-cli -U userarray:|w: r: v:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chips/ChipClock.h"
 #include "link/Programming.h"
 
 #include <algorithm>
@@ -74,6 +75,9 @@ struct ChipInfo {
     // The RC oscillator's calibration bytes a serial read gives (1, 2, 4 and 8 MHz on the AVR
     // parts); none where the data sheet at hand gives no calibration read.
     int calibrationBytes = 0;
+    // What the clock fuses select, row by row (ChipClock.h); none where the catalogue cannot
+    // say what the chip's fuses mean for its clock.
+    std::span<const ClockSourceRule> clockSources = {};
 
     constexpr int PageSize() const { return pageSize; }
 };
@@ -90,23 +94,25 @@ inline constexpr std::array<ChipInfo, kChipModelCount> kChips = {{
      .blankValue = 0x00, .pageSize = 64, .pageCount = 128, .skipBlankPages = true,
      .partId = "1887ve4u", .signature = std::nullopt, .fuseBytes = kLowAndHighFuses,
      .bootList = BootList::Short, .offersSignatureRead = true,
-     .laterBatchSignature = kAtmega8535Signature},
+     .laterBatchSignature = kAtmega8535Signature, .clockSources = kAvrClockSources},
     {.listText = "Atmega16", .label = "ATmega16", .family = Family::Avr, .flashSize = 0x4000, .eepromSize = 512,
      .blankValue = 0xFF, .pageSize = 128, .pageCount = 128, .skipBlankPages = true, .partId = "m16",
      .signature = Signature{0x1E, 0x94, 0x03}, .fuseBytes = kLowAndHighFuses, .bootList = BootList::Short,
-     .highFuseBoxes = HighFuseBoxes::DebugInterface, .calibrationBytes = 4},
+     .highFuseBoxes = HighFuseBoxes::DebugInterface, .calibrationBytes = 4,
+     .clockSources = kAvrClockSources},
     {.listText = "Atmega8535", .label = "ATmega8535", .family = Family::Avr, .flashSize = 0x2000, .eepromSize = 512,
      .blankValue = 0xFF, .pageSize = 64, .pageCount = 128, .skipBlankPages = true,
      .partId = "m8535", .signature = kAtmega8535Signature, .fuseBytes = kLowAndHighFuses,
-     .bootList = BootList::Short, .calibrationBytes = 4},
+     .bootList = BootList::Short, .calibrationBytes = 4, .clockSources = kAvrClockSources},
     {.listText = "Atmega128", .label = "ATmega128", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
      .blankValue = 0xFF, .pageSize = 256, .pageCount = 512, .skipBlankPages = true, .partId = "m128",
      .signature = Signature{0x1E, 0x97, 0x02}, .fuseBytes = kLowHighAndExtendedFuses,
-     .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface, .calibrationBytes = 4},
+     .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface, .calibrationBytes = 4,
+     .clockSources = kAvrClockSources},
     {.listText = "1887ВЕ7Т", .label = "1887ВЕ7Т", .family = Family::Avr, .flashSize = 0x20000, .eepromSize = 4096,
      .blankValue = 0x00, .pageSize = 256, .pageCount = 512, .bootSplitByHighFuse = true, .skipBlankPages = true,
      .partId = "1887ve7t", .signature = std::nullopt, .fuseBytes = kLowHighAndExtendedFuses,
-     .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface},
+     .bootList = BootList::Long, .highFuseBoxes = HighFuseBoxes::DebugInterface, .clockSources = kAvrClockSources},
     {.listText = "1882ВЕ53У", .label = "1882ВЕ53У", .family = Family::Series1882, .flashSize = 0x3000,
      .eepromSize = 2048, .blankValue = 0xFF, .pageSize = 64, .pageCount = 192, .skipBlankPages = false,
      .partId = "1882ve53u", .signature = std::nullopt, .fuseBytes = kSingleConfigurationByte,

@@ -199,12 +199,25 @@ QString TakeTargetClock(const LongArgument& argument, CommandLine& line)
     return {};
 }
 
+QString TakeChipClock(const LongArgument& argument, CommandLine& line)
+{
+    if (argument.hasValue) {
+        line.chipClock = argument.value;
+    } else if (argument.index + 1 < argument.arguments.size()) {
+        line.chipClock = argument.arguments[++argument.index];
+    }
+    if (line.chipClock.isEmpty()) {
+        return CliText::tr("--chip-clock needs a value");
+    }
+    return {};
+}
+
 struct LongOption {
     const char* name;
     QString (*take)(const LongArgument& argument, CommandLine& line);
 };
 
-constexpr std::array<LongOption, 12> kLongOptions = {{
+constexpr std::array<LongOption, 13> kLongOptions = {{
     {"--help", &TakeLongFlag<&CommandLine::help>},
     {"--version", &TakeLongFlag<&CommandLine::version>},
     {"--list", &TakeLongFlag<&CommandLine::list>},
@@ -216,6 +229,7 @@ constexpr std::array<LongOption, 12> kLongOptions = {{
     {"--record", &TakeLongValue<&CommandLine::record>},
     {"--loop", &TakeLoop},
     {"--target-clock", &TakeTargetClock},
+    {"--chip-clock", &TakeChipClock},
 }};
 
 QString TakeLong(const QString& argument, const QStringList& arguments, qsizetype& index, CommandLine& line)
@@ -395,7 +409,8 @@ QString UsageText()
             "  -V                   no verify after writes\n"
             "  -n                   go through everything but write nothing to the chip\n"
             "  -F                   go on despite a signature mismatch\n"
-            "  -B CLOCK             the ISP clock (AVR): %6; or avrdude's bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken\n"
+            "  -B CLOCK             the ISP clock (AVR): auto (the default: the fastest the chip's clock fuses allow, SCK at most a quarter of its clock), %6; or avrdude's bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken\n"
+            "  --chip-clock FREQ    the chip's own clock (its crystal) for -B auto, over what its fuses say\n"
             "  --target-clock CLOCK\n"
             "                       the target clock (AVR): %7; also -x target_clock=CLOCK\n"
             "  -l FILE              write the lines of the run to FILE as well\n"

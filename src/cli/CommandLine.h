@@ -33,6 +33,7 @@ struct CommandLine {
     int verbose = 0;           // -v, -vv
     QString ispClock;          // -B
     QString targetClock;       // --target-clock
+    QString chipClock;         // --chip-clock: the chip's own clock, as the user knows it
     QString programmer;        // -c: a name of the list of programmers; empty when not given
     bool emulate = false;      // --emulate[=FILE], or -c dryrun
     QString emulateFile;

@@ -302,6 +302,9 @@ void Output::Result(const OperationResult& result)
         if (result.skipped) {
             event.insert(QLatin1String("skipped"), true);
         }
+        for (auto detail = result.details.begin(); detail != result.details.end(); ++detail) {
+            event.insert(detail.key(), detail.value());
+        }
         if (result.mismatch) {
             event.insert(QLatin1String("mismatch"), QJsonObject{{QLatin1String("address"), qint64{result.mismatch->address}},
                                                                 {QLatin1String("chip"), result.mismatch->chip},
@@ -387,6 +390,15 @@ void Output::Chip(const QString& line, bool ok, QJsonObject details)
         return;
     }
     PrintLine(line, !ok);
+}
+
+void Output::IspClock(const QString& line, int verbosity)
+{
+    if (!settings_.json) {
+        Note(line, verbosity);
+    } else if (verbosity <= settings_.verbose) {
+        KeepLine(QStringLiteral("liron-cli: ") + line);
+    }
 }
 
 void Output::Batch(const QString& line, QJsonObject details)

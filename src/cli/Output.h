@@ -40,6 +40,7 @@ struct OperationResult {
     std::optional<Mismatch> mismatch;
     std::vector<std::uint8_t> values;  // bytes read from a fuse, the lock byte or the signature
     bool skipped = false;  // -n: checked, not written
+    QJsonObject details;   // more of the result for --json (the ISP clock a connect chose)
 
     // A step -n skips: it moves no byte, whatever its memory's size.
     void Skip(QString why)
@@ -93,6 +94,9 @@ public:
     // A production line: one chip's result ("#17 OK 0x000003F9 2.3 s"), shown at every
     // verbosity; with --json a "chip" event with the details.
     void Chip(const QString& line, bool ok, QJsonObject details);
+    // The ISP clock a run took from the chip's fuses: a note at `verbosity`; with --json the
+    // result of the step that chose it carries it instead (OperationResult::details).
+    void IspClock(const QString& line, int verbosity);
     // The end of a batch: its counts and exit status, after every chip's line; with --json a
     // "batch" event.
     void Batch(const QString& line, QJsonObject details);

@@ -489,8 +489,19 @@ namespace {
 // -B: the frequency it asks for; the programmer picks its setting at connect.
 QString PlanIspClock(const CommandLine& line, Plan& plan)
 {
-    if (line.ispClock.isEmpty()) {
+    if (!line.chipClock.isEmpty()) {
+        plan.chipClockHz = AskedFrequency(line.chipClock, false);
+        if (!plan.chipClockHz || *plan.chipClockHz <= 0) {
+            return CliText::tr("--chip-clock %1: not a frequency (as 8MHz or 3.6864MHz)").arg(line.chipClock);
+        }
+    }
+    // No -B is -B auto here, where a run once kept the family's start-up clock throughout.
+    if (line.ispClock.isEmpty() || line.ispClock.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
+        plan.ispClockAuto = true;
         return {};
+    }
+    if (plan.chipClockHz) {
+        return CliText::tr("--chip-clock: only without -B, or with -B auto");
     }
     plan.ispClockGiven = line.ispClock;
     plan.ispClockHz = AskedFrequency(line.ispClock, true);

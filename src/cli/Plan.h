@@ -57,6 +57,9 @@ struct Plan {
     QString ispClockGiven;               // -B as given, for messages
     std::optional<double> ispClockHz;    // the frequency -B asks for; the programmer picks its setting
     std::optional<double> targetClockHz;
+    // No -B, or -B auto: the ISP clock comes from the chip's clock fuses once it answers.
+    bool ispClockAuto = false;
+    std::optional<double> chipClockHz;  // --chip-clock: the chip's clock, over its fuses
     bool erase = false;
     bool autoErase = true;
     bool verify = true;

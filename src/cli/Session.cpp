@@ -10,6 +10,7 @@
 #include "config/LockOperations.h"
 #include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
+#include "operations/IspClockChoice.h"
 #include "operations/SignatureCheck.h"
 #include "programmers/ProgrammerList.h"
 
@@ -112,6 +113,64 @@ QString ConfigOutcomeText(ConfigOutcome::Status status)
         break;
     }
     return {};
+}
+
+QString FuseText(const std::optional<std::uint8_t>& value) { return value ? ByteText(*value) : QStringLiteral("-"); }
+
+// The line -B auto says: the ISP clock set at `hz` and why the chip takes it.
+QString IspClockLine(double hz, const ChipFrequency& chip)
+{
+    const QString isp = ShownFrequency(hz);
+    const QString chipHz = ShownFrequency(chip.lowestHz);
+    switch (chip.basis) {
+    case ClockBasis::GivenByUser:
+        return CliText::tr("ISP clock %1: the chip runs at %2 (--chip-clock)").arg(isp, chipHz);
+    case ClockBasis::SuppliedClock:
+        return CliText::tr("ISP clock %1: by its fuses, the chip runs at the programmer's %2").arg(isp, chipHz);
+    case ClockBasis::Fuses:
+        if (chip.kind == ClockKind::CalibratedRc) {
+            return CliText::tr("ISP clock %1: by its fuses, the chip runs at %2 (RC)").arg(isp, chipHz);
+        }
+        if (chip.exact) {
+            return CliText::tr("ISP clock %1: by its fuses, the chip runs at %2 (watch crystal)").arg(isp, chipHz);
+        }
+        return CliText::tr("ISP clock %1: by its fuses, the chip runs at %2 or more").arg(isp, chipHz);
+    case ClockBasis::Unknown:
+        break;
+    }
+    return CliText::tr("ISP clock %1: the fuses do not say the chip's clock; the safe clock stays").arg(isp);
+}
+
+QString ClockBasisName(ClockBasis basis)
+{
+    switch (basis) {
+    case ClockBasis::Fuses:
+        return QStringLiteral("fuses");
+    case ClockBasis::SuppliedClock:
+        return QStringLiteral("target-clock");
+    case ClockBasis::GivenByUser:
+        return QStringLiteral("chip-clock");
+    case ClockBasis::Unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString AutoStatusName(AutoIspClock::Status status)
+{
+    switch (status) {
+    case AutoIspClock::Status::NoAnswer:
+        return QStringLiteral("no-answer");
+    case AutoIspClock::Status::Unknown:
+        return QStringLiteral("unknown");
+    case AutoIspClock::Status::Kept:
+        return QStringLiteral("kept");
+    case AutoIspClock::Status::Changed:
+        return QStringLiteral("changed");
+    case AutoIspClock::Status::FellBack:
+        break;
+    }
+    return QStringLiteral("fell-back");
 }
 
 // The value exchanges of the byte a byte update names, the lock or one fuse byte, chosen once.
@@ -244,6 +303,7 @@ bool Session::Report(const OperationResult& result)
 {
     results_.push_back(result);
     output_.Result(result);
+    SayIspClock();
     if (!result.ok) {
         failed_ = result;
     }
@@ -730,6 +790,8 @@ QString Session::SetIspClock(double hz, const QString& given)
     if (!programmer_->IspClockFor(hz)) {
         return CliText::tr("slower than the slowest ISP clock of the programmer");
     }
+    // The user's clock holds from here on: no fuse write raises it again.
+    autoIspClock_ = false;
     const double chosen = programmer_->SetIspClock(hz);
     if (chosen > 0 && chosen != hz) {
         output_.Note(CliText::tr("sck %1: ISP clock %2").arg(given, ShownFrequency(chosen)), 1);
@@ -834,6 +896,9 @@ bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programme
     backend.ChooseProgrammer(plan.place);
     if (plan.ispClockHz) {
         programmer.ExpectIspClock(*plan.ispClockHz);
+    } else if (plan.ispClockAuto) {
+        // The setting -B auto raises it to is said in its own line, once.
+        programmer.ExpectIspClock(IspClockHz(ClocksOf(FamilyOf(plan.model)).ispIndex));
     }
     programmer.Connect(false);
     if (programmer.Link().State() != LinkState::Connected) {
@@ -892,6 +957,10 @@ OperationResult Session::ConnectResult()
                                   static_cast<int>(failed));
         return result;
     }
+    autoIspClock_ = plan_.ispClockAuto && HasAutoIspClock(*programmer_);
+    if (autoIspClock_) {
+        TakeIspClockFromFuses(false, result);
+    }
     std::optional<UsbPlace> place = plan_.place;
     if (!place) {
         const std::vector<UsbPlace> places = backend_.ListDevices(link_.Target().match);
@@ -902,6 +971,76 @@ OperationResult Session::ConnectResult()
     port_ = place ? ProgrammerPortText(*entry_, *place) : PortText(place);
     result.text = CliText::tr("%1 at %2").arg(ChipLabel(plan_.model), port_);
     return result;
+}
+
+void Session::SayIspClock()
+{
+    if (!ispClockLine_.isEmpty()) {
+        output_.IspClock(std::exchange(ispClockLine_, {}), ispClockVerbosity_);
+        output_.IspClock(std::exchange(ispClockHow_, {}), 1);
+    }
+}
+
+std::optional<double> Session::SuppliedClock() const
+{
+    // The Liron programmer clocks the chip itself: an external clock by the fuses is its own.
+    if (!programmer_->Abilities().targetClock) {
+        return std::nullopt;
+    }
+    return plan_.targetClockHz.value_or(TargetClockHz(ClocksOf(FamilyOf(plan_.model)).targetIndex));
+}
+
+void Session::SlowIspClockForFuseWrite(Memory memory, std::uint8_t value)
+{
+    const bool low = memory == Memory::LowFuse;
+    const double hz = IspClockAcrossFuseWrite(*programmer_, plan_.model, ispClockHz_, low ? value : clockFuses_[0],
+                                              low ? clockFuses_[1] : value, SuppliedClock());
+    if (hz < ispClockHz_) {
+        ispClockHz_ = programmer_->SetIspClock(hz);
+    }
+}
+
+void Session::TakeIspClockFromFuses(bool reenter, OperationResult& result)
+{
+    const AutoIspClock clock = ChooseIspClockByFuses(
+        *programmer_, plan_.model,
+        {.chipClockHz = plan_.chipClockHz, .suppliedHz = SuppliedClock(), .reenter = reenter, .keepProgramming = true});
+    ispClockHz_ = clock.hz;
+    clockFuses_[0] = clock.lowFuse.value_or(0xFF);
+    clockFuses_[1] = clock.highFuse.value_or(0xFF);
+    if (clock.status == AutoIspClock::Status::NoAnswer) {
+        // The operations say that the chip does not answer, as without auto.
+        return;
+    }
+    ispClockHow_ = CliText::tr("ISP clock by the fuses: lfuse %1, hfuse %2, read at %3; SCK at most a quarter of the "
+                               "chip's clock (a sixth from 12MHz) gives %4")
+                       .arg(FuseText(clock.lowFuse), FuseText(clock.highFuse), ShownFrequency(clock.safeHz),
+                            clock.triedHz > 0 ? ShownFrequency(clock.triedHz) : QStringLiteral("-"));
+    QString& line = ispClockLine_;
+    int& verbosity = ispClockVerbosity_;
+    verbosity = 0;
+    switch (clock.status) {
+    case AutoIspClock::Status::FellBack:
+        line = CliText::tr("ISP clock %1: the chip did not answer at %2; back to the safe clock")
+                   .arg(ShownFrequency(clock.hz), ShownFrequency(clock.triedHz));
+        break;
+    case AutoIspClock::Status::Kept:
+        // Nothing changed from a run at the safe clock: said at -v.
+        verbosity = 1;
+        [[fallthrough]];
+    default:
+        line = IspClockLine(clock.hz, clock.chip);
+        break;
+    }
+    QJsonObject details{{QStringLiteral("hz"), clock.hz},
+                        {QStringLiteral("safe_hz"), clock.safeHz},
+                        {QStringLiteral("status"), AutoStatusName(clock.status)},
+                        {QStringLiteral("basis"), ClockBasisName(clock.chip.basis)}};
+    if (clock.chip.lowestHz > 0) {
+        details.insert(QStringLiteral("chip_hz"), clock.chip.lowestHz);
+    }
+    details.insert(QStringLiteral("text"), line);
+    result.details.insert(QStringLiteral("isp_clock"), details);
 }
 
 OperationResult Session::SignatureResult()
@@ -1105,9 +1244,17 @@ void Session::RunByteUpdate(const Update& update, const Input& input, OperationR
         return;
     }
     configVerify_ = [verify = memory.verify, value] { return verify(value); };
+    const bool clockFuse = update.memory == Memory::LowFuse || update.memory == Memory::HighFuse;
+    if (autoIspClock_ && clockFuse) {
+        SlowIspClockForFuseWrite(update.memory, written);
+    }
     const ConfigOutcome outcome = memory.write(value);
     configOutcomes_.insert(configOutcomes_.begin(), outcome);
     configurationWritten_.append(MemoryName(update.memory) + QLatin1Char('=') + ByteText(outcome.written));
+    // The clock source (CKSEL, CKOPT) takes effect once the chip leaves programming mode.
+    if (autoIspClock_ && clockFuse) {
+        TakeIspClockFromFuses(true, result);
+    }
     Judge(result, VerifyAfterWrite() ? CliText::tr("%1 written and verified").arg(ByteText(outcome.written))
                                : CliText::tr("%1 written").arg(ByteText(outcome.written)));
     for (const ConfigOutcome& verify : configOutcomes_) {

@@ -133,6 +133,15 @@ private:
 
     OperationResult Prepare(const Update& update, Input& input);
     OperationResult ConnectResult();
+    // -B auto: the ISP clock from the chip's clock fuses, said once; `reenter` after a fuse
+    // write, whose clock the chip takes once it leaves programming mode.
+    void TakeIspClockFromFuses(bool reenter, OperationResult& result);
+    // The line that says it, after the result of the step that chose it.
+    void SayIspClock();
+    // The clock the chip takes across a write of a clock fuse byte, set before it.
+    void SlowIspClockForFuseWrite(Memory memory, std::uint8_t value);
+    // The clock the programmer gives the chip, where it gives one.
+    std::optional<double> SuppliedClock() const;
     OperationResult SignatureResult();
     // Why the lock stops a step: the chip's lock (when read) up to the erase, then the lock
     // byte the run's own lock writes leave; empty when nothing does.
@@ -154,6 +163,14 @@ private:
     PhaseProgress progress_;
     ProgrammerLink link_;
     std::unique_ptr<Programmer> programmer_;
+    // The ISP clock follows the chip's clock fuses: no -B, no sck since.
+    bool autoIspClock_ = false;
+    QString ispClockLine_;
+    // What the last choice found: the clock set and the clock fuses read.
+    double ispClockHz_ = 0;
+    std::uint8_t clockFuses_[2] = {0xFF, 0xFF};
+    QString ispClockHow_;  // how it was decided, at -v
+    int ispClockVerbosity_ = 0;
     const ProgrammerEntry* entry_ = nullptr;
     // The operations of the update running now, on its images.
     MemoryOperations* operations_ = nullptr;

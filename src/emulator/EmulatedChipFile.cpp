@@ -106,6 +106,12 @@ QString LoadEmulatedChip(const QString& fileName, EmulatedChip& chip)
         return damaged("userArray");
     }
     chip.refusesProgramming = object.value(QLatin1String("refusesProgramming")).toBool(false);
+    // The crystal or clock on the chip's pins, in Hz; none when the file names none.
+    if (const QJsonValue pins = object.value(QLatin1String("pinsClockHz")); pins.isDouble() && pins.toDouble() > 0) {
+        chip.pinsClockHz = pins.toDouble();
+    } else if (!pins.isUndefined()) {
+        return damaged("pinsClockHz");
+    }
     return {};
 }
 
@@ -119,6 +125,9 @@ QString SaveEmulatedChip(const QString& fileName, const EmulatedChip& chip)
     object.insert(QLatin1String("fuseExtended"), ByteText(chip.fuseExtended));
     object.insert(QLatin1String("lock"), ByteText(chip.lockBits));
     object.insert(QLatin1String("refusesProgramming"), chip.refusesProgramming);
+    if (chip.pinsClockHz) {
+        object.insert(QLatin1String("pinsClockHz"), *chip.pinsClockHz);
+    }
     object.insert(QLatin1String("flash"), HexText(chip.flash.data(), chip.flash.size()));
     object.insert(QLatin1String("eeprom"), HexText(chip.eeprom.data(), chip.eeprom.size()));
     object.insert(QLatin1String("userArray"), HexText(chip.userArray.data(), chip.userArray.size()));

@@ -94,6 +94,18 @@ bool ProgrammingLocked(const EmulatedChip& chip)
     return (chip.lockBits & 0x03) != 0x03;
 }
 
+bool FollowsSck(const EmulatedChip& chip, double sckHz, std::optional<double> pinsHz)
+{
+    constexpr std::array<double, 4> kRcHz = {1e6, 2e6, 4e6, 8e6};
+    const int cksel = chip.fuseLow & 0x0F;
+    const std::optional<double> clockHz =
+        cksel >= 1 && cksel <= 4 ? std::optional(kRcHz[static_cast<std::size_t>(cksel - 1)]) : pinsHz;
+    if (!clockHz || sckHz <= 0) {
+        return true;
+    }
+    return sckHz <= *clockHz / (*clockHz >= 12e6 ? 6 : 4) * (1 + 1e-9);
+}
+
 bool ReadingLocked(const EmulatedChip& chip)
 {
     return (chip.lockBits & 0x02) == 0;
@@ -362,7 +374,7 @@ void EmulatedProgrammer::ProgrammingInstruction(const CommandPacket& packet, Rep
 {
     switch (packet[1]) {
     case Subcode::kProgrammingEnable:
-        reply[0] = chip_.refusesProgramming ? 0x00 : kProgrammingEnabled;
+        reply[0] = chip_.refusesProgramming || !ChipFollowsSck() ? 0x00 : kProgrammingEnabled;
         break;
     case Subcode::kWriteFuseLow:
         if (!ProgrammingLocked(chip_)) {
@@ -388,6 +400,46 @@ void EmulatedProgrammer::ProgrammingInstruction(const CommandPacket& packet, Rep
     default:
         break;
     }
+}
+
+namespace {
+
+// The firmware's clock codes, fastest first: those of SCK and of the clock it gives the chip.
+struct ClockCode {
+    std::uint8_t code;
+    double hz;
+};
+constexpr std::array<ClockCode, 7> kIspClockCodes = {{
+    {0xA1, 2e6}, {0xA2, 1e6}, {0xA3, 500e3}, {0xA4, 250e3}, {0xA5, 125e3}, {0xA6, 62.5e3}, {0xA7, 5e3},
+}};
+constexpr std::array<ClockCode, 6> kTargetClockCodes = {{
+    {0xB0, 4e6}, {0xB4, 2e6}, {0xB1, 1e6}, {0xB2, 500e3}, {0xB3, 250e3}, {0xB5, 32e3},
+}};
+
+template <std::size_t N>
+std::optional<double> ClockOfCode(const std::array<ClockCode, N>& codes, std::uint8_t code)
+{
+    for (const ClockCode& entry : codes) {
+        if (entry.code == code) {
+            return entry.hz;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool EmulatedProgrammer::ChipFollowsSck() const
+{
+    // The 1882 series is programmed by its own rules, which the emulator does not time.
+    if (mode1882_) {
+        return true;
+    }
+    const std::optional<double> sck = ClockOfCode(kIspClockCodes, ispClock_);
+    // An external clock (CKSEL 0) is the one this programmer gives the chip.
+    const std::optional<double> pins =
+        (chip_.fuseLow & 0x0F) == 0 ? ClockOfCode(kTargetClockCodes, targetClock_) : chip_.pinsClockHz;
+    return !sck || FollowsSck(chip_, *sck, pins);
 }
 
 void EmulatedProgrammer::SetClock(const CommandPacket& packet, ReplyPacket& /*reply*/)

@@ -30,6 +30,10 @@ struct EmulatedChip {
     // leaves old AND new, over 0x00 old OR new, until the next erase.
     std::uint8_t blankValue = 0xFF;
     bool refusesProgramming = false;  // ProgrammingEnable answers without 0x53
+    // What drives the clock pins: a crystal, a resonator, an RC or a clock from outside the
+    // programmer. None: the emulator knows the chip's clock only from its RC oscillator (and, on
+    // the Liron programmer, from the clock the programmer gives it).
+    std::optional<double> pinsClockHz;
     // A Flash byte that no page write changes: a faulty chip. With `stuckFirstProgrammedByte`,
     // the first byte a page write would change becomes that byte, wherever an image puts it.
     std::optional<std::uint32_t> stuckFlashByte;
@@ -44,6 +48,11 @@ struct EmulatedChip {
 // Signature, fuses, lock byte and calibration stay readable, and lock bits only go from 1 to 0:
 // only a chip erase takes the lock away, and a locked chip answers as if nothing were wrong.
 bool ProgrammingLocked(const EmulatedChip& chip);
+// Whether the chip follows serial programming at `sckHz`, as the data sheets allow it: SCK at
+// most a quarter of the chip's clock, a sixth from 12 MHz. The clock is the calibrated RC
+// oscillator's by the low fuse byte (1, 2, 4 or 8 MHz), else `pinsHz` (what drives its clock
+// pins); with none known it follows any clock.
+bool FollowsSck(const EmulatedChip& chip, double sckHz, std::optional<double> pinsHz);
 bool ReadingLocked(const EmulatedChip& chip);
 inline constexpr std::uint8_t kLockedReadValue = 0x00;
 
@@ -131,6 +140,8 @@ private:
     // A handler per command, as Execute dispatches them.
     void ProgrammingInstruction(const CommandPacket& packet, ReplyPacket& reply);
     void SetClock(const CommandPacket& packet, ReplyPacket& reply);
+    // Whether the chip follows the SCK set, by its fuses and the clock given to it.
+    bool ChipFollowsSck() const;
     void SelectMode(const CommandPacket& packet, ReplyPacket& reply);
     void ReadFlash(const CommandPacket& packet, ReplyPacket& reply);
     void ReadEeprom(const CommandPacket& packet, ReplyPacket& reply);

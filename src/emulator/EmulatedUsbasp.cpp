@@ -181,6 +181,11 @@ int Answer(std::span<std::uint8_t> data, std::span<const std::uint8_t> answer)
 int EmulatedUsbasp::Connect(const ControlSetup& /*setup*/, std::span<std::uint8_t> /*data*/)
 {
     connected_ = true;
+    // The firmware sets its SPI clock as it connects: a setting made later waits for the next.
+    const auto setting = std::find_if(usbasp::kSckSettings.begin(), usbasp::kSckSettings.end(),
+                                      [&](const usbasp::SckSetting& known) { return known.code == sckCode_; });
+    // Code 0 leaves the choice to the firmware, which tries its settings from 375 kHz down.
+    chip_.DriveSck(setting == usbasp::kSckSettings.end() ? std::nullopt : std::optional<double>(setting->hz));
     chip_.HoldReset(true);
     // Every connection starts with addresses taken from each block, as older hosts send them.
     longAddressMode_ = false;

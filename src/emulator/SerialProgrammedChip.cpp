@@ -173,7 +173,8 @@ bool SerialProgrammedChip::Listens(const Instruction& instruction)
     }
     if (!programmingMode_) {
         const bool enable = instruction[0] == kWrite && instruction[1] == kProgrammingEnable;
-        if (!enable || geometry_.flashSize == 0 || chip_.refusesProgramming) {
+        const bool followsSck = !sckHz_ || FollowsSck(chip_, *sckHz_, chip_.pinsClockHz);
+        if (!enable || geometry_.flashSize == 0 || chip_.refusesProgramming || !followsSck) {
             return false;
         }
         programmingMode_ = true;

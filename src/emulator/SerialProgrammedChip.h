@@ -5,6 +5,7 @@
 #include "isp/SerialProgramming.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace liron {
@@ -29,6 +30,10 @@ public:
     // programming mode and runs).
     void HoldReset(bool held);
     bool ResetHeld() const { return resetHeld_; }
+    // The SCK the programmer drives while it holds reset; the chip refuses programming enable
+    // at a clock its own does not follow (FollowsSck). None: the programmer's firmware picks,
+    // which a chip always follows.
+    void DriveSck(std::optional<double> hz) { sckHz_ = hz; }
     bool InProgrammingMode() const { return programmingMode_; }
 
     isp::InstructionAnswer Execute(const isp::Instruction& instruction);
@@ -68,6 +73,7 @@ private:
     Geometry geometry_{0, 0, 0};
     std::vector<std::uint8_t> pageBuffer_;
     bool resetHeld_ = false;
+    std::optional<double> sckHz_;
     bool programmingMode_ = false;
 };
 

@@ -61,6 +61,7 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "liron-cli: -C avrdude.conf: ignored: liron-cli knows its parts without a configuration file\n"
          "USB programmer connected\n"
          "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
+         "liron-cli: ISP clock 250kHz: by its fuses, the chip runs at 1MHz (RC)\n"
          "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
          "Erasing...\n"
          "Erasing done\n"
@@ -79,6 +80,7 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "liron-cli: -C avrdude.conf: игнорируется: liron-cli знает свои микросхемы без файла конфигурации\n"
          "USB программатор подключен\n"
          "liron-cli: подключение: ATmega16, usb:001:001 (T)\n"
+         "liron-cli: частота ISP 250 кГц: по конфигурации микросхема на RC 1 МГц\n"
          "liron-cli: проверка сигнатуры: 1e 94 03, ATmega16 (T)\n"
          "Стирание...\n"
          "Стирание выполнено\n"
@@ -129,6 +131,7 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
         {"C", "-p m16 --emulate=blank.json -U flash:v:app.hex",
          "USB programmer connected\n"
          "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
+         "liron-cli: ISP clock 250kHz: by its fuses, the chip runs at 1MHz (RC)\n"
          "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
          "Comparing...\n"
          "Mismatch at address 0h\n"
@@ -138,6 +141,7 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
         {"ru_RU.UTF-8", "-p m16 --emulate=blank.json -U flash:v:app.hex",
          "USB программатор подключен\n"
          "liron-cli: подключение: ATmega16, usb:001:001 (T)\n"
+         "liron-cli: частота ISP 250 кГц: по конфигурации микросхема на RC 1 МГц\n"
          "liron-cli: проверка сигнатуры: 1e 94 03, ATmega16 (T)\n"
          "Сравнение..\n"
          "Ошибка сравнения по адресу: 0h\n"
@@ -171,6 +175,7 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
         {"C", "-p m16 --emulate=chip.json -q",
          "USB programmer connected\n"
          "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
+         "liron-cli: ISP clock 250kHz: by its fuses, the chip runs at 1MHz (RC)\n"
          "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
          "liron-cli: nothing to do: no -U given; the programmer and the chip answered (T)\n"
          "exit 0\n"},

@@ -276,7 +276,9 @@ TEST_F(CliProcess, RefusalsComeBeforeAnyMemoryIsReadOrWritten)
          "chip erase unlocks it, with -e\n"},
     };
     const Streams record = Recording(QStringLiteral("record.txt"));
-    const QStringList heard = {QStringLiteral("ac 53"), QStringLiteral("30 00"), QStringLiteral("58 00")};
+    // Beside them the clock fuses (50 00, 58 08), which -B auto reads to choose the ISP clock.
+    const QStringList heard = {QStringLiteral("ac 53"), QStringLiteral("30 00"), QStringLiteral("58 00"),
+                               QStringLiteral("50 00"), QStringLiteral("58 08")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         WriteFile(QStringLiteral("locked.json"),

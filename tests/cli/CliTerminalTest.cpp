@@ -55,6 +55,7 @@ TEST_F(CliTerminal, BarsFitTheTerminalAndStayOnTheirLines)
         {"C", nullptr, 80, "[0-9]\\.[0-9]{2} s$",
          "USB programmer connected\n"
          "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
+         "liron-cli: ISP clock 250kHz: by its fuses, the chip runs at 1MHz (RC)\n"
          "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
          "Erasing...\n"
          "chip      erase  | ############################################ | 100% T\n"
@@ -71,6 +72,7 @@ TEST_F(CliTerminal, BarsFitTheTerminalAndStayOnTheirLines)
         {"ru_RU.UTF-8", nullptr, 80, "[0-9],[0-9]{2} с$",
          "USB программатор подключен\n"
          "liron-cli: подключение: ATmega16, usb:001:001 (T)\n"
+         "liron-cli: частота ISP 250 кГц: по конфигурации микросхема на RC 1 МГц\n"
          "liron-cli: проверка сигнатуры: 1e 94 03, ATmega16 (T)\n"
          "Стирание...\n"
          "стирание  микросхемы | ######################################## | 100% T\n"
@@ -88,6 +90,7 @@ TEST_F(CliTerminal, BarsFitTheTerminalAndStayOnTheirLines)
         {"C", "70", 70, "[0-9]\\.[0-9]{2} s$",
          "USB programmer connected\n"
          "liron-cli: connect: ATmega16 at usb:001:001 (T)\n"
+         "liron-cli: ISP clock 250kHz: by its fuses, the chip runs at 1MHz (RC)\n"
          "liron-cli: signature-check: 1e 94 03, the ATmega16 (T)\n"
          "Erasing...\n"
          "chip      erase  | ################################## | 100% T\n"

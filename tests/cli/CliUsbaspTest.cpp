@@ -159,6 +159,8 @@ TEST_F(CliUsbaspChoice, TheClockIsTheUsbaspsOwnSettingNotFaster)
 // The connection's own setting comes before -B is set; only the setting -B makes is said.
 TEST_F(CliUsbaspChoice, TheClockIsSaidOnce)
 {
+    // On its 8 MHz RC oscillator, which takes the 750 kHz asked for.
+    WriteFile(QStringLiteral("chip.json"), R"({"signature": "1e9403", "fuseLow": "0xe4"})");
     const Finished fast = Cli("-c usbasp --emulate=chip.json -p m16 -B 1");
     EXPECT_EQ(fast.exit, 0) << fast.err.toStdString();
     EXPECT_EQ(fast.out.count(QStringLiteral("clock")) + fast.err.count(QStringLiteral("clock")), 1)

@@ -203,6 +203,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m16 -E reset", "-E reset: the programmer cannot set its pins on exit; leave out -E"},
         {"-p m16 --target-clock 8MHz", "--target-clock 8MHz: unknown target clock (4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz)"},
         {"-p 1882vm1t -B 1MHz", "-B: the 1882ВМ1Т runs at a fixed ISP clock"},
+        {"-p m16 -B auto --chip-clock fast", "--chip-clock fast: not a frequency (as 8MHz or 3.6864MHz)"},
+        {"-p m16 -B 1MHz --chip-clock 16MHz", "--chip-clock: only without -B, or with -B auto"},
+        {"-p m16 --chip-clock", "--chip-clock needs a value"},
         {"-p 1882vm1t --target-clock 4MHz", "--target-clock: the 1882ВМ1Т runs at a fixed target clock"},
         {"-p m16 -U flash:w", "-U flash:w: expected memory:op:file[:format]"},
         {"-p m16 -U flsh:w:a.hex", "-U flsh:w:a.hex: 'flsh' is not a memory (flash, eeprom, lfuse, hfuse, efuse, fuse, "

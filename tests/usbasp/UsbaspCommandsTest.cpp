@@ -35,6 +35,8 @@ const UsbDeviceMatch kUsbaspMatch{0x16C0, 0x05DC, "www.fischl.de", "USBasp"};
 struct Usbasp {
     explicit Usbasp(ChipModel model) : emulated(model), faults(emulated), link(faults, log, view)
     {
+        // On its 8 MHz RC oscillator, which takes the 375 kHz the session sets first.
+        emulated.chip().fuseLow = 0xE4;
         link.SetTarget(UsbaspProgrammer::DeviceTarget());
         link.OpenProgrammerLink(false);
         commands.emplace([this](const ControlSetup& setup, std::uint8_t* data) {

@@ -1431,6 +1431,42 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>стирание и перезапись микросхемы не удались (см. строки выше)</translation>
     </message>
     <message>
+        <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [usbasp:]BUS:DEVICE=FILE[,serial=SERIAL]</source>
+        <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [usbasp:]ШИНА:УСТРОЙСТВО=ФАЙЛ[,serial=СЕРИЙНЫЙ]</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>-P usb:%1: no programmer&apos;s serial number ends with %1 (attached: %2)</source>
+        <translation>-P usb:%1: ни у одного программатора серийный номер не оканчивается на %1 (подключены: %2)</translation>
+    </message>
+    <message>
+        <source>-P usb:%1: the serial numbers of %2 programmers end with %1 (%3): give more of it</source>
+        <translation>-P usb:%1: у %2 программаторов серийный номер оканчивается на %1 (%3): укажите его длиннее</translation>
+    </message>
+    <message>
+        <source>-P %1: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)</source>
+        <translation>-P %1: ожидается usb, usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (--list выводит список программаторов)</translation>
+    </message>
+    <message>
+        <source>the RC oscillator&apos;s calibration bytes, read only, through a USBasp</source>
+        <translation>байты калибровки RC-генератора, только чтение, через USBasp</translation>
+    </message>
+    <message>
+        <source>the calibration bytes are read only</source>
+        <translation>байты калибровки можно только читать</translation>
+    </message>
+    <message>
+        <source>the Liron programmer has no calibration read</source>
+        <translation>программатор Liron не читает байты калибровки</translation>
+    </message>
+    <message>
+        <source>--chip-clock needs a value</source>
+        <translation>--chip-clock требует значения</translation>
+    </message>
+    <message>
         <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
 
 Programs chips through the Liron programmer, with avrdude&apos;s options.
@@ -1452,7 +1488,8 @@ Options:
   -V                   no verify after writes
   -n                   go through everything but write nothing to the chip
   -F                   go on despite a signature mismatch
-  -B CLOCK             the ISP clock (AVR): %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
+  -B CLOCK             the ISP clock (AVR): auto (the default: the fastest the chip&apos;s clock fuses allow, SCK at most a quarter of its clock), %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
+  --chip-clock FREQ    the chip&apos;s own clock (its crystal) for -B auto, over what its fuses say
   --target-clock CLOCK
                        the target clock (AVR): %7; also -x target_clock=CLOCK
   -l FILE              write the lines of the run to FILE as well
@@ -1501,7 +1538,8 @@ Examples:
   -V                   не сравнивать после записи
   -n                   пройти все шаги, но ничего не записывать в микросхему
   -F                   продолжать, когда сигнатура не совпадает
-  -B ЧАСТОТА           частота ISP (AVR): %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
+  -B ЧАСТОТА           частота ISP (AVR): auto (по умолчанию: самая быстрая, какую допускает конфигурация тактирования микросхемы, SCK не больше четверти ее частоты), %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
+  --chip-clock ЧАСТОТА частота самой микросхемы (ее кварца) для -B auto, вместо той, что следует из конфигурации
   --target-clock ЧАСТОТА
                        частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
   -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
@@ -1529,36 +1567,44 @@ Examples:
 </translation>
     </message>
     <message>
-        <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [usbasp:]BUS:DEVICE=FILE[,serial=SERIAL]</source>
-        <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [usbasp:]ШИНА:УСТРОЙСТВО=ФАЙЛ[,serial=СЕРИЙНЫЙ]</translation>
+        <source>--chip-clock %1: not a frequency (as 8MHz or 3.6864MHz)</source>
+        <translation>--chip-clock %1: это не частота (как 8MHz или 3.6864MHz)</translation>
     </message>
     <message>
-        <source>none</source>
-        <translation>нет</translation>
+        <source>--chip-clock: only without -B, or with -B auto</source>
+        <translation>--chip-clock: только без -B или с -B auto</translation>
     </message>
     <message>
-        <source>-P usb:%1: no programmer&apos;s serial number ends with %1 (attached: %2)</source>
-        <translation>-P usb:%1: ни у одного программатора серийный номер не оканчивается на %1 (подключены: %2)</translation>
+        <source>ISP clock %1: the chip runs at %2 (--chip-clock)</source>
+        <translation>частота ISP %1: микросхема работает на %2 (--chip-clock)</translation>
     </message>
     <message>
-        <source>-P usb:%1: the serial numbers of %2 programmers end with %1 (%3): give more of it</source>
-        <translation>-P usb:%1: у %2 программаторов серийный номер оканчивается на %1 (%3): укажите его длиннее</translation>
+        <source>ISP clock %1: by its fuses, the chip runs at the programmer&apos;s %2</source>
+        <translation>частота ISP %1: по конфигурации микросхема на частоте программатора %2</translation>
     </message>
     <message>
-        <source>-P %1: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)</source>
-        <translation>-P %1: ожидается usb, usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (--list выводит список программаторов)</translation>
+        <source>ISP clock %1: by its fuses, the chip runs at %2 (RC)</source>
+        <translation>частота ISP %1: по конфигурации микросхема на RC %2</translation>
     </message>
     <message>
-        <source>the RC oscillator&apos;s calibration bytes, read only, through a USBasp</source>
-        <translation>байты калибровки RC-генератора, только чтение, через USBasp</translation>
+        <source>ISP clock %1: by its fuses, the chip runs at %2 (watch crystal)</source>
+        <translation>частота ISP %1: по конфигурации микросхема на часовом кварце %2</translation>
     </message>
     <message>
-        <source>the calibration bytes are read only</source>
-        <translation>байты калибровки можно только читать</translation>
+        <source>ISP clock %1: by its fuses, the chip runs at %2 or more</source>
+        <translation>частота ISP %1: по конфигурации микросхема на %2 или быстрее</translation>
     </message>
     <message>
-        <source>the Liron programmer has no calibration read</source>
-        <translation>программатор Liron не читает байты калибровки</translation>
+        <source>ISP clock %1: the fuses do not say the chip&apos;s clock; the safe clock stays</source>
+        <translation>частота ISP %1: по конфигурации частота микросхемы неизвестна; частота ISP остается безопасной</translation>
+    </message>
+    <message>
+        <source>ISP clock by the fuses: lfuse %1, hfuse %2, read at %3; SCK at most a quarter of the chip&apos;s clock (a sixth from 12MHz) gives %4</source>
+        <translation>частота ISP по конфигурации: lfuse %1, hfuse %2, прочитаны на %3; SCK не больше четверти частоты микросхемы (шестой части от 12 МГц) дает %4</translation>
+    </message>
+    <message>
+        <source>ISP clock %1: the chip did not answer at %2; back to the safe clock</source>
+        <translation>частота ISP %1: микросхема не ответила на %2; снова безопасная частота</translation>
     </message>
     <message>
         <source>-c %1 gives the chip no clock</source>
