@@ -1,8 +1,8 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
-#include "emulator/EmulatedProgrammer.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 
 #include <QString>
 

@@ -6,8 +6,8 @@
 #include "app/QtTranslations.h"
 #include "app/StartOptions.h"
 #include "app/USB_LPT.h"
-#include "emulator/EmulatedProgrammer.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 #include "link/SystemUsbBackend.h"
 
 #include "Version.h"

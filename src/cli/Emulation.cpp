@@ -3,6 +3,8 @@
 #include "cli/CommandLine.h"
 #include "cli/Texts.h"
 #include "emulator/EmulatedChipFile.h"
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 #include "image/FileBytes.h"
 
 #include <QFile>
@@ -19,13 +21,16 @@ QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file, 
         }
     }
     if (usbasp) {
-        EmulatedUsbasp& programmer = bus_.AttachUsbasp(std::move(place), model, std::move(chip));
+        EmulatedUsbasp& programmer = bus_.Attach(std::make_unique<EmulatedUsbasp>(model, std::move(chip)));
+        programmer.SetPlace(std::move(place));
         programmer.SetSerial(serial);
         kept_.push_back({&programmer.chip(), [&programmer] { return programmer.OpenCount(); },
                          [&programmer] { return programmer.SentTransferLines(); }, file});
         return {};
     }
-    EmulatedProgrammer& programmer = bus_.Attach(std::move(place), std::move(chip));
+    EmulatedProgrammer& programmer = bus_.Attach(std::make_unique<EmulatedProgrammer>());
+    programmer.SetPlace(std::move(place));
+    programmer.chip() = std::move(chip);
     programmer.SetRecording(!recordFile_.isEmpty());
     programmer.SetSerial(serial);
     kept_.push_back({&programmer.chip(), [&programmer] { return programmer.OpenCount(); },

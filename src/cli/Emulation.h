@@ -3,6 +3,7 @@
 #include "chips/ChipCatalogue.h"
 #include "cli/Production.h"
 #include "emulator/EmulatedBus.h"
+#include "emulator/EmulatedChip.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "programmers/ProgrammerList.h"
 
 #include "programmers/liron/LironProgrammer.h"
-#include "usbasp/UsbaspProgrammer.h"
+#include "programmers/usbasp/UsbaspProgrammer.h"
 
 #include <algorithm>
 #include <array>

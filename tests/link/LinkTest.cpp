@@ -1,4 +1,4 @@
-#include "emulator/EmulatorFixture.h"
+#include "programmers/liron/EmulatorFixture.h"
 #include "programmers/liron/LironProgrammer.h"
 
 #include <algorithm>
@@ -358,6 +358,7 @@ TEST_F(LinkTest, ConnectAtStartUpLogsTheStateAndSendsThePostConnectCommands)
 TEST_F(LinkTest, PermissionDeniedAddsAHintToTheRedLine)
 {
     usb.SetOpenPermissionDenied(true);
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(false);
     ASSERT_EQ(log.lines.size(), 2);
     EXPECT_EQ(log.lines[0], "USB программатор не подключен! Проверьте подключение");
@@ -385,6 +386,7 @@ TEST_F(LinkTest, AUsbLibraryThatCannotBeLoadedIsNamedUnderTheRedLineAtEveryConne
         SCOPED_TRACE(line);
         usb.SetUnavailable(why);
         const QStringList expected{"USB программатор не подключен! Проверьте подключение", line};
+        link.SetTarget(LironProgrammer::DeviceTarget());
         link.OpenProgrammerLink(true);
         EXPECT_EQ(log.lines, expected);
         EXPECT_EQ(log.colour, LogColour::Red);
@@ -399,6 +401,7 @@ TEST_F(LinkTest, AUsbLibraryThatCannotBeLoadedIsNamedUnderTheRedLineAtEveryConne
 TEST_F(LinkTest, AnExceptionFromTheUsbLayerShowsTheErrorBoxAndTheWindowCarriesOn)
 {
     usb.SetThrowOnRescan(true);
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(false);
     EXPECT_EQ(view.errorBoxes, QStringList{"Программатор не подключен"});
     EXPECT_TRUE(log.lines.isEmpty());
@@ -406,6 +409,7 @@ TEST_F(LinkTest, AnExceptionFromTheUsbLayerShowsTheErrorBoxAndTheWindowCarriesOn
     EXPECT_TRUE(programmer.Record().empty());
 
     usb.SetThrowOnRescan(false);
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(true);
     EXPECT_EQ(link.State(), LinkState::Connected);
 }
@@ -425,6 +429,7 @@ TEST_F(LinkTest, ReconnectFromTheButtonClosesTheOldDeviceOnceAndStartsAfresh)
     EXPECT_EQ(programmer.SentPackets(), kPostConnectCommands);
 
     usb.SetPresent(false);
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(true);
     EXPECT_EQ(log.lines, QStringList{"USB программатор не подключен! Проверьте подключение"});
     EXPECT_EQ(log.colour, LogColour::Red);
@@ -436,9 +441,11 @@ TEST_F(LinkTest, ReconnectFromTheButtonClosesTheOldDeviceOnceAndStartsAfresh)
 TEST_F(LinkTest, ReconnectFromAnUnusableLinkNeverClosesTwice)
 {
     usb.SetClaimFails(true);
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(false);
     ASSERT_EQ(link.State(), LinkState::ConnectedButUnusable);
     usb.ClearFaults();
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(true);
     EXPECT_EQ(link.State(), LinkState::Connected);
     EXPECT_EQ(usb.CloseCount(), 1);
@@ -448,6 +455,7 @@ TEST_F(LinkTest, ReconnectFromAnUnusableLinkNeverClosesTwice)
 
 TEST_F(LinkTest, CloseProgrammerLinkClosesOnce)
 {
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(false);
     link.CloseProgrammerLink();
     link.CloseProgrammerLink();
@@ -459,6 +467,7 @@ TEST_F(LinkTest, CloseProgrammerLinkClosesOnce)
 TEST_F(LinkTest, RequireConnectedReplacesTheLogWithTheRedLineWhenNotConnected)
 {
     usb.SetPresent(false);
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(false);
     log.lines.append(QStringLiteral("older line"));
     log.colour = LogColour::Black;
@@ -469,6 +478,7 @@ TEST_F(LinkTest, RequireConnectedReplacesTheLogWithTheRedLineWhenNotConnected)
     EXPECT_TRUE(programmer.Record().empty());
 
     usb.SetPresent(true);
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(true);
     log.lines = QStringList{QStringLiteral("kept")};
     EXPECT_TRUE(link.RequireConnected());

@@ -1,8 +1,8 @@
 // The work every programmer does behind the seam, run the same way over both wire emulators:
 // the emulated Liron programmer's packets and the emulated USBasp's control transfers reach
 // the same chip model, and each must leave it as the calls say.
-#include "emulator/EmulatedProgrammer.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 #include "programmers/ProgrammerList.h"
 #include "support/RecordingStatusLog.h"
 

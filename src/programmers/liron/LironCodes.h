@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
-#include "link/DeviceCommands.h"
+#include "programmers/liron/DeviceCommands.h"
 #include "link/ProgrammerClocks.h"
 
 #include <array>

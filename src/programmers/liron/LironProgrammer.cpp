@@ -27,7 +27,13 @@ ProgrammerAbilities LironProgrammer::Abilities() const
 
 LinkTarget LironProgrammer::DeviceTarget()
 {
-    return {{Usb::kVendorId, Usb::kProductId, {}, {}}, true, Message::connected};
+    return {.match = {Usb::kVendorId, Usb::kProductId, {}, {}},
+            .claimsInterface = true,
+            .configuration = Usb::kConfiguration,
+            .interface = Usb::kInterface,
+            .endpointOut = Usb::kEndpointOut,
+            .endpointIn = Usb::kEndpointIn,
+            .connectedLine = Message::connected};
 }
 
 LinkTarget LironProgrammer::Target() const { return DeviceTarget(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/DeviceCommands.h"
+#include "programmers/liron/DeviceCommands.h"
 #include "programmers/Programmer.h"
 
 namespace liron {

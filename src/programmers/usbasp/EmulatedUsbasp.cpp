@@ -1,4 +1,4 @@
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "link/DeviceCommands.h"
+#include "programmers/liron/DeviceCommands.h"
 
 #include "link/Messages.h"
-#include "link/ProtocolCommands.h"
+#include "programmers/liron/ProtocolCommands.h"
 #include "link/ProgrammerLink.h"
 #include "link/StatusLog.h"
 

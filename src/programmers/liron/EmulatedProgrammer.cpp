@@ -1,6 +1,6 @@
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 
-#include "link/ProtocolCommands.h"
+#include "programmers/liron/ProtocolCommands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,52 +10,12 @@ namespace liron {
 
 namespace {
 
-// What each chip does, from its datasheet and not from the catalogue, so that a wrong
-// catalogue row shows against it: the chip code its erase takes, the value its Flash takes
-// after an erase, the signature it answers, and its configuration byte as delivered. A row per
-// chip, since chips of one chip code may answer different signatures; the programmer knows a
-// chip by its chip code alone, so an erase blanks the Flash as the first chip of the code does.
-struct ChipKind {
-    ChipModel model;
-    std::uint8_t eraseCode;
-    std::uint8_t blankValue;
-    std::optional<Signature> signature;  // none: the emulator's default answer stays
-    std::uint8_t fuseLow;
-};
-constexpr std::array<ChipKind, kChipModelCount> kChipKinds = {{
-    {ChipModel::Ve4u1887, 0, 0x00, std::nullopt, 0xE1},  // erased cells read 00
-    {ChipModel::Atmega16, 1, 0xFF, Signature{0x1E, 0x94, 0x03}, 0xE1},
-    {ChipModel::Atmega8535, 2, 0xFF, Signature{0x1E, 0x93, 0x08}, 0xE1},
-    {ChipModel::Atmega128, 3, 0xFF, Signature{0x1E, 0x97, 0x02}, 0xE1},
-    {ChipModel::Ve7t1887, 4, 0x00, std::nullopt, 0xE1},  // erased cells read 00
-    // The 1882 series: crystal clock, user page disabled, no doubling, serial programming
-    // allowed; bit 4 as every write leaves it.
-    {ChipModel::Ve53u1882, 5, 0xFF, std::nullopt, 0x1E},
-    {ChipModel::Vm1t1882, 5, 0xFF, std::nullopt, 0x1E},
-}};
-
-constexpr bool EveryChipHasItsKind()
-{
-    for (std::size_t index = 0; index < kChipKinds.size(); ++index) {
-        if (kChipKinds[index].model != kChipModels[index]) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(EveryChipHasItsKind(), "the emulator needs a row for every chip, in the chip list's order");
-
-const ChipKind& KindOf(ChipModel model)
-{
-    return kChipKinds[static_cast<std::size_t>(ListIndex(model))];
-}
-
-// The value Flash takes after a chip erase with this chip code.
+// The value Flash takes after a chip erase with this chip code: the programmer knows a chip by
+// its chip code alone, so an erase blanks the Flash as the first chip of the code does.
 std::uint8_t BlankValueOfChipCode(std::uint8_t chipCode)
 {
-    const auto found = std::find_if(kChipKinds.begin(), kChipKinds.end(),
-                                    [=](const ChipKind& kind) { return kind.eraseCode == chipCode; });
-    return found != kChipKinds.end() ? found->blankValue : 0xFF;
+    // Chip codes 0 (1887ВЕ4У) and 4 (1887ВЕ7Т): erased cells read 00.
+    return chipCode == 0 || chipCode == 4 ? 0x00 : 0xFF;
 }
 
 // The bytes the programmer takes after a LoadFlashPage header of each kind: 128 for the
@@ -88,30 +48,6 @@ std::uint16_t Address(const CommandPacket& packet)
 constexpr std::uint8_t kEepromSaveBit = 0x08;
 
 }  // namespace
-
-bool ProgrammingLocked(const EmulatedChip& chip)
-{
-    return (chip.lockBits & 0x03) != 0x03;
-}
-
-bool ReadingLocked(const EmulatedChip& chip)
-{
-    return (chip.lockBits & 0x02) == 0;
-}
-
-EmulatedChip EmulatedChipFor(ChipModel model)
-{
-    EmulatedChip chip;
-    chip.userArray.fill(0xFF);
-    const ChipKind& kind = KindOf(model);
-    chip.blankValue = kind.blankValue;
-    if (kind.signature) {
-        chip.signature = *kind.signature;
-    }
-    chip.fuseLow = kind.fuseLow;
-    std::fill(chip.flash.begin(), chip.flash.end(), chip.blankValue);
-    return chip;
-}
 
 // The open programmer as the link sees it; closing it is destroying it.
 class EmulatedProgrammer::Device final : public UsbDevice {

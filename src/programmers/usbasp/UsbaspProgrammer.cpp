@@ -1,9 +1,9 @@
-#include "usbasp/UsbaspProgrammer.h"
+#include "programmers/usbasp/UsbaspProgrammer.h"
 
 #include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
 #include "link/StatusLog.h"
-#include "usbasp/UsbaspMessages.h"
+#include "programmers/usbasp/UsbaspMessages.h"
 
 #include <QCoreApplication>
 
@@ -47,9 +47,9 @@ UsbaspProgrammer::UsbaspProgrammer(ProgrammerLink& link)
 
 LinkTarget UsbaspProgrammer::DeviceTarget()
 {
-    return {{usbasp::kVendorId, usbasp::kProductId, usbasp::kManufacturerString, usbasp::kProductString},
-            false,
-            usbasp::Message::connected};
+    return {.match = {usbasp::kVendorId, usbasp::kProductId, usbasp::kManufacturerString, usbasp::kProductString},
+            .claimsInterface = false,
+            .connectedLine = usbasp::Message::connected};
 }
 
 ProgrammerRefusals UsbaspProgrammer::Refusals() const

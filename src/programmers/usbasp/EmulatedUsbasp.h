@@ -1,11 +1,11 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 #include "emulator/SerialProgrammedChip.h"
 #include "isp/SerialProgramming.h"
 #include "link/UsbBackend.h"
-#include "usbasp/UsbaspCodes.h"
+#include "programmers/usbasp/UsbaspCodes.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Packets.h"
+#include "programmers/liron/Packets.h"
 #include "link/Programming.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "programmers/Programmer.h"
-#include "usbasp/UsbaspCommands.h"
+#include "programmers/usbasp/UsbaspCommands.h"
 
 #include <optional>
 #include <vector>
