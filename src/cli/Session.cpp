@@ -787,8 +787,7 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
         for (const AttachedProgrammer& attached : choice.attached) {
             found << ProgrammerPortText(*attached.entry, attached.place);
         }
-        chosen.refusal = CliText::tr("two kinds of programmer are attached (%1): choose one with -c liron or -c usbasp")
-                             .arg(found.join(QStringLiteral(", ")));
+        chosen.refusal = CliText::tr(ProgrammerListText::kSeveralKinds).arg(found.join(QStringLiteral(", ")));
         return chosen;
     }
     chosen.entry = choice.entry;
@@ -799,14 +798,14 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
         chosen.refusal =
             CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan.ispClockGiven);
     } else if (plan.targetClockHz && !chosen.programmer->Abilities().targetClock) {
-        chosen.refusal = CliText::tr("--target-clock: a USBasp gives the chip no clock");
+        chosen.refusal = CliText::tr(chosen.entry->texts.noTargetClock);
     } else if (const auto calibration = std::find_if(plan.updates.begin(), plan.updates.end(),
                                                      [](const Update& update) {
                                                          return update.memory == Memory::Calibration && !update.partLacks;
                                                      });
                calibration != plan.updates.end() && !chosen.programmer->Abilities().calibrationRead) {
         // Its protocol has no such command: nothing is sent for one.
-        chosen.refusal = QStringLiteral("calibration:r: ") + CliText::tr("the Liron programmer has no calibration read");
+        chosen.refusal = QStringLiteral("calibration:r: ") + CliText::tr(chosen.entry->texts.noCalibration);
     }
     return chosen;
 }

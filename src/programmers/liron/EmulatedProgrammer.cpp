@@ -452,4 +452,35 @@ void EmulatedProgrammer::WriteFlashPage(const CommandPacket& packet, ReplyPacket
     }
 }
 
+namespace {
+class LironEmulator final : public ProgrammerEmulator {
+public:
+    explicit LironEmulator(EmulatedChip chip) { programmer_.chip() = std::move(chip); }
+    UsbBackend& Backend() override { return programmer_; }
+    void SetPlace(UsbPlace place) override { programmer_.SetPlace(std::move(place)); }
+    void SetSerial(std::optional<std::string> serial) override { programmer_.SetSerial(std::move(serial)); }
+    EmulatedChip& Chip() override { return programmer_.chip(); }
+    const EmulatedChip& Chip() const override { return programmer_.chip(); }
+    // The programmer knows a chip by its chip code alone: nothing of it follows the model.
+    void ChangeChip(ChipModel /*model*/, EmulatedChip chip) override { programmer_.chip() = std::move(chip); }
+    std::string RecordLines() const override { return programmer_.SentPacketLines(); }
+    void SetRecording(bool on) override { programmer_.SetRecording(on); }
+    int OpenCount() const override { return programmer_.OpenCount(); }
+    void SetTransferDelay(std::chrono::microseconds delay) override { programmer_.SetTransferDelay(delay); }
+    bool StallAfter(int transfers, std::chrono::milliseconds longestWait) override
+    {
+        programmer_.StallAfter(transfers, longestWait);
+        return true;
+    }
+
+private:
+    EmulatedProgrammer programmer_;
+};
+}  // namespace
+
+std::unique_ptr<ProgrammerEmulator> EmulateLironProgrammer(ChipModel /*model*/, EmulatedChip chip)
+{
+    return std::make_unique<LironEmulator>(std::move(chip));
+}
+
 }  // namespace liron

@@ -2,10 +2,12 @@
 
 #include "chips/ChipCatalogue.h"
 #include "emulator/EmulatedChip.h"
+#include "emulator/ProgrammerEmulator.h"
 #include "link/UsbBackend.h"
 #include "programmers/liron/Packets.h"
 
 #include <array>
+#include <memory>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -137,5 +139,8 @@ private:
     std::uint8_t ispClock_ = 0;
     std::uint8_t targetClock_ = 0;
 };
+
+// The emulated Liron programmer as its row makes it, with a chip of the model.
+std::unique_ptr<ProgrammerEmulator> EmulateLironProgrammer(ChipModel model, EmulatedChip chip);
 
 }  // namespace liron

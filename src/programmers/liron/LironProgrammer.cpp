@@ -20,7 +20,7 @@ void CopyReply(const ReplyPacket& reply, std::span<std::uint8_t> bytes)
 
 LironProgrammer::LironProgrammer(ProgrammerLink& link) : link_(link), commands_(link) {}
 
-ProgrammerAbilities LironProgrammer::Abilities() const
+ProgrammerAbilities LironProgrammer::KnownAbilities()
 {
     return {.targetClock = true, .targetReset = true, .familyMode = true, .extendedErase = true, .series1882 = true};
 }

@@ -303,4 +303,27 @@ int EmulatedUsbasp::GetCapabilities(const ControlSetup& /*setup*/, std::span<std
     return Answer(data, answer);
 }
 
+namespace {
+class UsbaspEmulator final : public ProgrammerEmulator {
+public:
+    UsbaspEmulator(ChipModel model, EmulatedChip chip) : usbasp_(model, std::move(chip)) {}
+    UsbBackend& Backend() override { return usbasp_; }
+    void SetPlace(UsbPlace place) override { usbasp_.SetPlace(std::move(place)); }
+    void SetSerial(std::optional<std::string> serial) override { usbasp_.SetSerial(std::move(serial)); }
+    EmulatedChip& Chip() override { return usbasp_.chip(); }
+    const EmulatedChip& Chip() const override { return usbasp_.chip(); }
+    void ChangeChip(ChipModel model, EmulatedChip chip) override { usbasp_.ChangeChip(model, std::move(chip)); }
+    std::string RecordLines() const override { return usbasp_.SentTransferLines(); }
+    int OpenCount() const override { return usbasp_.OpenCount(); }
+
+private:
+    EmulatedUsbasp usbasp_;
+};
+}  // namespace
+
+std::unique_ptr<ProgrammerEmulator> EmulateUsbasp(ChipModel model, EmulatedChip chip)
+{
+    return std::make_unique<UsbaspEmulator>(model, std::move(chip));
+}
+
 }  // namespace liron

@@ -16,7 +16,8 @@ class UsbaspProgrammer final : public Programmer {
 public:
     explicit UsbaspProgrammer(ProgrammerLink& link);
 
-    ProgrammerAbilities Abilities() const override { return {.calibrationRead = true}; }
+    ProgrammerAbilities Abilities() const override { return KnownAbilities(); }
+    static ProgrammerAbilities KnownAbilities() { return {.calibrationRead = true}; }
     ProgrammerRefusals Refusals() const override;
     ProgrammerLink& Link() override { return link_; }
     LinkTarget Target() const override { return DeviceTarget(); }
