@@ -261,6 +261,13 @@ int ProgrammerLink::ReceivePacket(std::span<std::uint8_t> buffer, int timeoutMs)
                        [&](int result, bool halted) { return PacketTraceLine(PacketDirection::In, buffer, result, halted); });
 }
 
+void ProgrammerLink::ReportTransferFailure()
+{
+    if (halt_ == Halt::None) {
+        log_.Append(Message::transferFailure);
+    }
+}
+
 int ProgrammerLink::ControlTransfer(const ControlSetup& setup, std::uint8_t* data, int timeoutMs)
 {
     UsbDevice* device = deviceHandle_.get();

@@ -101,6 +101,9 @@ public:
     // One control transfer on endpoint 0, run, counted and traced as the bulk ones are; one
     // that delivers fewer bytes than asked returns kShortTransfer.
     int ControlTransfer(const ControlSetup& setup, std::uint8_t* data, int timeoutMs);
+    // The "ERR" line of a failed transfer, for every programmer: none while halted, since a
+    // halted operation sends nothing and its end says why, once.
+    void ReportTransferFailure();
     // The time the chip needs after an instruction, spent through the runner so that a window
     // keeps painting; none while halted.
     void Wait(int milliseconds);

@@ -22,7 +22,7 @@ LironProgrammer::LironProgrammer(ProgrammerLink& link) : link_(link), commands_(
 
 ProgrammerAbilities LironProgrammer::KnownAbilities()
 {
-    return {.targetClock = true, .targetReset = true, .familyMode = true, .extendedErase = true, .series1882 = true};
+    return {.targetClock = true, .targetReset = true, .extendedErase = true, .series1882 = true};
 }
 
 LinkTarget LironProgrammer::DeviceTarget()
@@ -54,7 +54,7 @@ void LironProgrammer::ChipChosen(ChipModel model)
     }
 }
 
-bool LironProgrammer::EnterProgramming(RefusalOrder order) { return commands_.EnterProgramming(order); }
+bool LironProgrammer::EnterProgramming(RefusalOrder order) { return EnterOrRefuse(order); }
 
 bool LironProgrammer::EnableProgramming() { return commands_.ProgrammingEnable(); }
 
