@@ -40,7 +40,7 @@ constexpr auto kEmulatedTransferTime = std::chrono::microseconds(250);
 
 void PrintUsage()
 {
-    // The kinds of the list: "liron (the default) or usbasp".
+    // The kinds of the list: the default first, "(the default)" after its name.
     std::string kinds = liron::DefaultProgrammer().name + std::string(" (the default)");
     const std::span<const liron::ProgrammerEntry> programmers = liron::Programmers();
     for (std::size_t index = 1; index < programmers.size(); ++index) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "programmers/liron/Packets.h"
 #include "link/StatusLog.h"
 #include "link/TransferRunner.h"
 #include "link/UsbBackend.h"

@@ -113,8 +113,8 @@ public:
     virtual void WriteLockBits(std::uint8_t value) = 0;
 
     // This programmer's ISP clock settings as frequencies, fastest first: what the window's list
-    // offers. One that depends on the programmer found (the USBasp's 3 MHz) is among them only
-    // once the programmer is connected.
+    // offers. One that depends on the programmer found (a setting its firmware reports) is
+    // among them only once the programmer is connected.
     virtual std::vector<double> IspClockSettings() const = 0;
     // The ISP clock a run will set once it is connected (-B). A programmer that reports each
     // setting it makes then reports that one alone, so that the run says its setting once; what
