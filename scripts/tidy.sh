@@ -9,7 +9,8 @@ build=${1:-build-test}
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 status=0
-ls src/*/*.cpp | xargs -P"$(nproc)" -n4 clang-tidy -p "$build" --quiet >"$out" 2>&1 || status=$?
+# Every subsystem's sources, each programmer's folder (src/programmers/NAME/) among them.
+ls src/*/*.cpp src/programmers/*/*.cpp | xargs -P"$(nproc)" -n4 clang-tidy -p "$build" --quiet >"$out" 2>&1 || status=$?
 if grep -qE "(warning|error):" "$out" || [ "$status" -ne 0 ]; then
   grep -v "warnings generated" "$out" || true
   echo "clang-tidy: findings above (exit status $status)" >&2
