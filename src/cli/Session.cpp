@@ -545,7 +545,7 @@ std::optional<std::vector<std::uint8_t>> Session::ReadMemory(Memory memory)
     case MemoryShape::Calibration: {
         if (!programmer_->Abilities().calibrationRead) {
             read.ok = false;
-            read.text = CliText::tr("the Liron programmer has no calibration read");
+            read.text = CliText::tr(entry_->texts.noCalibration);
             break;
         }
         std::optional<std::vector<std::uint8_t>> calibration = ReadChipCalibration(*programmer_, plan_.model);
