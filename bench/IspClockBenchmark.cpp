@@ -18,8 +18,8 @@
 #include "cli/Output.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
-#include "emulator/EmulatedProgrammer.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 
 #include <benchmark/benchmark.h>
 

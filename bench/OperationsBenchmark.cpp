@@ -8,11 +8,12 @@
 #include "app/HexBufferForm.h"
 #include "app/MemoStatusLog.h"
 #include "app/USB_LPT.h"
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 #include "programmers/ProgrammerList.h"
 #include "support/FaultyUsb.h"
+#include "programmers/liron/LironProgrammer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +96,7 @@ void Atmega128WriteAndVerify(benchmark::State& state)
     SilentView view;
     ProgrammerLink link(usb, log, view);
     const std::unique_ptr<Programmer> liron = MakeProgrammer(link);
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(false);
 
     MemoryImages images;

@@ -13,7 +13,7 @@
 #include "cli/Output.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 
 #include <benchmark/benchmark.h>
 

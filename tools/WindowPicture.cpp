@@ -5,7 +5,7 @@
 #include "app/Dialogs.h"
 #include "app/QtTranslations.h"
 #include "app/USB_LPT.h"
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 
 #include <QApplication>
 #include <QComboBox>

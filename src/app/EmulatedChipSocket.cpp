@@ -3,6 +3,7 @@
 #include "app/OperationScope.h"
 #include "app/USB_LPT.h"
 #include "emulator/EmulatedChipFile.h"
+#include "programmers/ProgrammerList.h"
 
 #include <QFile>
 
@@ -11,14 +12,9 @@
 
 namespace liron {
 
-EmulatedChipSocket::EmulatedChipSocket(Kind kind, ChipModel model, QString file) : model_(model), file_(std::move(file))
+EmulatedChipSocket::EmulatedChipSocket(const ProgrammerEntry& programmer, ChipModel model, QString file)
+    : emulator_(programmer.emulate(model, EmulatedChipFor(model))), model_(model), file_(std::move(file))
 {
-    if (kind == Kind::Usbasp) {
-        usbasp_ = std::make_unique<EmulatedUsbasp>(model);
-    } else {
-        liron_ = std::make_unique<EmulatedProgrammer>();
-        liron_->chip() = EmulatedChipFor(model);
-    }
 }
 
 EmulatedChipSocket::~EmulatedChipSocket()
@@ -45,16 +41,6 @@ QString EmulatedChipSocket::Load()
 QString EmulatedChipSocket::Save() const
 {
     return file_.isEmpty() ? QString() : SaveEmulatedChip(file_, Chip());
-}
-
-UsbBackend& EmulatedChipSocket::Backend()
-{
-    return liron_ ? static_cast<UsbBackend&>(*liron_) : static_cast<UsbBackend&>(*usbasp_);
-}
-
-const EmulatedChip& EmulatedChipSocket::Chip() const
-{
-    return liron_ ? liron_->chip() : usbasp_->chip();
 }
 
 void EmulatedChipSocket::Follow(TForm1& window)
@@ -88,11 +74,7 @@ void EmulatedChipSocket::ChipChosen(ChipModel model)
 
 void EmulatedChipSocket::PutChip(EmulatedChip chip)
 {
-    if (usbasp_) {
-        usbasp_->ChangeChip(model_, std::move(chip));
-    } else {
-        liron_->chip() = std::move(chip);
-    }
+    emulator_->ChangeChip(model_, std::move(chip));
 }
 
 }  // namespace liron

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
-#include "emulator/EmulatedProgrammer.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "emulator/ProgrammerEmulator.h"
 
 #include <QString>
 
@@ -12,17 +11,18 @@ namespace liron {
 
 class TForm1;
 class UsbBackend;
+struct ProgrammerEntry;
 
 // The emulated programmer of `liron --emulate[=FILE]` with the chip in its socket. The chip is
 // of the model chosen in the window: a different choice puts a new blank chip of that model in
 // the socket, a reconnect or the same choice again leaves the chip as it is. With a file, the
-// chip is the file's, as liron-cli keeps it: its memories stay across a choice of model, the
-// USBasp's memory sizes follow the model, and the file is saved after each operation and when
-// the socket goes.
+// chip is the file's, as liron-cli keeps it: its memories stay across a choice of model, an
+// emulator that knows its memory sizes by the model follows it, and the file is saved after
+// each operation and when the socket goes.
 class EmulatedChipSocket {
 public:
-    enum class Kind { Liron, Usbasp };
-    EmulatedChipSocket(Kind kind, ChipModel model, QString file);
+    // The emulator of the programmer's row.
+    EmulatedChipSocket(const ProgrammerEntry& programmer, ChipModel model, QString file);
     ~EmulatedChipSocket();
     EmulatedChipSocket(const EmulatedChipSocket&) = delete;
     EmulatedChipSocket& operator=(const EmulatedChipSocket&) = delete;
@@ -32,11 +32,9 @@ public:
     // Writes the chip to the file, when one is named; the reason when it cannot be written.
     QString Save() const;
 
-    UsbBackend& Backend();
-    // Null for the other kind.
-    EmulatedProgrammer* Liron() { return liron_.get(); }
-    EmulatedUsbasp* Usbasp() { return usbasp_.get(); }
-    const EmulatedChip& Chip() const;
+    UsbBackend& Backend() { return emulator_->Backend(); }
+    ProgrammerEmulator& Emulator() { return *emulator_; }
+    const EmulatedChip& Chip() const { return emulator_->Chip(); }
 
     // Follows the window's chip list, and saves after each of its operations.
     void Follow(TForm1& window);
@@ -45,8 +43,7 @@ public:
 private:
     void PutChip(EmulatedChip chip);
 
-    std::unique_ptr<EmulatedProgrammer> liron_;
-    std::unique_ptr<EmulatedUsbasp> usbasp_;
+    std::unique_ptr<ProgrammerEmulator> emulator_;
     ChipModel model_;
     QString file_;
 };

@@ -1,13 +1,12 @@
 // The program: the main window over the real USB programmer, or over an emulated one with
-// --emulate (the Liron programmer, or a USBasp), so that every operation can be tried
+// --emulate (of any kind in the list of programmers), so that every operation can be tried
 // without hardware.
 #include "app/Dialogs.h"
 #include "app/EmulatedChipSocket.h"
 #include "app/QtTranslations.h"
 #include "app/StartOptions.h"
 #include "app/USB_LPT.h"
-#include "emulator/EmulatedProgrammer.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/ProgrammerList.h"
 #include "link/SystemUsbBackend.h"
 
 #include "Version.h"
@@ -24,6 +23,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,14 +40,21 @@ constexpr auto kEmulatedTransferTime = std::chrono::microseconds(250);
 
 void PrintUsage()
 {
-    std::puts("usage: liron [--emulate[=FILE] [--programmer liron|usbasp] [--emulate-stall=N]]\n"
-              "  --emulate          work with an emulated programmer and chip instead of the USB device\n"
-              "  --emulate=FILE     the same, with the chip kept in FILE between runs (created when missing)\n"
-              "  --programmer NAME  the emulated programmer: liron (the default) or usbasp\n"
-              "  --emulate-stall=N  the emulated Liron programmer stops answering after N transfers\n"
-              "                     (each transfer then waits its time-out, at most 1 s)\n"
-              "  --version          print the version and exit\n"
-              "  --help             print this text and exit");
+    // The kinds of the list: the default first, "(the default)" after its name.
+    std::string kinds = liron::DefaultProgrammer().name + std::string(" (the default)");
+    const std::span<const liron::ProgrammerEntry> programmers = liron::Programmers();
+    for (std::size_t index = 1; index < programmers.size(); ++index) {
+        kinds += (index + 1 == programmers.size() ? " or " : ", ") + std::string(programmers[index].name);
+    }
+    std::printf("usage: liron [--emulate[=FILE] [--programmer %s] [--emulate-stall=N]]\n"
+                "  --emulate          work with an emulated programmer and chip instead of the USB device\n"
+                "  --emulate=FILE     the same, with the chip kept in FILE between runs (created when missing)\n"
+                "  --programmer NAME  the emulated programmer: %s\n"
+                "  --emulate-stall=N  the emulated Liron programmer stops answering after N transfers\n"
+                "                     (each transfer then waits its time-out, at most 1 s)\n"
+                "  --version          print the version and exit\n"
+                "  --help             print this text and exit\n",
+                liron::ProgrammerNames("|", "|").c_str(), kinds.c_str());
 }
 
 // The value of --programmer (as "--programmer NAME" or "--programmer=NAME"); empty when not
@@ -81,29 +89,27 @@ std::unique_ptr<liron::EmulatedChipSocket> EmulatedSocket(const std::vector<std:
         std::fputs("liron: --emulate= needs a file name\n", stderr);
         return nullptr;
     }
-    if (programmer == "usbasp" && stall != options.end()) {
-        std::fputs("liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer usbasp\n",
-                   stderr);
+    const liron::ProgrammerEntry* entry =
+        programmer.empty() ? &liron::DefaultProgrammer() : liron::ProgrammerNamed(std::string(programmer));
+    if (entry == nullptr) {
+        std::fprintf(stderr, "liron: --programmer takes %s\n", liron::ProgrammerNames(" or ").c_str());
         return nullptr;
     }
-    if (!programmer.empty() && programmer != "liron" && programmer != "usbasp") {
-        std::fputs("liron: --programmer takes liron or usbasp\n", stderr);
+    auto socket = std::make_unique<liron::EmulatedChipSocket>(*entry, liron::kChipModels.front(), file);
+    liron::ProgrammerEmulator& emulator = socket->Emulator();
+    if (stall != options.end() &&
+        !emulator.StallAfter(std::atoi(stall->substr(16).data()), std::chrono::seconds(1))) {
+        std::fprintf(stderr,
+                     "liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer %s\n",
+                     entry->name);
         return nullptr;
     }
-    auto socket = std::make_unique<liron::EmulatedChipSocket>(
-        programmer == "usbasp" ? liron::EmulatedChipSocket::Kind::Usbasp : liron::EmulatedChipSocket::Kind::Liron,
-        liron::kChipModels.front(), file);
     if (const QString reason = socket->Load(); !reason.isEmpty()) {
         std::fprintf(stderr, "liron: --emulate=%s: %s\n", emulate->substr(10).data(), reason.toLocal8Bit().constData());
         return nullptr;
     }
-    if (liron::EmulatedProgrammer* emulator = socket->Liron(); emulator != nullptr) {
-        emulator->SetRecording(false);
-        emulator->SetTransferDelay(kEmulatedTransferTime);
-        if (stall != options.end()) {
-            emulator->StallAfter(std::atoi(stall->substr(16).data()), std::chrono::seconds(1));
-        }
-    }
+    emulator.SetRecording(false);
+    emulator.SetTransferDelay(kEmulatedTransferTime);
     return socket;
 }
 

@@ -98,9 +98,11 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         } else if (const ProgrammerEntry* entry = ProgrammerNamed(value.toLower().toStdString())) {
             line.programmer = QLatin1String(entry->name);
         } else {
-            return CliText::tr("-c %1: liron-cli drives the Liron programmer (-c %2, USB 03eb:2050) and the USBasp "
-                               "(-c %3); -c %4 is an emulated Liron programmer")
-                .arg(value, QLatin1String(kProgrammerId), QLatin1String(kUsbaspId), QLatin1String(kDryRunId));
+            QString refusal = CliText::tr(ProgrammerListText::kUnknown).arg(value);
+            for (const ProgrammerEntry& programmer : Programmers()) {
+                refusal = refusal.arg(QLatin1String(programmer.name));
+            }
+            return refusal.arg(QLatin1String(kDryRunId));
         }
         break;
     case 'l':
@@ -381,6 +383,16 @@ QString FormatRows()
     return HelpRows(formats, kFieldIndent, 3);
 }
 
+// The programmers -c takes, each with its help: "liron (the Liron programmer, USB 03eb:2050), …".
+QString ProgrammerHelp()
+{
+    QStringList programmers;
+    for (const ProgrammerEntry& programmer : Programmers()) {
+        programmers << QStringLiteral("%1 (%2)").arg(QLatin1String(programmer.name), CliText::tr(programmer.texts.help));
+    }
+    return programmers.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 QString UsageText()
@@ -394,7 +406,7 @@ QString UsageText()
             "\n"
             "Options:\n"
             "  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them\n"
-            "  -c PROGRAMMER        %2 (the Liron programmer, USB 03eb:2050), usbasp (a USBasp, USB 16c0:05dc) or %3 (an emulated Liron programmer, as --emulate); with none, the one attached\n"
+            "  -c PROGRAMMER        %2 or %3 (an emulated Liron programmer, as --emulate); with none, the one attached\n"
             "  -P PORT              usb (the first programmer found, the default), usb:BUS:DEVICE, or usb:SERIAL (the one whose USB serial number ends with SERIAL)\n"
             "  -U memory:op:file[:format]\n"
             "                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a\n"
@@ -417,8 +429,8 @@ QString UsageText()
             "  -q                   no progress bars; -qq only errors and the summary\n"
             "  -v                   more detail; -vv more still; -vvv every USB packet too\n"
             "  --json               one JSON event per line on standard output\n"
-            "  --list               list the attached programmers as usb:BUS:DEVICE, a USBasp with its kind, and a serial number where there is one\n"
-            "  --emulate[=FILE]     an emulated programmer (with -c usbasp a USBasp) and chip; FILE keeps the chip between runs\n"
+            "  --list               list the attached programmers as usb:BUS:DEVICE, %8, and a serial number where there is one\n"
+            "  --emulate[=FILE]     an emulated programmer (%9) and chip; FILE keeps the chip between runs\n"
             "  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]\n"
             "                       each chip's own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file\n"
             "  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl\n"
@@ -435,9 +447,9 @@ QString UsageText()
             "  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte\n"
             "  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte\n"
             "  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip\n")
-            .arg(PartIds().join(list), QLatin1String(kProgrammerId), QLatin1String(kDryRunId),
-                 MemoryRows(), FormatRows(), IspClockNames().join(list),
-                 TargetClockNames().join(list));
+            .arg(PartIds().join(list), ProgrammerHelp(), QLatin1String(kDryRunId), MemoryRows(), FormatRows(),
+                 IspClockNames().join(list), TargetClockNames().join(list), CliText::tr(ProgrammerListText::kListedKinds),
+                 CliText::tr(ProgrammerListText::kEmulatedKinds));
     return FitToWidth(text, kHelpColumns);
 }
 

@@ -52,7 +52,6 @@ struct CommandLine {
 // The programmer ids -c takes besides the list of programmers' names: the Liron programmer's,
 // and avrdude's id of an emulated one (an emulated Liron programmer).
 inline constexpr const char* kProgrammerId = "liron";
-inline constexpr const char* kUsbaspId = "usbasp";
 inline constexpr const char* kDryRunId = "dryrun";
 
 struct ParsedCommandLine {

@@ -9,7 +9,7 @@
 
 namespace liron::cli {
 
-QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file, bool usbasp,
+QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file, const ProgrammerEntry& programmer,
                           const std::optional<std::string>& serial)
 {
     EmulatedChip chip = EmulatedChipFor(model);
@@ -18,23 +18,17 @@ QString Emulation::Attach(ChipModel model, UsbPlace place, const QString& file, 
             return reason;
         }
     }
-    if (usbasp) {
-        EmulatedUsbasp& programmer = bus_.AttachUsbasp(std::move(place), model, std::move(chip));
-        programmer.SetSerial(serial);
-        kept_.push_back({&programmer.chip(), [&programmer] { return programmer.OpenCount(); },
-                         [&programmer] { return programmer.SentTransferLines(); }, file});
-        return {};
-    }
-    EmulatedProgrammer& programmer = bus_.Attach(std::move(place), std::move(chip));
-    programmer.SetRecording(!recordFile_.isEmpty());
-    programmer.SetSerial(serial);
-    programmer.SetTransferDelay(transferTime_);
-    kept_.push_back({&programmer.chip(), [&programmer] { return programmer.OpenCount(); },
-                     [&programmer] { return programmer.SentPacketLines(); }, file});
+    std::unique_ptr<ProgrammerEmulator> emulator = programmer.emulate(model, std::move(chip));
+    emulator->SetPlace(std::move(place));
+    emulator->SetRecording(!recordFile_.isEmpty());
+    emulator->SetSerial(serial);
+    emulator->SetTransferDelay(transferTime_);
+    bus_.Attach(emulator->Backend());
+    kept_.push_back({std::move(emulator), file});
     return {};
 }
 
-QString Emulation::Set(ChipModel model, const QString& chipFile, bool usbasp)
+QString Emulation::Set(ChipModel model, const QString& chipFile, const ProgrammerEntry& programmer)
 {
     model_ = model;
     recordFile_ = qEnvironmentVariable("LIRON_EMULATOR_RECORD");
@@ -58,13 +52,14 @@ QString Emulation::Set(ChipModel model, const QString& chipFile, bool usbasp)
     }
     const QString hook = qEnvironmentVariable("LIRON_EMULATED_PROGRAMMERS");
     if (hook.isEmpty()) {
-        return Attach(model, {"001", "001"}, chipFile, usbasp, std::nullopt);
+        return Attach(model, {"001", "001"}, chipFile, programmer, std::nullopt);
     }
     for (const QString& entry : hook.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype equals = entry.indexOf(QLatin1Char('='));
         QStringList place = entry.left(equals).split(QLatin1Char(':'));
-        const bool usbaspEntry = place.size() == 3 && place[0] == QLatin1String(kUsbaspId);
-        if (usbaspEntry) {
+        const ProgrammerEntry* kind = &DefaultProgrammer();
+        if (place.size() == 3) {
+            kind = ProgrammerNamed(place[0].toStdString());
             place.removeFirst();
         }
         // A serial-number string follows the file, for -P usb:SERIAL; a file name keeps its commas
@@ -76,11 +71,12 @@ QString Emulation::Set(ChipModel model, const QString& chipFile, bool usbasp)
             serial = file.mid(at + kSerialKey.size()).toStdString();
             file.truncate(at);
         }
-        if (equals < 0 || place.size() != 2 || place[0].isEmpty() || place[1].isEmpty() || (serial && serial->empty())) {
-            return CliText::tr("LIRON_EMULATED_PROGRAMMERS: '%1' is not [usbasp:]BUS:DEVICE=FILE[,serial=SERIAL]")
-                .arg(entry);
+        if (kind == nullptr || equals < 0 || place.size() != 2 || place[0].isEmpty() || place[1].isEmpty() ||
+            (serial && serial->empty())) {
+            return CliText::tr("LIRON_EMULATED_PROGRAMMERS: '%1' is not [%2:]BUS:DEVICE=FILE[,serial=SERIAL]")
+                .arg(entry, QString::fromStdString(ProgrammerNames("|", "|")));
         }
-        if (QString reason = Attach(model, {place[0].toStdString(), place[1].toStdString()}, file, usbaspEntry, serial);
+        if (QString reason = Attach(model, {place[0].toStdString(), place[1].toStdString()}, file, *kind, serial);
             !reason.isEmpty()) {
             return reason;
         }
@@ -92,15 +88,15 @@ QString Emulation::Finish()
 {
     QByteArray record;
     for (const KeptChip& kept : kept_) {
-        if (kept.openCount() == 0) {
+        if (kept.emulator->OpenCount() == 0) {
             continue;
         }
         if (!kept.file.isEmpty()) {
-            if (QString reason = SaveEmulatedChip(kept.file, *kept.chip); !reason.isEmpty()) {
+            if (QString reason = SaveEmulatedChip(kept.file, kept.emulator->Chip()); !reason.isEmpty()) {
                 return reason;
             }
         }
-        record += QByteArray::fromStdString(kept.record());
+        record += QByteArray::fromStdString(kept.emulator->RecordLines());
     }
     if (!recordFile_.isEmpty()) {
         if (const QString reason = ReplaceFile(recordFile_, record); !reason.isEmpty()) {
@@ -120,14 +116,14 @@ void Emulation::BeforePoll()
     ++polls_;
     for (KeptChip& kept : kept_) {
         if (polls_ <= socketOut_) {
-            kept.chip->refusesProgramming = true;  // the socket is empty
+            kept.emulator->Chip().refusesProgramming = true;  // the socket is empty
         } else if (polls_ == socketOut_ + 1) {
             ++kept.chipNumber;
             EmulatedChip chip = EmulatedChipFor(model_);
             if (socketFailEvery_ > 0 && kept.chipNumber % socketFailEvery_ == 0) {
                 chip.stuckFirstProgrammedByte = true;
             }
-            *kept.chip = chip;
+            kept.emulator->Chip() = chip;
         }
     }
 }

@@ -3,28 +3,31 @@
 #include "chips/ChipCatalogue.h"
 #include "cli/Production.h"
 #include "emulator/EmulatedBus.h"
+#include "emulator/EmulatedChip.h"
+#include "emulator/ProgrammerEmulator.h"
+#include "programmers/ProgrammerList.h"
 
 #include <QString>
 
 #include <chrono>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace liron::cli {
 
-// The emulated programmers of --emulate[=FILE]: one at usb:001:001 (a USBasp with -c usbasp)
-// whose chip is kept in FILE between runs (created when missing), as one real chip would be.
+// The emulated programmers of --emulate[=FILE]: one at usb:001:001, of the kind -c names (the
+// default programmer without one), whose chip is kept in FILE between runs (created when
+// missing), as one real chip would be.
 //
-// Test hook: LIRON_EMULATED_PROGRAMMERS="[usbasp:]BUS:DEVICE=FILE[,serial=SERIAL];..." puts
-// several emulated programmers on the bus instead, each with its chip file (a USBasp where the
-// entry says so) and a serial-number string when given, so that -P usb:BUS:DEVICE, -P
-// usb:SERIAL and -c can be tried; LIRON_EMULATOR_RECORD=FILE writes every
-// packet sent to the programmers opened, one line of hexadecimal bytes per packet, and every
-// control transfer to a USBasp as its setup and bytes; LIRON_EMULATED_TRANSFER_TIME=MICROSECONDS
-// makes each transfer with the Liron programmer take that long, so that a key can be pressed
-// while an operation runs.
+// Test hook: LIRON_EMULATED_PROGRAMMERS="[NAME:]BUS:DEVICE=FILE[,serial=SERIAL];..." puts
+// several emulated programmers on the bus instead, each with its chip file (of the kind the
+// -c NAME the entry starts with, else the default) and a serial-number string when given, so
+// that -P usb:BUS:DEVICE, -P usb:SERIAL and -c can be tried; LIRON_EMULATOR_RECORD=FILE writes
+// what reached the programmers opened, a line per transfer sent, as each emulator records it;
+// LIRON_EMULATED_TRANSFER_TIME=MICROSECONDS makes each transfer with the Liron programmer take
+// that long, so that a key can be pressed while an operation runs.
 //
 // LIRON_EMULATED_SOCKET="out=N,fail=M,fast" lets --loop be tried: after each chip the socket
 // is empty for N looks (four a second, as at a real programmer; at once with `fast`), then a
@@ -33,7 +36,7 @@ namespace liron::cli {
 class Emulation final : public ChipSocketHooks {
 public:
     // The reason when a chip file cannot be read or the hook is malformed; empty on success.
-    QString Set(ChipModel model, const QString& chipFile, bool usbasp);
+    QString Set(ChipModel model, const QString& chipFile, const ProgrammerEntry& programmer);
     EmulatedBus& Bus() { return bus_; }
     // Saves the chips of the programmers that were opened and writes the record when asked.
     QString Finish();
@@ -45,17 +48,15 @@ public:
 
 private:
     struct KeptChip {
-        EmulatedChip* chip;
-        std::function<int()> openCount;
-        std::function<std::string()> record;
+        std::unique_ptr<ProgrammerEmulator> emulator;
         QString file;
         int chipNumber = 1;  // each programmer's socket counts its own chips
     };
-    QString Attach(ChipModel model, UsbPlace place, const QString& file, bool usbasp,
+    QString Attach(ChipModel model, UsbPlace place, const QString& file, const ProgrammerEntry& programmer,
                    const std::optional<std::string>& serial);
 
+    std::vector<KeptChip> kept_;  // before the bus, which keeps them: it goes first
     EmulatedBus bus_;
-    std::vector<KeptChip> kept_;
     QString recordFile_;
     std::chrono::microseconds transferTime_{0};
     ChipModel model_ = ChipModel::Ve4u1887;

@@ -15,8 +15,11 @@ namespace liron::cli {
 
 QString ProgrammerPortText(const ProgrammerEntry& entry, const UsbPlace& place)
 {
-    const QString port =
-        QStringLiteral("usb:%1:%2").arg(QString::fromStdString(place.bus), QString::fromStdString(place.device));
+    // A serial programmer's port is its device's name; a USB one's its bus and device.
+    const QString port = entry.ports == PortKind::Serial
+                             ? QString::fromStdString(place.device)
+                             : QStringLiteral("usb:%1:%2").arg(QString::fromStdString(place.bus),
+                                                               QString::fromStdString(place.device));
     return &entry == &DefaultProgrammer() ? port : QLatin1String(entry.name) + QLatin1Char(' ') + port;
 }
 

@@ -17,7 +17,7 @@ namespace liron::cli {
 enum class Memory;
 
 // Where a programmer is, as --list, the connect line and the production record name it: the
-// Liron programmer as "usb:001:004", another kind with its name first ("usbasp usb:001:005").
+// default programmer as "usb:001:004", another kind with its row's name first ("NAME usb:001:005").
 QString ProgrammerPortText(const ProgrammerEntry& entry, const UsbPlace& place);
 // The same with its serial-number string after it, when it has one ("usb:001:004 serial A1").
 QString AttachedProgrammerText(const ProgrammerEntry& entry, const UsbPlace& place,
@@ -32,7 +32,7 @@ QStringList MemoryNames();
 QStringList FormatLetters();
 QStringList IspClockNames();     // "2MHz", ..., "5kHz"
 QStringList TargetClockNames();  // "4MHz", ..., "32kHz"
-QStringList ProgrammerIds();     // what -c takes: "liron", "usbasp", "dryrun"
+QStringList ProgrammerIds();     // what -c takes: the rows' names, then "dryrun"
 // The parts that have the memory, translated: empty when every part has it, else "AVR family",
 // "1882 series" or the part ids.
 QString MemoryParts(Memory memory);

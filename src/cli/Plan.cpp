@@ -31,7 +31,7 @@ constexpr std::array<MemoryEntry, 10> kMemories = {{
     {"signature", Memory::Signature, QT_TRANSLATE_NOOP("LironCli", "the signature bytes, read only"), Signature, 3,
      FuseByte::Low, All},
     {"calibration", Memory::Calibration,
-     QT_TRANSLATE_NOOP("LironCli", "the RC oscillator's calibration bytes, read only, through a USBasp"), Calibration, 4,
+     ProgrammerListText::kCalibrationMemory, Calibration, 4,
      FuseByte::Low, HavingCalibration},
     {"userarray", Memory::UserArray, QT_TRANSLATE_NOOP("LironCli", "the user array"), Image, kUserArraySize,
      FuseByte::Low, Series1882},
@@ -524,8 +524,9 @@ QString PlanTargetClock(const CommandLine& line, Plan& plan)
     if (Is1882(plan.model)) {
         return CliText::tr("--target-clock: the %1 runs at a fixed target clock").arg(ChipLabel(plan.model));
     }
-    if (plan.targetClockHz && plan.programmer == QLatin1String(kUsbaspId)) {
-        return CliText::tr("--target-clock: a USBasp gives the chip no clock");
+    if (const ProgrammerEntry* named = ProgrammerNamed(plan.programmer.toStdString());
+        plan.targetClockHz && named != nullptr && !named->abilities().targetClock) {
+        return CliText::tr(named->texts.noTargetClock);
     }
     if (!plan.targetClockHz) {
         return CliText::tr("--target-clock %1: unknown target clock (%2)")

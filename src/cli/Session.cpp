@@ -605,7 +605,7 @@ std::optional<std::vector<std::uint8_t>> Session::ReadMemory(Memory memory)
     case MemoryShape::Calibration: {
         if (!programmer_->Abilities().calibrationRead) {
             read.ok = false;
-            read.text = CliText::tr("the Liron programmer has no calibration read");
+            read.text = CliText::tr(entry_->texts.noCalibration);
             break;
         }
         std::optional<std::vector<std::uint8_t>> calibration = ReadChipCalibration(*programmer_, plan_.model);
@@ -860,8 +860,7 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
         for (const AttachedProgrammer& attached : choice.attached) {
             found << ProgrammerPortText(*attached.entry, attached.place);
         }
-        chosen.refusal = CliText::tr("two kinds of programmer are attached (%1): choose one with -c liron or -c usbasp")
-                             .arg(found.join(QStringLiteral(", ")));
+        chosen.refusal = CliText::tr(ProgrammerListText::kSeveralKinds).arg(found.join(QStringLiteral(", ")));
         return chosen;
     }
     chosen.entry = choice.entry;
@@ -872,7 +871,7 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
         chosen.refusal =
             CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan.ispClockGiven);
     } else if (plan.targetClockHz && !chosen.programmer->Abilities().targetClock) {
-        chosen.refusal = CliText::tr("--target-clock: a USBasp gives the chip no clock");
+        chosen.refusal = CliText::tr(chosen.entry->texts.noTargetClock);
     } else if (const auto fosc = std::find_if(plan.updates.begin(), plan.updates.end(),
                                               [](const Update& update) {
                                                   return update.command && update.command->verb == TerminalVerb::Fosc;
@@ -886,7 +885,7 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
                                                      });
                calibration != plan.updates.end() && !chosen.programmer->Abilities().calibrationRead) {
         // Its protocol has no such command: nothing is sent for one.
-        chosen.refusal = QStringLiteral("calibration:r: ") + CliText::tr("the Liron programmer has no calibration read");
+        chosen.refusal = QStringLiteral("calibration:r: ") + CliText::tr(chosen.entry->texts.noCalibration);
     }
     return chosen;
 }

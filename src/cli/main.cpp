@@ -296,7 +296,9 @@ int Run(const QStringList& arguments)
     CommandLineUsb usb(line.verbose);
     UsbBackend* backend = &usb;
     if (line.emulate) {
-        if (const QString reason = emulation.Set(planned.plan.model, line.emulateFile, line.programmer == QLatin1String(kUsbaspId)); !reason.isEmpty()) {
+        const ProgrammerEntry* named = ProgrammerNamed(line.programmer.toStdString());
+        if (const QString reason = emulation.Set(planned.plan.model, line.emulateFile, named ? *named : DefaultProgrammer());
+            !reason.isEmpty()) {
             output.Error(reason);
             return 1;
         }

@@ -4,29 +4,6 @@
 
 namespace liron {
 
-EmulatedProgrammer& EmulatedBus::Attach(UsbPlace place, EmulatedChip chip)
-{
-    auto programmer = std::make_unique<EmulatedProgrammer>();
-    programmer->SetPlace(std::move(place));
-    programmer->chip() = std::move(chip);
-    programmer->ChooseProgrammer(chosen_);
-    EmulatedProgrammer& attached = *programmer;
-    programmers_.push_back(programmer.get());
-    owned_.push_back(std::move(programmer));
-    return attached;
-}
-
-EmulatedUsbasp& EmulatedBus::AttachUsbasp(UsbPlace place, ChipModel model, EmulatedChip chip)
-{
-    auto usbasp = std::make_unique<EmulatedUsbasp>(model, std::move(chip));
-    usbasp->SetPlace(std::move(place));
-    usbasp->ChooseProgrammer(chosen_);
-    EmulatedUsbasp& attached = *usbasp;
-    programmers_.push_back(usbasp.get());
-    owned_.push_back(std::move(usbasp));
-    return attached;
-}
-
 void EmulatedBus::Attach(UsbBackend& programmer)
 {
     programmer.ChooseProgrammer(chosen_);

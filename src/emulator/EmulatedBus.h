@@ -1,7 +1,6 @@
 #pragma once
 
-#include "emulator/EmulatedProgrammer.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "link/UsbBackend.h"
 
 #include <memory>
 #include <vector>
@@ -9,13 +8,19 @@
 namespace liron {
 
 // Several emulated programmers on one host, each at its own place, behind the one seam: as
-// with real ones, a search takes the first unless a place is chosen. Liron programmers and
-// USBasps may sit on one bus.
+// with real ones, a search takes the first unless a place is chosen. Programmers of every kind
+// may sit on one bus; each is an emulator behind the USB seam, placed by whoever made it.
 class EmulatedBus final : public UsbBackend {
 public:
-    // Adds a programmer at the end of the bus; the bus owns it.
-    EmulatedProgrammer& Attach(UsbPlace place, EmulatedChip chip);
-    EmulatedUsbasp& AttachUsbasp(UsbPlace place, ChipModel model, EmulatedChip chip);
+    // Adds a programmer at the end of the bus; the bus owns it. Returns it as attached.
+    template <typename Emulator>
+    Emulator& Attach(std::unique_ptr<Emulator> programmer)
+    {
+        Emulator& attached = *programmer;
+        Attach(static_cast<UsbBackend&>(attached));
+        owned_.push_back(std::move(programmer));
+        return attached;
+    }
     // Adds a programmer the caller keeps (one at its own place, or a layer around one), at the
     // end of the bus; it outlives the bus.
     void Attach(UsbBackend& programmer);

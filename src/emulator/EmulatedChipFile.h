@@ -1,6 +1,6 @@
 #pragma once
 
-#include "emulator/EmulatedProgrammer.h"
+#include "emulator/EmulatedChip.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
-#include "emulator/EmulatedProgrammer.h"
+#include "emulator/EmulatedChip.h"
 #include "isp/SerialProgramming.h"
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 namespace liron::isp {
 
 // The AVR serial-programming instructions, as the data sheets give them: every programmer that
-// carries them to the chip (the USBasp one by one, the Liron programmer inside its packets) and
-// their emulators take them from here, so that they are written once. Four bytes each; the chip
+// carries them to the chip (one by one, or inside packets of its own) and their emulators take
+// them from here, so that they are written once. Four bytes each; the chip
 // answers four bytes, the one it reads out last.
 using Instruction = std::array<std::uint8_t, 4>;
 using InstructionAnswer = std::array<std::uint8_t, 4>;

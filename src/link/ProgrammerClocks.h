@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 #include <string_view>
 
 namespace liron {
@@ -37,6 +38,19 @@ inline constexpr int kConnectTargetClock = kTarget1MHz;
 // for. A frequency given as a period in whole microseconds comes a little off the setting's,
 // so one in a million counts as equal.
 constexpr bool NotFasterThan(double settingHz, double askedHz) { return settingHz <= askedHz * (1.0 + 1e-6); }
+
+// The clock rule of every programmer: of its settings, fastest first, each with its `hz`, the
+// fastest that is not faster than asked; null when even the slowest is.
+template <typename Settings>
+constexpr auto FastestNotFaster(const Settings& settings, double hz) -> decltype(&*std::begin(settings))
+{
+    for (const auto& setting : settings) {
+        if (NotFasterThan(setting.hz, hz)) {
+            return &setting;
+        }
+    }
+    return nullptr;
+}
 
 constexpr double IspClockHz(int index) { return kIspClocks[static_cast<std::size_t>(index)].hz; }
 constexpr double TargetClockHz(int index) { return kTargetClocks[static_cast<std::size_t>(index)].hz; }

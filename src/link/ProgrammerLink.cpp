@@ -79,7 +79,7 @@ QString UsbUnavailableLine(const UsbUnavailable& why)
 }
 
 ProgrammerLink::ProgrammerLink(UsbBackend& backend, StatusLog& log, ConnectionView& view)
-    : backend_(backend), target_{{Usb::kVendorId, Usb::kProductId, {}, {}}, true, Message::connected}, log_(log), view_(view)
+    : backend_(backend), log_(log), view_(view)
 {
 }
 
@@ -94,7 +94,7 @@ void ProgrammerLink::OpenProgrammerLink(bool reconnect)
         }
     }
     try {
-        backend_.Rescan(Usb::kDebugLevel);
+        backend_.Rescan(kUsbDebugLevel);
         FindFailure failure = FindFailure::None;
         deviceHandle_ = target_.match.NamesStrings() ? backend_.FindDevice(target_.match, failure)
                                                      : backend_.FindProgrammer(target_.match.vendor,
@@ -110,11 +110,11 @@ void ProgrammerLink::OpenProgrammerLink(bool reconnect)
             AppendNotConnected(failure);
         }
         const bool claims = target_.claimsInterface;
-        if (claims && deviceHandle_ && deviceHandle_->SetConfiguration(Usb::kConfiguration) < 0) {
+        if (claims && deviceHandle_ && deviceHandle_->SetConfiguration(target_.configuration) < 0) {
             log_.Append(Message::configurationFailure);
             deviceHandle_.reset();
         }
-        if (claims && deviceHandle_ && deviceHandle_->ClaimInterface(Usb::kInterface) < 0) {
+        if (claims && deviceHandle_ && deviceHandle_->ClaimInterface(target_.interface) < 0) {
             log_.Append(Message::claimFailure);
             deviceHandle_.reset();
         }
@@ -237,26 +237,35 @@ int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange, TraceL
     return result;
 }
 
-int ProgrammerLink::SendPacket(const CommandPacket& packet, int timeoutMs)
+int ProgrammerLink::SendPacket(std::span<const std::uint8_t> packet, int timeoutMs)
 {
     UsbDevice* device = deviceHandle_.get();
+    const int size = static_cast<int>(packet.size());
     auto transfer = [&] {
-        return WholeOrShort(device->BulkWrite(Usb::kEndpointOut, packet.data(), kPacketSize, timeoutMs), kPacketSize);
+        return WholeOrShort(device->BulkWrite(target_.endpointOut, packet.data(), size, timeoutMs), size);
     };
     return RunTransfer(transfer, true,
                        [&](int result, bool halted) { return PacketTraceLine(PacketDirection::Out, packet, result, halted); });
 }
 
-int ProgrammerLink::ReceivePacket(ReplyPacket& buffer, int timeoutMs)
+int ProgrammerLink::ReceivePacket(std::span<std::uint8_t> buffer, int timeoutMs)
 {
     UsbDevice* device = deviceHandle_.get();
+    const int size = static_cast<int>(buffer.size());
     // A reply cut short leaves the rest of the packet unread: it is a failed transfer, never a
     // reply whose missing bytes read as zeros.
     auto transfer = [&] {
-        return WholeOrShort(device->BulkRead(Usb::kEndpointIn, buffer.data(), kPacketSize, timeoutMs), kPacketSize);
+        return WholeOrShort(device->BulkRead(target_.endpointIn, buffer.data(), size, timeoutMs), size);
     };
     return RunTransfer(transfer, false,
                        [&](int result, bool halted) { return PacketTraceLine(PacketDirection::In, buffer, result, halted); });
+}
+
+void ProgrammerLink::ReportTransferFailure()
+{
+    if (halt_ == Halt::None) {
+        log_.Append(Message::transferFailure);
+    }
 }
 
 int ProgrammerLink::ControlTransfer(const ControlSetup& setup, std::uint8_t* data, int timeoutMs)

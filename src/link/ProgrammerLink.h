@@ -1,6 +1,5 @@
 #pragma once
 
-#include "link/Packets.h"
 #include "link/StatusLog.h"
 #include "link/TransferRunner.h"
 #include "link/UsbBackend.h"
@@ -54,6 +53,11 @@ struct LinkTarget {
     // A programmer that talks over bulk endpoints has its configuration set and its interface
     // claimed; one that takes control transfers only is used as opened.
     bool claimsInterface = true;
+    int configuration = 1;
+    int interface = 0;
+    // Its bulk endpoints, out and in; none for a programmer of control transfers only.
+    int endpointOut = 0;
+    int endpointIn = 0;
     // The status log's line once it is found.
     QString connectedLine;
 };
@@ -73,7 +77,8 @@ public:
     ProgrammerLink(const ProgrammerLink&) = delete;
     ProgrammerLink& operator=(const ProgrammerLink&) = delete;
 
-    // The programmer OpenProgrammerLink looks for; the USB programmer 03EB:2050 until set.
+    // The programmer OpenProgrammerLink looks for; none until set (a programmer sets its own
+    // before each connect).
     void SetTarget(LinkTarget target) { target_ = std::move(target); }
     const LinkTarget& Target() const { return target_; }
     // Connects (at start-up with reconnect false; when the user asks again, true: the log is
@@ -87,13 +92,17 @@ public:
     // to the device, or a USB library that cannot be loaded.
     void AppendNotConnected(FindFailure failure = FindFailure::NotFound);
 
-    // One bulk transfer of 64 bytes; stores and returns the result (kShortTransfer when fewer
-    // moved). With no open device, a negative value without touching the library.
-    int SendPacket(const CommandPacket& packet, int timeoutMs);
-    int ReceivePacket(ReplyPacket& buffer, int timeoutMs);
+    // One bulk transfer of the whole span on the target's endpoint; stores and returns the result
+    // (kShortTransfer when fewer moved). With no open device, a negative value without touching
+    // the library.
+    int SendPacket(std::span<const std::uint8_t> packet, int timeoutMs);
+    int ReceivePacket(std::span<std::uint8_t> buffer, int timeoutMs);
     // One control transfer on endpoint 0, run, counted and traced as the bulk ones are; one
     // that delivers fewer bytes than asked returns kShortTransfer.
     int ControlTransfer(const ControlSetup& setup, std::uint8_t* data, int timeoutMs);
+    // The "ERR" line of a failed transfer, for every programmer: none while halted, since a
+    // halted operation sends nothing and its end says why, once.
+    void ReportTransferFailure();
     // The time the chip needs after an instruction, spent through the runner so that a window
     // keeps painting; none while halted.
     void Wait(int milliseconds);

@@ -48,7 +48,7 @@ public:
 };
 
 // Which devices a search takes: the vendor and product, and where that pair is shared by
-// devices of other makers (a USBasp's 16C0:05DC), the manufacturer and product strings too.
+// devices of other makers (ids of a shared USB stack), the manufacturer and product strings too.
 // An empty string is not checked.
 struct UsbDeviceMatch {
     std::uint16_t vendor = 0;

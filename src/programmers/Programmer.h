@@ -15,11 +15,11 @@
 namespace liron {
 
 // What a programmer can do beyond the work every ISP update needs. The calls of an ability a
-// programmer lacks do nothing: only the front ends offer them, and they ask here first.
+// programmer lacks do nothing (the seam gives them that default, so a programmer without one
+// does not write them): only the front ends offer them, and they ask here first.
 struct ProgrammerAbilities {
     bool targetClock = false;    // gives the chip a clock of its own
     bool targetReset = false;    // pulses the chip's reset on request
-    bool familyMode = false;     // is told the chip's family before it programs one
     bool extendedErase = false;  // the erase early 1887ВЕ4У batches need after the chip erase
     bool series1882 = false;     // programs the 1882 series
     bool calibrationRead = false;  // reads the RC oscillator's calibration bytes
@@ -79,7 +79,8 @@ public:
     // the programmer cannot program makes EnterProgramming refuse, with its reason in the log.
     virtual void ChipChosen(ChipModel /*model*/) {}
 
-    // When the chip refuses, reports it and leaves programming mode in the given order.
+    // When the chip refuses, reports it and leaves programming mode in the given order
+    // (EnterOrRefuse, the same for every programmer).
     virtual bool EnterProgramming(RefusalOrder order) = 0;
     // Enters programming mode; false when the chip does not answer, with nothing reported.
     virtual bool EnableProgramming() = 0;
@@ -101,9 +102,10 @@ public:
     virtual void WriteEepromByte(std::uint32_t address, std::uint8_t value) = 0;
     // 32 bytes at once, as the 1882 series takes its EEPROM and its user array.
     virtual void WriteEepromChunk(std::uint32_t address, std::span<const std::uint8_t, 32> bytes) = 0;
-    virtual void ReadUserArray(std::span<std::uint8_t> bytes) = 0;
-    // `half` 1 or 2.
-    virtual void WriteUserArrayHalf(std::uint8_t half, std::span<const std::uint8_t, 32> bytes) = 0;
+    // The user array, which only the 1882 series has: a programmer without the series
+    // (ProgrammerAbilities::series1882) leaves these alone, and is never asked. `half` 1 or 2.
+    virtual void ReadUserArray(std::span<std::uint8_t> /*bytes*/) {}
+    virtual void WriteUserArrayHalf(std::uint8_t /*half*/, std::span<const std::uint8_t, 32> /*bytes*/) {}
 
     virtual std::uint8_t ReadFuse(FuseByte byte) = 0;
     virtual void WriteFuse(FuseByte byte, std::uint8_t value) = 0;
@@ -111,8 +113,8 @@ public:
     virtual void WriteLockBits(std::uint8_t value) = 0;
 
     // This programmer's ISP clock settings as frequencies, fastest first: what the window's list
-    // offers. One that depends on the programmer found (the USBasp's 3 MHz) is among them only
-    // once the programmer is connected.
+    // offers. One that depends on the programmer found (a setting its firmware reports) is
+    // among them only once the programmer is connected.
     virtual std::vector<double> IspClockSettings() const = 0;
     // The ISP clock a run will set once it is connected (-B). A programmer that reports each
     // setting it makes then reports that one alone, so that the run says its setting once; what
@@ -125,6 +127,28 @@ public:
     virtual double SetIspClock(double hz) = 0;
     virtual void SetTargetClock(double /*hz*/) {}
     virtual void ResetTarget() {}
+
+protected:
+    // The order of a refusal, written once for every programmer: enters programming mode, and
+    // when the chip does not answer, leaves it and reports the refusal (then the programmer's
+    // `advice`, a line) in the order the operation asks.
+    bool EnterOrRefuse(RefusalOrder order, const QString& advice = {})
+    {
+        if (EnableProgramming()) {
+            return true;
+        }
+        if (order == RefusalOrder::LeaveThenReport) {
+            LeaveProgrammingMode();
+        }
+        ReportProgrammingRefused(Link().Log());
+        if (!advice.isEmpty()) {
+            Link().Log().Append(advice);
+        }
+        if (order == RefusalOrder::ReportThenLeave) {
+            LeaveProgrammingMode();
+        }
+        return false;
+    }
 };
 
 }  // namespace liron

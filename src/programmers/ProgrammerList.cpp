@@ -1,7 +1,9 @@
 #include "programmers/ProgrammerList.h"
 
+#include "programmers/liron/EmulatedProgrammer.h"
 #include "programmers/liron/LironProgrammer.h"
-#include "usbasp/UsbaspProgrammer.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
+#include "programmers/usbasp/UsbaspProgrammer.h"
 
 #include <algorithm>
 #include <array>
@@ -15,9 +17,35 @@ std::unique_ptr<Programmer> Make(ProgrammerLink& link)
     return std::make_unique<Kind>(link);
 }
 
+constexpr std::array<const char*, 0> kNoAliases = {};
+// avrdude's name for the clones that answer as a USBasp.
+constexpr std::array<const char*, 1> kUsbaspAliases = {"usbasp-clone"};
+
 constexpr std::array<ProgrammerEntry, 2> kProgrammers = {{
-    {"liron", &LironProgrammer::DeviceTarget, &LironProgrammer::IspClocks, &Make<LironProgrammer>},
-    {"usbasp", &UsbaspProgrammer::DeviceTarget, &UsbaspProgrammer::IspClocks, &Make<UsbaspProgrammer>},
+    {.name = "liron",
+     .aliases = kNoAliases,
+     .texts = {.help = QT_TRANSLATE_NOOP("LironCli", "the Liron programmer, USB 03eb:2050"),
+               .noTargetClock = nullptr,
+               .noCalibration = QT_TRANSLATE_NOOP("LironCli", "the Liron programmer has no calibration read")},
+     .abilities = &LironProgrammer::KnownAbilities,
+     .ports = PortKind::Usb,
+     .target = &LironProgrammer::DeviceTarget,
+     .ispClocks = &LironProgrammer::IspClocks,
+     .make = &Make<LironProgrammer>,
+     .emulate = &EmulateLironProgrammer,
+     .udevLine = R"(SUBSYSTEM=="usb", ATTR{idVendor}=="03eb", ATTR{idProduct}=="2050", TAG+="uaccess", MODE="0660")"},
+    {.name = "usbasp",
+     .aliases = kUsbaspAliases,
+     .texts = {.help = QT_TRANSLATE_NOOP("LironCli", "a USBasp, USB 16c0:05dc"),
+               .noTargetClock = QT_TRANSLATE_NOOP("LironCli", "--target-clock: a USBasp gives the chip no clock"),
+               .noCalibration = nullptr},
+     .abilities = &UsbaspProgrammer::KnownAbilities,
+     .ports = PortKind::Usb,
+     .target = &UsbaspProgrammer::DeviceTarget,
+     .ispClocks = &UsbaspProgrammer::IspClocks,
+     .make = &Make<UsbaspProgrammer>,
+     .emulate = &EmulateUsbasp,
+     .udevLine = R"(SUBSYSTEM=="usb", ATTR{idVendor}=="16c0", ATTR{idProduct}=="05dc", ATTR{manufacturer}=="www.fischl.de", ATTR{product}=="USBasp", TAG+="uaccess", MODE="0660")"},
 }};
 }  // namespace
 
@@ -26,11 +54,23 @@ std::span<const ProgrammerEntry> Programmers() { return kProgrammers; }
 const ProgrammerEntry* ProgrammerNamed(std::string_view name)
 {
     for (const ProgrammerEntry& entry : kProgrammers) {
-        if (name == entry.name) {
+        if (name == entry.name || std::find(entry.aliases.begin(), entry.aliases.end(), name) != entry.aliases.end()) {
             return &entry;
         }
     }
     return nullptr;
+}
+
+std::string ProgrammerNames(std::string_view lastSeparator, std::string_view separator)
+{
+    std::string names;
+    for (std::size_t index = 0; index < kProgrammers.size(); ++index) {
+        if (index > 0) {
+            names += index + 1 == kProgrammers.size() ? lastSeparator : separator;
+        }
+        names += kProgrammers[index].name;
+    }
+    return names;
 }
 
 const ProgrammerEntry& DefaultProgrammer() { return kProgrammers.front(); }

@@ -2,6 +2,8 @@
 
 #include "programmers/Programmer.h"
 
+#include <QtGlobal>
+
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,20 +13,55 @@
 
 namespace liron {
 
-// One row per programmer Liron drives: its name on the command line (-c), the device it is,
-// its ISP clock settings as frequencies (fastest first, those of every programmer of its kind),
-// and how it is made over the run's link. A new programmer is its folder and its row here.
+class ProgrammerEmulator;
+struct EmulatedChip;
+
+// How a programmer's port is written on the command line and listed: a USB one as usb (the
+// first found), usb:BUS:DEVICE or usb:SERIAL; a serial one by its device's name (/dev/ttyACM0,
+// COM3).
+enum class PortKind { Usb, Serial };
+
+// The command line's texts that name one programmer (context LironCli, translated where they are
+// shown); null where the programmer has the ability.
+struct ProgrammerTexts {
+    const char* help;           // what -c NAME is, in --help: "a USBasp, USB 16c0:05dc"
+    const char* noTargetClock;  // --target-clock refused
+    const char* noCalibration;  // calibration:r refused, after its "calibration:r: "
+};
+
+// One row per programmer Liron drives; only the row (and the programmer's folder) names its
+// kind, and everything else follows it: -c and its help, the refusals before connecting, --list
+// and the ports, the emulators of the trials and the suite every programmer passes, the udev
+// rule, the JSON kind and the record's programmer field. A new programmer is its folder and its
+// row here.
 struct ProgrammerEntry {
-    const char* name;
+    const char* name;                       // -c NAME, the JSON kind, the record's field
+    std::span<const char* const> aliases;   // other spellings -c takes (avrdude's among them)
+    ProgrammerTexts texts;
+    // What it can do, as known before it is connected: a run refuses from here what the
+    // programmer cannot do, before anything is sent.
+    ProgrammerAbilities (*abilities)();
+    PortKind ports;
+    // The device it is and how the link opens it.
     LinkTarget (*target)();
+    // Its ISP clock settings as frequencies, fastest first (those of every programmer of its
+    // kind).
     std::vector<double> (*ispClocks)();
     std::unique_ptr<Programmer> (*make)(ProgrammerLink& link);
+    // Its emulator, with a chip of the model in the socket.
+    std::unique_ptr<ProgrammerEmulator> (*emulate)(ChipModel model, EmulatedChip chip);
+    // Its line in the udev rule (packaging/60-liron-programmer.rules) that gives the logged-in
+    // user access.
+    const char* udevLine;
 };
 
 // In the order the window prefers them when several are attached.
 std::span<const ProgrammerEntry> Programmers();
-// The row with this -c name; none when no programmer has it.
+// The row with this -c name or alias; none when no programmer has it.
 const ProgrammerEntry* ProgrammerNamed(std::string_view name);
+// The names of the rows, in the list's order, joined as a sentence lists them ("liron or
+// usbasp", "a, b or c") or with a separator.
+std::string ProgrammerNames(std::string_view lastSeparator, std::string_view separator = ", ");
 const ProgrammerEntry& DefaultProgrammer();
 
 // A programmer attached to the host, as the last rescan saw it.
@@ -51,5 +88,25 @@ ProgrammerChoice ChooseProgrammer(UsbBackend& backend, std::string_view name, co
 // The default programmer over `link`; the one a row names.
 std::unique_ptr<Programmer> MakeProgrammer(ProgrammerLink& link);
 std::unique_ptr<Programmer> MakeProgrammer(const ProgrammerEntry& entry, ProgrammerLink& link);
+
+// The command line's texts that name every programmer of the list (context LironCli); each
+// takes the names as its arguments in the list's order.
+namespace ProgrammerListText {
+// -c NAME that no row has: %1 the name given, %2 and %3 the rows' names, %4 the emulated one.
+inline constexpr const char* kUnknown = QT_TRANSLATE_NOOP(
+    "LironCli",
+    "-c %1: liron-cli drives the Liron programmer (-c %2, USB 03eb:2050) and the USBasp (-c %3); -c %4 is an "
+    "emulated Liron programmer");
+// No -c and several kinds attached: %1 where they are.
+inline constexpr const char* kSeveralKinds =
+    QT_TRANSLATE_NOOP("LironCli", "two kinds of programmer are attached (%1): choose one with -c liron or -c usbasp");
+// The -U memory only a programmer with a calibration read reads.
+inline constexpr const char* kCalibrationMemory =
+    QT_TRANSLATE_NOOP("LironCli", "the RC oscillator's calibration bytes, read only, through a USBasp");
+// --help's words for the kinds other than the default: how --list shows them, and how
+// --emulate is given one.
+inline constexpr const char* kListedKinds = QT_TRANSLATE_NOOP("LironCli", "a USBasp with its kind");
+inline constexpr const char* kEmulatedKinds = QT_TRANSLATE_NOOP("LironCli", "with -c usbasp a USBasp");
+}  // namespace ProgrammerListText
 
 }  // namespace liron

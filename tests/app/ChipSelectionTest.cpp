@@ -1,7 +1,7 @@
 #include "app/ChipLayout.h"
 
-#include "emulator/EmulatedProgrammer.h"
-#include "link/DeviceCommands.h"
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/liron/DeviceCommands.h"
 #include "programmers/liron/LironProgrammer.h"
 #include "support/ChipModelPrinter.h"
 #include "support/FaultyUsb.h"
@@ -47,6 +47,7 @@ protected:
     void Connect(bool present)
     {
         usb.SetPresent(present);
+        link.SetTarget(LironProgrammer::DeviceTarget());
         link.OpenProgrammerLink(false);
         programmer.ClearRecord();
         log.Clear();

@@ -1,7 +1,7 @@
 #include "app/ConfigurationTab.h"
 
 #include "TabFixture.h"
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,6 +4,7 @@
 
 #include "app/EmulatedChipSocket.h"
 #include "emulator/EmulatedChipFile.h"
+#include "programmers/ProgrammerList.h"
 #include "support/TestFiles.h"
 
 #include <QToolButton>
@@ -12,8 +13,6 @@ namespace liron::testing {
 namespace {
 
 #ifdef LIRON_FORMATS_DIR
-
-using Kind = EmulatedChipSocket::Kind;
 
 class EmulatedSocketTest : public WindowTest {
 protected:
@@ -45,13 +44,11 @@ protected:
     }
 };
 
-const Kind kKinds[] = {Kind::Liron, Kind::Usbasp};
-
 TEST_F(EmulatedSocketTest, AChosenModelIsInTheSocketAndTakesItsProgram)
 {
     const QByteArray program = ReadAll(FormatFile("atmega128.bin"));
-    for (const Kind kind : kKinds) {
-        SCOPED_TRACE(kind == Kind::Usbasp ? "USBasp" : "Liron programmer");
+    for (const ProgrammerEntry& kind : Programmers()) {
+        SCOPED_TRACE(kind.name);
         EmulatedChipSocket socket(kind, ChipModel::Ve4u1887, {});
         StartOn(socket);
         ChooseDown(1);
@@ -71,8 +68,8 @@ TEST_F(EmulatedSocketTest, AChosenModelIsInTheSocketAndTakesItsProgram)
 TEST_F(EmulatedSocketTest, AReconnectOrTheSameChoiceKeepsTheChip)
 {
     const QByteArray program = ReadAll(FormatFile("atmega16.bin"));
-    for (const Kind kind : kKinds) {
-        SCOPED_TRACE(kind == Kind::Usbasp ? "USBasp" : "Liron programmer");
+    for (const ProgrammerEntry& kind : Programmers()) {
+        SCOPED_TRACE(kind.name);
         EmulatedChipSocket socket(kind, ChipModel::Ve4u1887, {});
         StartOn(socket);
         ChooseDown(1);
@@ -92,7 +89,7 @@ TEST_F(EmulatedSocketTest, TheChipFileKeepsItsMemoriesAndIsSavedAfterEachOperati
     const QByteArray program = ReadAll(FormatFile("atmega16.bin"));
     const QString file = directory.filePath(QStringLiteral("chip.json"));
     {
-        EmulatedChipSocket socket(Kind::Usbasp, ChipModel::Ve4u1887, file);
+        EmulatedChipSocket socket(*ProgrammerNamed("usbasp"), ChipModel::Ve4u1887, file);
         ASSERT_EQ(socket.Load(), QString());  // no file yet: a new chip
         StartOn(socket);
         // The file's chip is kept, the erased 1887ВЕ4У it started as: erased before the write.
@@ -111,10 +108,10 @@ TEST_F(EmulatedSocketTest, TheChipFileKeepsItsMemoriesAndIsSavedAfterEachOperati
         form.reset();
         ASSERT_EQ(LoadEmulatedChip(file, saved), QString());
         EXPECT_EQ(Flash(saved, program.size()), QByteArray(program.size(), '\xFF'));
-        socket.Usbasp()->chip().eeprom[0] = 0x42;  // after the last operation
+        socket.Emulator().Chip().eeprom[0] = 0x42;  // after the last operation
     }
     // Saved when the socket went, and read at the next start.
-    EmulatedChipSocket again(Kind::Usbasp, ChipModel::Ve4u1887, file);
+    EmulatedChipSocket again(*ProgrammerNamed("usbasp"), ChipModel::Ve4u1887, file);
     ASSERT_EQ(again.Load(), QString());
     EXPECT_EQ(again.Chip().eeprom[0], 0x42);
 }

@@ -2,7 +2,7 @@
 
 #include "app/Gestures.h"
 #include "app/HexBufferForm.h"
-#include "link/DeviceCommands.h"
+#include "programmers/liron/DeviceCommands.h"
 #include "support/RecordingStatusLog.h"
 
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
 #include "programmers/liron/LironProgrammer.h"
 #include "support/RecordingStatusLog.h"
@@ -18,6 +18,7 @@ class TabTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        link.SetTarget(LironProgrammer::DeviceTarget());
         link.OpenProgrammerLink(false);
         programmer.ClearRecord();
         log.Clear();

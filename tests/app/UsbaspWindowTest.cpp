@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "emulator/EmulatedBus.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 #include "support/ChipModelPrinter.h"
 
 #include <QTabWidget>
@@ -225,7 +225,8 @@ class ProgrammerChoiceTest : public UsbaspWindowTest {
 protected:
     ProgrammerChoiceTest()
     {
-        bus.AttachUsbasp({"001", "002"}, ChipModel::Atmega16, EmulatedChipFor(ChipModel::Atmega16));
+        bus.Attach(std::make_unique<EmulatedUsbasp>(ChipModel::Atmega16, EmulatedChipFor(ChipModel::Atmega16)))
+            .SetPlace({"001", "002"});
         lironProgrammer.SetPlace({"001", "003"});
         lironProgrammer.chip() = EmulatedChipFor(ChipModel::Atmega16);
         bus.Attach(lironUsb);

@@ -3,7 +3,7 @@
 #include "app/Dialogs.h"
 #include "app/MemoStatusLog.h"
 #include "app/USB_LPT.h"
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 #include "support/FaultyUsb.h"
 #include "support/QtPrinters.h"
 

@@ -1,6 +1,4 @@
 #include "chips/ChipCatalogue.h"
-#include "link/ProgrammerClocks.h"
-#include "programmers/liron/LironCodes.h"
 
 #include "support/ChipModelPrinter.h"
 #include "support/PerModel.h"
@@ -21,12 +19,10 @@ struct CatalogueRow {
     int eepromSize;
     std::uint8_t blankValue;
     const char* fillText;
-    std::uint8_t pageKind;
     int pageSize;
     int pageCount;
     bool bootSplitByHighFuse;
     bool skipBlankPages;
-    std::uint8_t eraseCode;
     const char* partId;
     std::optional<Signature> signature;
     std::optional<Signature> laterBatchSignature;
@@ -41,42 +37,42 @@ TEST(ChipCatalogue, EveryRowHoldsTheChipsConstants)
     using enum FuseByte;
     const auto rows = RowPerModel<CatalogueRow>({
         {.listText = "1887ВЕ4У", .label = "1887ВЕ4У", .family = Family::Avr, .flashSize = 8192, .eepromSize = 1024,
-         .blankValue = 0x00, .fillText = "00", .pageKind = 0, .pageSize = 64, .pageCount = 128,
-         .bootSplitByHighFuse = false, .skipBlankPages = true, .eraseCode = 0, .partId = "1887ve4u",
+         .blankValue = 0x00, .fillText = "00", .pageSize = 64, .pageCount = 128,
+         .bootSplitByHighFuse = false, .skipBlankPages = true, .partId = "1887ve4u",
          .signature = std::nullopt, .laterBatchSignature = Signature{0x1E, 0x93, 0x08}, .offersSignatureRead = true,
          .fuseBytes = {Low, High}, .bootList = BootList::Short,
          .highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog},
         {.listText = "Atmega16", .label = "ATmega16", .family = Family::Avr, .flashSize = 16384, .eepromSize = 512,
-         .blankValue = 0xFF, .fillText = "FF", .pageKind = 1, .pageSize = 128, .pageCount = 128,
-         .bootSplitByHighFuse = false, .skipBlankPages = true, .eraseCode = 1, .partId = "m16",
+         .blankValue = 0xFF, .fillText = "FF", .pageSize = 128, .pageCount = 128,
+         .bootSplitByHighFuse = false, .skipBlankPages = true, .partId = "m16",
          .signature = Signature{0x1E, 0x94, 0x03}, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
          .fuseBytes = {Low, High}, .bootList = BootList::Short, .highFuseBoxes = HighFuseBoxes::DebugInterface},
         {.listText = "Atmega8535", .label = "ATmega8535", .family = Family::Avr, .flashSize = 8192, .eepromSize = 512,
-         .blankValue = 0xFF, .fillText = "FF", .pageKind = 2, .pageSize = 64, .pageCount = 128,
-         .bootSplitByHighFuse = false, .skipBlankPages = true, .eraseCode = 2, .partId = "m8535",
+         .blankValue = 0xFF, .fillText = "FF", .pageSize = 64, .pageCount = 128,
+         .bootSplitByHighFuse = false, .skipBlankPages = true, .partId = "m8535",
          .signature = Signature{0x1E, 0x93, 0x08}, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
          .fuseBytes = {Low, High}, .bootList = BootList::Short,
          .highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog},
         {.listText = "Atmega128", .label = "ATmega128", .family = Family::Avr, .flashSize = 131072, .eepromSize = 4096,
-         .blankValue = 0xFF, .fillText = "FF", .pageKind = 3, .pageSize = 256, .pageCount = 512,
-         .bootSplitByHighFuse = false, .skipBlankPages = true, .eraseCode = 3, .partId = "m128",
+         .blankValue = 0xFF, .fillText = "FF", .pageSize = 256, .pageCount = 512,
+         .bootSplitByHighFuse = false, .skipBlankPages = true, .partId = "m128",
          .signature = Signature{0x1E, 0x97, 0x02}, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
          .fuseBytes = {Low, High, Extended}, .bootList = BootList::Long,
          .highFuseBoxes = HighFuseBoxes::DebugInterface},
         {.listText = "1887ВЕ7Т", .label = "1887ВЕ7Т", .family = Family::Avr, .flashSize = 131072, .eepromSize = 4096,
-         .blankValue = 0x00, .fillText = "00", .pageKind = 7, .pageSize = 256, .pageCount = 512,
-         .bootSplitByHighFuse = true, .skipBlankPages = true, .eraseCode = 4, .partId = "1887ve7t",
+         .blankValue = 0x00, .fillText = "00", .pageSize = 256, .pageCount = 512,
+         .bootSplitByHighFuse = true, .skipBlankPages = true, .partId = "1887ve7t",
          .signature = std::nullopt, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
          .fuseBytes = {Low, High, Extended}, .bootList = BootList::Long,
          .highFuseBoxes = HighFuseBoxes::DebugInterface},
         {.listText = "1882ВЕ53У", .label = "1882ВЕ53У", .family = Family::Series1882, .flashSize = 12288,
-         .eepromSize = 2048, .blankValue = 0xFF, .fillText = "FF", .pageKind = 5, .pageSize = 64, .pageCount = 192,
-         .bootSplitByHighFuse = false, .skipBlankPages = false, .eraseCode = 5, .partId = "1882ve53u",
+         .eepromSize = 2048, .blankValue = 0xFF, .fillText = "FF", .pageSize = 64, .pageCount = 192,
+         .bootSplitByHighFuse = false, .skipBlankPages = false, .partId = "1882ve53u",
          .signature = std::nullopt, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
          .fuseBytes = {Low}, .bootList = std::nullopt, .highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog},
         {.listText = "1882ВМ1Т", .label = "1882ВМ1Т", .family = Family::Series1882, .flashSize = 32768,
-         .eepromSize = 4096, .blankValue = 0xFF, .fillText = "FF", .pageKind = 5, .pageSize = 64, .pageCount = 512,
-         .bootSplitByHighFuse = false, .skipBlankPages = false, .eraseCode = 5, .partId = "1882vm1t",
+         .eepromSize = 4096, .blankValue = 0xFF, .fillText = "FF", .pageSize = 64, .pageCount = 512,
+         .bootSplitByHighFuse = false, .skipBlankPages = false, .partId = "1882vm1t",
          .signature = std::nullopt, .laterBatchSignature = std::nullopt, .offersSignatureRead = false,
          .fuseBytes = {Low}, .bootList = std::nullopt, .highFuseBoxes = HighFuseBoxes::CompatibilityAndWatchdog},
     });
@@ -93,12 +89,10 @@ TEST(ChipCatalogue, EveryRowHoldsTheChipsConstants)
         EXPECT_EQ(chip.eepromSize, row.eepromSize);
         EXPECT_EQ(chip.blankValue, row.blankValue);
         EXPECT_EQ(FillText(model), QString::fromLatin1(row.fillText));
-        EXPECT_EQ(LironCodesOf(model).pageKind, row.pageKind);
         EXPECT_EQ(chip.PageSize(), row.pageSize);
         EXPECT_EQ(chip.pageCount, row.pageCount);
         EXPECT_EQ(chip.bootSplitByHighFuse, row.bootSplitByHighFuse);
         EXPECT_EQ(chip.skipBlankPages, row.skipBlankPages);
-        EXPECT_EQ(LironCodesOf(model).eraseCode, row.eraseCode);
         EXPECT_EQ(PartId(model), QString::fromLatin1(row.partId));
         EXPECT_EQ(chip.signature, row.signature);
         EXPECT_EQ(chip.laterBatchSignature, row.laterBatchSignature);
@@ -135,21 +129,6 @@ TEST(ChipCatalogue, BootSplitCoversTheWholeFlashAndStartsTheBootSection)
         EXPECT_EQ(split.applicationPages, c.applicationPages);
         EXPECT_EQ(split.applicationPages * kApplicationPageSize, c.bootStart);
         EXPECT_EQ(c.bootStart + split.bootPages * kBootPageSize, 0x20000);
-    }
-}
-
-TEST(ChipCatalogue, ClockCodesDoNotFollowTheListOrder)
-{
-    EXPECT_EQ(QString::fromUtf8(kTargetClocks[1].text), QStringLiteral("2МГц"));
-    EXPECT_EQ(LironClockFor(kLironTargetClockCodes, TargetClockHz(1))->code, 0xB4);
-    EXPECT_EQ(QString::fromUtf8(kIspClocks[5].text), QStringLiteral("62,5кГц"));
-    EXPECT_EQ(LironClockFor(kLironIspClockCodes, IspClockHz(5))->code, 0xA6);
-    // Every caption is a setting of the Liron programmer's own.
-    for (int index = 0; index < static_cast<int>(kIspClocks.size()); ++index) {
-        EXPECT_EQ(LironClockFor(kLironIspClockCodes, IspClockHz(index))->hz, IspClockHz(index));
-    }
-    for (int index = 0; index < static_cast<int>(kTargetClocks.size()); ++index) {
-        EXPECT_EQ(LironClockFor(kLironTargetClockCodes, TargetClockHz(index))->hz, TargetClockHz(index));
     }
 }
 

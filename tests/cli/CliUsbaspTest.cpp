@@ -3,7 +3,7 @@
 #include "CliFixture.h"
 
 #include "emulator/EmulatedChipFile.h"
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

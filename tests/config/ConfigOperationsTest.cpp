@@ -1,8 +1,8 @@
 #include "config/FuseOperations.h"
 #include "config/LockOperations.h"
 
-#include "emulator/EmulatedProgrammer.h"
-#include "link/DeviceCommands.h"
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/liron/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
 #include "programmers/liron/LironProgrammer.h"
 #include "link/TransferFailureWatch.h"
@@ -54,6 +54,7 @@ class ConfigOperationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        link.SetTarget(LironProgrammer::DeviceTarget());
         link.OpenProgrammerLink(false);
         programmer.ClearRecord();
         log.Clear();

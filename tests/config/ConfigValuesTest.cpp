@@ -3,7 +3,7 @@
 #include "config/FuseOperations.h"
 #include "config/LockOperations.h"
 
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
 #include "programmers/liron/LironProgrammer.h"
 #include "support/ChipModelPrinter.h"
@@ -135,6 +135,7 @@ class ConfigValueOperations : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        link.SetTarget(LironProgrammer::DeviceTarget());
         link.OpenProgrammerLink(false);
         programmer.ClearRecord();
         log.Clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 
 #include <QString>
 #include <QStringList>

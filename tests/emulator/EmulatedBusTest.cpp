@@ -2,11 +2,14 @@
 #include "emulator/EmulatedBus.h"
 #include "emulator/EmulatedChipFile.h"
 
-#include "link/DeviceCommands.h"
+#include "programmers/liron/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
 #include "support/ChipModelPrinter.h"
 #include "support/FaultyUsb.h"
 #include "support/RecordingStatusLog.h"
+
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/liron/LironProgrammer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +18,14 @@
 
 namespace liron {
 namespace {
+
+EmulatedProgrammer& AttachLiron(EmulatedBus& bus, UsbPlace place, EmulatedChip chip)
+{
+    EmulatedProgrammer& programmer = bus.Attach(std::make_unique<EmulatedProgrammer>());
+    programmer.SetPlace(std::move(place));
+    programmer.chip() = std::move(chip);
+    return programmer;
+}
 
 TEST(EmulatedChipFile, ChipComesBackAsItWasSaved)
 {
@@ -109,8 +120,8 @@ TEST(EmulatedChip, ABlankChipOfEachModelAnswersItsSignature)
 TEST(EmulatedBus, APlaceChoosesOneOfSeveralProgrammers)
 {
     EmulatedBus bus;
-    EmulatedProgrammer& first = bus.Attach({"001", "002"}, EmulatedChipFor(ChipModel::Atmega16));
-    EmulatedProgrammer& second = bus.Attach({"003", "001"}, EmulatedChipFor(ChipModel::Atmega128));
+    EmulatedProgrammer& first = AttachLiron(bus, {"001", "002"}, EmulatedChipFor(ChipModel::Atmega16));
+    EmulatedProgrammer& second = AttachLiron(bus, {"003", "001"}, EmulatedChipFor(ChipModel::Atmega128));
     bus.Rescan(1);
     EXPECT_EQ(bus.ListProgrammers(Usb::kVendorId, Usb::kProductId),
               (std::vector<UsbPlace>{{"001", "002"}, {"003", "001"}}));
@@ -144,7 +155,7 @@ TEST(EmulatedBus, TheFirstProgrammerFoundButNotOpenedEndsTheSearch)
     deniedUsb.SetOpenPermissionDenied(true);
     EmulatedBus bus;
     bus.Attach(deniedUsb);
-    EmulatedProgrammer& second = bus.Attach({"003", "001"}, EmulatedChipFor(ChipModel::Atmega128));
+    EmulatedProgrammer& second = AttachLiron(bus, {"003", "001"}, EmulatedChipFor(ChipModel::Atmega128));
     bus.Rescan(1);
     EXPECT_EQ(bus.ListProgrammers(Usb::kVendorId, Usb::kProductId),
               (std::vector<UsbPlace>{{"001", "002"}, {"003", "001"}}));
@@ -163,12 +174,13 @@ TEST(EmulatedBus, TheFirstProgrammerFoundButNotOpenedEndsTheSearch)
 TEST(EmulatedBus, TheLinkTalksToTheChosenProgrammer)
 {
     EmulatedBus bus;
-    bus.Attach({"001", "001"}, EmulatedChipFor(ChipModel::Atmega16));
-    EmulatedProgrammer& chosen = bus.Attach({"001", "002"}, EmulatedChipFor(ChipModel::Atmega128));
+    AttachLiron(bus, {"001", "001"}, EmulatedChipFor(ChipModel::Atmega16));
+    EmulatedProgrammer& chosen = AttachLiron(bus, {"001", "002"}, EmulatedChipFor(ChipModel::Atmega128));
     testing::RecordingStatusLog log;
     testing::RecordingConnectionView view;
     ProgrammerLink link(bus, log, view);
     bus.ChooseProgrammer(UsbPlace{"001", "002"});
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(false);
     ASSERT_TRUE(link.connected());
     EXPECT_EQ(DeviceCommands(link).ReadSignature(), (Signature{0x1E, 0x97, 0x02}));

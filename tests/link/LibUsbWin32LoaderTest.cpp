@@ -9,6 +9,7 @@
 #include "link/ProgrammerLink.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingStatusLog.h"
+#include "programmers/liron/LironProgrammer.h"
 
 #include <QTemporaryDir>
 
@@ -77,6 +78,7 @@ TEST(LibUsb0Loader, ALibraryThatCannotBeLoadedLeavesTheProgramRunningAndIsNamedU
         RecordingStatusLog log;
         RecordingConnectionView view;
         ProgrammerLink link(backend, log, view);
+        link.SetTarget(LironProgrammer::DeviceTarget());
         link.OpenProgrammerLink(false);
         EXPECT_EQ(log.lines, (QStringList{"USB программатор не подключен! Проверьте подключение", c.line}));
         EXPECT_EQ(log.colour, LogColour::Red);

@@ -1,6 +1,7 @@
 #include "OperationsFixture.h"
 
-#include "link/DeviceCommands.h"
+#include "programmers/liron/DeviceCommands.h"
+#include "programmers/liron/LironProgrammer.h"
 
 namespace liron::testing {
 
@@ -60,6 +61,7 @@ QStringList CommandHeads(const std::vector<CommandPacket>& sent, int bytes)
 
 OperationsTest::OperationsTest()
 {
+    link.SetTarget(LironProgrammer::DeviceTarget());
     link.OpenProgrammerLink(false);
     host.operations = &operations;
 }

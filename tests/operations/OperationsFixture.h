@@ -1,6 +1,6 @@
 #pragma once
 
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
 #include "programmers/liron/LironProgrammer.h"

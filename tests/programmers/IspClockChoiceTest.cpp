@@ -1,8 +1,8 @@
 // -B auto's choice over both wire emulators: the clock fuses of each model's clock sources give
 // the programmer's fastest setting within a quarter of the chip's clock, and an emulated chip
 // that cannot follow the raised clock brings the safe clock back.
-#include "emulator/EmulatedProgrammer.h"
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 #include "operations/IspClockChoice.h"
 #include "programmers/ProgrammerList.h"
 #include "support/RecordingStatusLog.h"

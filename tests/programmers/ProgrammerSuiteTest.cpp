@@ -1,15 +1,19 @@
-// The work every programmer does behind the seam, run the same way over both wire emulators:
-// the emulated Liron programmer's packets and the emulated USBasp's control transfers reach
-// the same chip model, and each must leave it as the calls say.
-#include "emulator/EmulatedProgrammer.h"
-#include "emulator/EmulatedUsbasp.h"
+// The work every programmer does behind the seam, run the same way over the emulator of every
+// row in the list of programmers: the Liron programmer's packets, the USBasp's control
+// transfers (and whatever a new programmer sends) reach the same chip model, and each must leave
+// it as the calls say. A programmer joins the suite by its row.
+#include "emulator/ProgrammerEmulator.h"
 #include "programmers/ProgrammerList.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 #include "support/RecordingStatusLog.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -22,24 +26,32 @@ struct Wire {
     ChipModel model;
 };
 
-// One emulated programmer of either kind with its chip.
+// Every row of the list with each of the models, those of the 1882 series where the row's
+// programmer programs them.
+std::vector<Wire> EveryRowWith(std::initializer_list<ChipModel> models)
+{
+    std::vector<Wire> wires;
+    for (const ProgrammerEntry& entry : Programmers()) {
+        for (const ChipModel model : models) {
+            if (FamilyOf(model) != Family::Series1882 || entry.abilities().series1882) {
+                wires.push_back({entry.name, model});
+            }
+        }
+    }
+    return wires;
+}
+
+// One emulated programmer of a row's kind with its chip, made by the row.
 struct Bench {
     explicit Bench(const Wire& wire)
     {
-        if (std::string_view(wire.programmer) == "usbasp") {
-            auto usbasp = std::make_unique<EmulatedUsbasp>(wire.model);
-            chip = &usbasp->chip();
-            backend = std::move(usbasp);
-        } else {
-            auto liron = std::make_unique<EmulatedProgrammer>();
-            liron->chip() = EmulatedChipFor(wire.model);
-            chip = &liron->chip();
-            backend = std::move(liron);
-        }
-        link = std::make_unique<ProgrammerLink>(*backend, log, view);
-        programmer = MakeProgrammer(*ProgrammerNamed(wire.programmer), *link);
+        const ProgrammerEntry& entry = *ProgrammerNamed(wire.programmer);
+        emulator = entry.emulate(wire.model, EmulatedChipFor(wire.model));
+        chip = &emulator->Chip();
+        link = std::make_unique<ProgrammerLink>(emulator->Backend(), log, view);
+        programmer = MakeProgrammer(entry, *link);
     }
-    std::unique_ptr<UsbBackend> backend;
+    std::unique_ptr<ProgrammerEmulator> emulator;
     EmulatedChip* chip = nullptr;
     testing::RecordingStatusLog log;
     testing::RecordingConnectionView view;
@@ -101,10 +113,9 @@ TEST_P(ProgrammerSuite, EveryPieceOfWorkLeavesTheChipAsAsked)
     EXPECT_EQ(bench.chip->lockBits, 0xFC);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWires, ProgrammerSuite,
-                         ::testing::Values(Wire{"liron", ChipModel::Atmega16}, Wire{"liron", ChipModel::Atmega128},
-                                           Wire{"usbasp", ChipModel::Atmega16}, Wire{"usbasp", ChipModel::Atmega128},
-                                           Wire{"usbasp", ChipModel::Atmega8535}),
+INSTANTIATE_TEST_SUITE_P(EveryRow, ProgrammerSuite,
+                         ::testing::ValuesIn(EveryRowWith({ChipModel::Atmega16, ChipModel::Atmega128,
+                                                           ChipModel::Atmega8535})),
                          [](const ::testing::TestParamInfo<Wire>& info) {
                              return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
                          });
@@ -190,13 +201,33 @@ TEST_P(LockedChip, HonoursEachLockModeUntilAnErase)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWires, LockedChip,
-                         ::testing::Values(Wire{"liron", ChipModel::Atmega16}, Wire{"liron", ChipModel::Atmega128},
-                                           Wire{"liron", ChipModel::Ve53u1882}, Wire{"usbasp", ChipModel::Atmega16},
-                                           Wire{"usbasp", ChipModel::Atmega128}),
+INSTANTIATE_TEST_SUITE_P(EveryRow, LockedChip,
+                         ::testing::ValuesIn(EveryRowWith({ChipModel::Atmega16, ChipModel::Atmega128,
+                                                           ChipModel::Ve53u1882})),
                          [](const ::testing::TestParamInfo<Wire>& info) {
                              return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
                          });
+
+// The udev rule the package installs gives access to every programmer of the list, each by its
+// row's line.
+TEST(ProgrammerRows, TheUdevRuleHoldsEveryRowsLine)
+{
+    QFile rules(QStringLiteral(LIRON_UDEV_RULES));
+    ASSERT_TRUE(rules.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = rules.readAll().split('\n');
+    for (const ProgrammerEntry& entry : Programmers()) {
+        EXPECT_TRUE(lines.contains(QByteArray(entry.udevLine))) << entry.name;
+    }
+    EXPECT_TRUE(lines.contains(R"(SUBSYSTEM=="usb", ATTR{idVendor}=="16c0", ATTR{idProduct}=="05dc", ATTR{manufacturer}=="www.fischl.de", ATTR{product}=="USBasp", TAG+="uaccess", MODE="0660")"));
+}
+
+// -c takes a row's aliases as its name, as avrdude spells them.
+TEST(ProgrammerRows, AnAliasNamesItsRow)
+{
+    ASSERT_NE(ProgrammerNamed("usbasp-clone"), nullptr);
+    EXPECT_STREQ(ProgrammerNamed("usbasp-clone")->name, "usbasp");
+    EXPECT_EQ(ProgrammerNamed("usbasp-clones"), nullptr);
+}
 
 // The USBasp is let go on close: it holds the target in reset from CONNECT to DISCONNECT.
 TEST(UsbaspProgrammer, ClosingLetsTheTargetGo)
@@ -205,7 +236,7 @@ TEST(UsbaspProgrammer, ClosingLetsTheTargetGo)
     bench.programmer->Connect(false);
     bench.programmer->ChipChosen(ChipModel::Atmega16);
     ASSERT_TRUE(bench.programmer->EnableProgramming());
-    auto& usbasp = static_cast<EmulatedUsbasp&>(*bench.backend);
+    auto& usbasp = static_cast<EmulatedUsbasp&>(bench.emulator->Backend());
     EXPECT_TRUE(usbasp.HoldsTargetInReset());
     bench.programmer->Close();
     EXPECT_FALSE(usbasp.HoldsTargetInReset());

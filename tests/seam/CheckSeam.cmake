@@ -1,36 +1,106 @@
-# Fails when a file above the programmer seam reaches past it: operations, config, chip
-# selection, the update sequence, production, the window, and the command line's session,
-# production loop and emulation speak to programmers/Programmer.h only (a programmer is made from
-# programmers/ProgrammerList.h), never to one programmer's wire, packets or codes.
+# Fails when a source outside a programmer's folder names a programmer: each programmer lives in
+# src/programmers/NAME/ (its driver, wire, codes and emulator), and only its folder and the list
+# of programmers (src/programmers/ProgrammerList.*) may name its kind (the folder's name, in any
+# case), its classes, its headers, packets, requests or codes. Everything else (the seam,
+# the link, the emulators' shared chip, the operations, the front ends) follows the rows.
+# Besides, the files above the programmer seam (operations, config, chip selection, production,
+# the window and the command line) leave the AVR serial-programming instructions (isp/) to the
+# programmers.
 # cmake -DSOURCE_DIR=... -P CheckSeam.cmake
-file(GLOB_RECURSE above_seam
-  ${SOURCE_DIR}/src/operations/*.h ${SOURCE_DIR}/src/operations/*.cpp
-  ${SOURCE_DIR}/src/config/*.h ${SOURCE_DIR}/src/config/*.cpp
-  ${SOURCE_DIR}/src/chips/*.h ${SOURCE_DIR}/src/chips/*.cpp
-  ${SOURCE_DIR}/src/production/*.h ${SOURCE_DIR}/src/production/*.cpp
-  ${SOURCE_DIR}/src/cli/Session.h ${SOURCE_DIR}/src/cli/Session.cpp
-  ${SOURCE_DIR}/src/cli/Production.h ${SOURCE_DIR}/src/cli/Production.cpp
-  ${SOURCE_DIR}/src/cli/Emulation.h ${SOURCE_DIR}/src/cli/Emulation.cpp
-  ${SOURCE_DIR}/src/app/*.h ${SOURCE_DIR}/src/app/*.cpp)
-if(NOT above_seam)
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+if(NOT sources)
   message(FATAL_ERROR "no sources found under ${SOURCE_DIR}/src")
 endif()
 
-# One programmer's headers: its folder (the USBasp's is usbasp/), the AVR serial-programming
-# instructions the programmers carry (isp/), and the wire of the programmer the link was built for.
-set(programmer_include [[#include "(programmers/[a-z0-9_]+/|usbasp/|isp/|link/(DeviceCommands|ProtocolCommands|Packets)\.h)]])
-# What only a programmer's own code names: its commands, packets and codes.
-set(programmer_name [[(DeviceCommands|CommandPacket|ReplyPacket|MakePacket|Opcode::|Subcode::|kPacketSize|pageKind|eraseCode|kBootPageKind|usbasp::|isp::|SerialInstruction|UsbaspCommands|UsbaspMessages|SckSetting)]])
+# The programmers' folders, and what each of them declares at its top level.
+file(GLOB folders LIST_DIRECTORIES true ${SOURCE_DIR}/src/programmers/*)
+set(kinds "")
+set(names "")
+foreach(folder IN LISTS folders)
+  if(NOT IS_DIRECTORY ${folder})
+    continue()
+  endif()
+  get_filename_component(kind ${folder} NAME)
+  string(TOLOWER ${kind} kind)
+  # The default programmer has the program's own name: its classes and headers name it.
+  if(NOT kind STREQUAL "liron")
+    list(APPEND kinds ${kind})
+  endif()
+  file(GLOB_RECURSE headers ${folder}/*.h)
+  foreach(header IN LISTS headers)
+    get_filename_component(base ${header} NAME_WE)
+    list(APPEND names ${base})
+    file(STRINGS ${header} declarations REGEX "^(class|struct|enum class) [A-Za-z_][A-Za-z_0-9]*( final)?( :.*| \\{.*)?$")
+    foreach(declaration IN LISTS declarations)
+      string(REGEX REPLACE "^(class|struct|enum class) ([A-Za-z_][A-Za-z_0-9]*).*" "\\2" name "${declaration}")
+      list(APPEND names ${name})
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES names)
+
+# What only a programmer's own code names, whatever its folder declares: the Liron programmer's
+# opcodes and packets, and the chip codes of a programmer.
+set(programmer_words [[(Opcode::|Subcode::|kPacketSize|pageKind|eraseCode|kBootPageKind)]])
+set(isp_words [[(#include "isp/|isp::|SerialInstruction)]])
+
+function(allowed source result)
+  file(RELATIVE_PATH relative ${SOURCE_DIR}/src ${source})
+  if(relative MATCHES "^programmers/[^/]+/" OR relative MATCHES "^programmers/ProgrammerList\\.(h|cpp)$")
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(above_seam source result)
+  file(RELATIVE_PATH relative ${SOURCE_DIR}/src ${source})
+  if(relative MATCHES "^(operations|config|chips|production|app|cli)/")
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
 
 set(faults "")
-foreach(source IN LISTS above_seam)
-  file(STRINGS ${source} hits REGEX "${programmer_include}|${programmer_name}")
-  if(hits)
+foreach(source IN LISTS sources)
+  allowed(${source} inside)
+  if(inside)
+    continue()
+  endif()
+  file(READ ${source} text)
+  string(TOLOWER "${text}" lower)
+  set(found "")
+  # A programmer's header, whether its folder is there or not.
+  if(text MATCHES "#include \"programmers/[^/\"]+/[^\"]*\"")
+    list(APPEND found "${CMAKE_MATCH_0}")
+  endif()
+  foreach(kind IN LISTS kinds)
+    string(FIND "${lower}" "${kind}" at)
+    if(NOT at EQUAL -1)
+      list(APPEND found "the kind ${kind}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS names)
+    string(FIND "${text}" "${name}" at)
+    if(NOT at EQUAL -1)
+      list(APPEND found "${name}")
+    endif()
+  endforeach()
+  if(text MATCHES "${programmer_words}")
+    list(APPEND found "${CMAKE_MATCH_0}")
+  endif()
+  above_seam(${source} above)
+  if(above AND text MATCHES "${isp_words}")
+    list(APPEND found "${CMAKE_MATCH_0}")
+  endif()
+  if(found)
     file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
-    string(REPLACE ";" "\n    " hits "${hits}")
-    string(APPEND faults "\n  ${relative}:\n    ${hits}")
+    list(REMOVE_DUPLICATES found)
+    string(REPLACE ";" ", " found "${found}")
+    string(APPEND faults "\n  ${relative}: ${found}")
   endif()
 endforeach()
 if(faults)
-  message(FATAL_ERROR "past the programmer seam:${faults}")
+  message(FATAL_ERROR "a programmer named outside its folder and the list of programmers:${faults}")
 endif()

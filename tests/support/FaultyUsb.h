@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/DeviceCommands.h"
-#include "link/Packets.h"
-#include "link/ProtocolCommands.h"
+#include "programmers/liron/DeviceCommands.h"
+#include "programmers/liron/Packets.h"
+#include "programmers/liron/ProtocolCommands.h"
 #include "link/UsbBackend.h"
 
 #include <algorithm>

@@ -1431,10 +1431,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>стирание и перезапись микросхемы не удались (см. строки выше)</translation>
     </message>
     <message>
-        <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [usbasp:]BUS:DEVICE=FILE[,serial=SERIAL]</source>
-        <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [usbasp:]ШИНА:УСТРОЙСТВО=ФАЙЛ[,serial=СЕРИЙНЫЙ]</translation>
-    </message>
-    <message>
         <source>none</source>
         <translation>нет</translation>
     </message>
@@ -1473,7 +1469,7 @@ Programs chips through the Liron programmer, with avrdude&apos;s options.
 
 Options:
   -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
-  -c PROGRAMMER        %2 (the Liron programmer, USB 03eb:2050), usbasp (a USBasp, USB 16c0:05dc) or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
+  -c PROGRAMMER        %2 or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
   -P PORT              usb (the first programmer found, the default), usb:BUS:DEVICE, or usb:SERIAL (the one whose USB serial number ends with SERIAL)
   -U memory:op:file[:format]
                        an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
@@ -1496,8 +1492,8 @@ Options:
   -q                   no progress bars; -qq only errors and the summary
   -v                   more detail; -vv more still; -vvv every USB packet too
   --json               one JSON event per line on standard output
-  --list               list the attached programmers as usb:BUS:DEVICE, a USBasp with its kind, and a serial number where there is one
-  --emulate[=FILE]     an emulated programmer (with -c usbasp a USBasp) and chip; FILE keeps the chip between runs
+  --list               list the attached programmers as usb:BUS:DEVICE, %8, and a serial number where there is one
+  --emulate[=FILE]     an emulated programmer (%9) and chip; FILE keeps the chip between runs
   --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
                        each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
   --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
@@ -1522,7 +1518,7 @@ Examples:
 
 Параметры:
   -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
-  -c ПРОГРАММАТОР      %2 (программатор Liron, USB 03eb:2050), usbasp (USBasp, USB 16c0:05dc) или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
+  -c ПРОГРАММАТОР      %2 или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
   -P ПОРТ              usb (первый найденный программатор, по умолчанию), usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (тот, чей серийный номер USB оканчивается на СЕРИЙНЫЙ)
   -U память:операция:файл[:формат]
                        операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
@@ -1546,8 +1542,8 @@ Examples:
   -q                   без индикаторов хода; -qq только ошибки и итог
   -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
   --json               по событию JSON в строке на стандартный вывод
-  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, USBasp с его видом, и серийный номер, где он есть
-  --emulate[=ФАЙЛ]     эмулятор программатора (с -c usbasp — USBasp) и микросхемы; ФАЙЛ хранит микросхему между запусками
+  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, %8, и серийный номер, где он есть
+  --emulate[=ФАЙЛ]     эмулятор программатора (%9) и микросхемы; ФАЙЛ хранит микросхему между запусками
   --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
                        собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
   --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
@@ -1569,6 +1565,10 @@ Examples:
     <message>
         <source>--chip-clock %1: not a frequency (as 8MHz or 3.6864MHz)</source>
         <translation>--chip-clock %1: это не частота (как 8MHz или 3.6864MHz)</translation>
+    </message>
+    <message>
+        <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [%2:]BUS:DEVICE=FILE[,serial=SERIAL]</source>
+        <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [%2:]ШИНА:УСТРОЙСТВО=ФАЙЛ[,serial=СЕРИЙНЫЙ]</translation>
     </message>
     <message>
         <source>--chip-clock: only without -B, or with -B auto</source>
@@ -1643,6 +1643,22 @@ Examples:
     <message>
         <source>-T %1: -c %2 gives the chip no clock</source>
         <translation>-T %1: -c %2 не тактирует микросхему</translation>
+    </message>
+    <message>
+        <source>the Liron programmer, USB 03eb:2050</source>
+        <translation>программатор Liron, USB 03eb:2050</translation>
+    </message>
+    <message>
+        <source>a USBasp, USB 16c0:05dc</source>
+        <translation>USBasp, USB 16c0:05dc</translation>
+    </message>
+    <message>
+        <source>a USBasp with its kind</source>
+        <translation>USBasp с его видом</translation>
+    </message>
+    <message>
+        <source>with -c usbasp a USBasp</source>
+        <translation>с -c usbasp — USBasp</translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
-#include "link/DeviceCommands.h"
+#include "programmers/liron/DeviceCommands.h"
 #include "link/ProgrammerClocks.h"
 
 #include <array>
@@ -43,12 +43,7 @@ inline constexpr std::array<LironClockCode, 6> kLironTargetClockCodes = {{
 template <std::size_t N>
 constexpr const LironClockCode* LironClockFor(const std::array<LironClockCode, N>& codes, double hz)
 {
-    for (const LironClockCode& entry : codes) {
-        if (NotFasterThan(entry.hz, hz)) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    return FastestNotFaster(codes, hz);
 }
 
 // The 1887ВЕ7Т's boot loader pages.

@@ -20,14 +20,20 @@ void CopyReply(const ReplyPacket& reply, std::span<std::uint8_t> bytes)
 
 LironProgrammer::LironProgrammer(ProgrammerLink& link) : link_(link), commands_(link) {}
 
-ProgrammerAbilities LironProgrammer::Abilities() const
+ProgrammerAbilities LironProgrammer::KnownAbilities()
 {
-    return {.targetClock = true, .targetReset = true, .familyMode = true, .extendedErase = true, .series1882 = true};
+    return {.targetClock = true, .targetReset = true, .extendedErase = true, .series1882 = true};
 }
 
 LinkTarget LironProgrammer::DeviceTarget()
 {
-    return {{Usb::kVendorId, Usb::kProductId, {}, {}}, true, Message::connected};
+    return {.match = {Usb::kVendorId, Usb::kProductId, {}, {}},
+            .claimsInterface = true,
+            .configuration = Usb::kConfiguration,
+            .interface = Usb::kInterface,
+            .endpointOut = Usb::kEndpointOut,
+            .endpointIn = Usb::kEndpointIn,
+            .connectedLine = Message::connected};
 }
 
 LinkTarget LironProgrammer::Target() const { return DeviceTarget(); }
@@ -48,7 +54,7 @@ void LironProgrammer::ChipChosen(ChipModel model)
     }
 }
 
-bool LironProgrammer::EnterProgramming(RefusalOrder order) { return commands_.EnterProgramming(order); }
+bool LironProgrammer::EnterProgramming(RefusalOrder order) { return EnterOrRefuse(order); }
 
 bool LironProgrammer::EnableProgramming() { return commands_.ProgrammingEnable(); }
 

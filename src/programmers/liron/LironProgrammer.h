@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/DeviceCommands.h"
+#include "programmers/liron/DeviceCommands.h"
 #include "programmers/Programmer.h"
 
 namespace liron {
@@ -10,7 +10,8 @@ class LironProgrammer final : public Programmer {
 public:
     explicit LironProgrammer(ProgrammerLink& link);
 
-    ProgrammerAbilities Abilities() const override;
+    ProgrammerAbilities Abilities() const override { return KnownAbilities(); }
+    static ProgrammerAbilities KnownAbilities();
     ProgrammerLink& Link() override { return link_; }
     LinkTarget Target() const override;
     // The USB programmer 03EB:2050 and its connect line.

@@ -68,7 +68,7 @@ public:
             }
             model = *named;
         }
-        if (const QString reason = emulation_.Set(model, QString(), false); !reason.isEmpty()) {
+        if (const QString reason = emulation_.Set(model, QString(), liron::DefaultProgrammer()); !reason.isEmpty()) {
             Say(reason);
             return;
         }

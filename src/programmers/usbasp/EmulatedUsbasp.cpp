@@ -1,4 +1,4 @@
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 
 #include <algorithm>
 #include <array>
@@ -306,6 +306,29 @@ int EmulatedUsbasp::GetCapabilities(const ControlSetup& /*setup*/, std::span<std
         static_cast<std::uint8_t>(kCapabilities & 0xFF), static_cast<std::uint8_t>((kCapabilities >> 8) & 0xFF),
         static_cast<std::uint8_t>((kCapabilities >> 16) & 0xFF), static_cast<std::uint8_t>(kCapabilities >> 24)};
     return Answer(data, answer);
+}
+
+namespace {
+class UsbaspEmulator final : public ProgrammerEmulator {
+public:
+    UsbaspEmulator(ChipModel model, EmulatedChip chip) : usbasp_(model, std::move(chip)) {}
+    UsbBackend& Backend() override { return usbasp_; }
+    void SetPlace(UsbPlace place) override { usbasp_.SetPlace(std::move(place)); }
+    void SetSerial(std::optional<std::string> serial) override { usbasp_.SetSerial(std::move(serial)); }
+    EmulatedChip& Chip() override { return usbasp_.chip(); }
+    const EmulatedChip& Chip() const override { return usbasp_.chip(); }
+    void ChangeChip(ChipModel model, EmulatedChip chip) override { usbasp_.ChangeChip(model, std::move(chip)); }
+    std::string RecordLines() const override { return usbasp_.SentTransferLines(); }
+    int OpenCount() const override { return usbasp_.OpenCount(); }
+
+private:
+    EmulatedUsbasp usbasp_;
+};
+}  // namespace
+
+std::unique_ptr<ProgrammerEmulator> EmulateUsbasp(ChipModel model, EmulatedChip chip)
+{
+    return std::make_unique<UsbaspEmulator>(model, std::move(chip));
 }
 
 }  // namespace liron

@@ -1,6 +1,6 @@
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 
-#include "link/ProtocolCommands.h"
+#include "programmers/liron/ProtocolCommands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,52 +10,12 @@ namespace liron {
 
 namespace {
 
-// What each chip does, from its datasheet and not from the catalogue, so that a wrong
-// catalogue row shows against it: the chip code its erase takes, the value its Flash takes
-// after an erase, the signature it answers, and its configuration byte as delivered. A row per
-// chip, since chips of one chip code may answer different signatures; the programmer knows a
-// chip by its chip code alone, so an erase blanks the Flash as the first chip of the code does.
-struct ChipKind {
-    ChipModel model;
-    std::uint8_t eraseCode;
-    std::uint8_t blankValue;
-    std::optional<Signature> signature;  // none: the emulator's default answer stays
-    std::uint8_t fuseLow;
-};
-constexpr std::array<ChipKind, kChipModelCount> kChipKinds = {{
-    {ChipModel::Ve4u1887, 0, 0x00, std::nullopt, 0xE1},  // erased cells read 00
-    {ChipModel::Atmega16, 1, 0xFF, Signature{0x1E, 0x94, 0x03}, 0xE1},
-    {ChipModel::Atmega8535, 2, 0xFF, Signature{0x1E, 0x93, 0x08}, 0xE1},
-    {ChipModel::Atmega128, 3, 0xFF, Signature{0x1E, 0x97, 0x02}, 0xE1},
-    {ChipModel::Ve7t1887, 4, 0x00, std::nullopt, 0xE1},  // erased cells read 00
-    // The 1882 series: crystal clock, user page disabled, no doubling, serial programming
-    // allowed; bit 4 as every write leaves it.
-    {ChipModel::Ve53u1882, 5, 0xFF, std::nullopt, 0x1E},
-    {ChipModel::Vm1t1882, 5, 0xFF, std::nullopt, 0x1E},
-}};
-
-constexpr bool EveryChipHasItsKind()
-{
-    for (std::size_t index = 0; index < kChipKinds.size(); ++index) {
-        if (kChipKinds[index].model != kChipModels[index]) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(EveryChipHasItsKind(), "the emulator needs a row for every chip, in the chip list's order");
-
-const ChipKind& KindOf(ChipModel model)
-{
-    return kChipKinds[static_cast<std::size_t>(ListIndex(model))];
-}
-
-// The value Flash takes after a chip erase with this chip code.
+// The value Flash takes after a chip erase with this chip code: the programmer knows a chip by
+// its chip code alone, so an erase blanks the Flash as the first chip of the code does.
 std::uint8_t BlankValueOfChipCode(std::uint8_t chipCode)
 {
-    const auto found = std::find_if(kChipKinds.begin(), kChipKinds.end(),
-                                    [=](const ChipKind& kind) { return kind.eraseCode == chipCode; });
-    return found != kChipKinds.end() ? found->blankValue : 0xFF;
+    // Chip codes 0 (1887ВЕ4У) and 4 (1887ВЕ7Т): erased cells read 00.
+    return chipCode == 0 || chipCode == 4 ? 0x00 : 0xFF;
 }
 
 // The bytes the programmer takes after a LoadFlashPage header of each kind: 128 for the
@@ -88,42 +48,6 @@ std::uint16_t Address(const CommandPacket& packet)
 constexpr std::uint8_t kEepromSaveBit = 0x08;
 
 }  // namespace
-
-bool ProgrammingLocked(const EmulatedChip& chip)
-{
-    return (chip.lockBits & 0x03) != 0x03;
-}
-
-bool FollowsSck(const EmulatedChip& chip, double sckHz, std::optional<double> pinsHz)
-{
-    constexpr std::array<double, 4> kRcHz = {1e6, 2e6, 4e6, 8e6};
-    const int cksel = chip.fuseLow & 0x0F;
-    const std::optional<double> clockHz =
-        cksel >= 1 && cksel <= 4 ? std::optional(kRcHz[static_cast<std::size_t>(cksel - 1)]) : pinsHz;
-    if (!clockHz || sckHz <= 0) {
-        return true;
-    }
-    return sckHz <= *clockHz / (*clockHz >= 12e6 ? 6 : 4) * (1 + 1e-9);
-}
-
-bool ReadingLocked(const EmulatedChip& chip)
-{
-    return (chip.lockBits & 0x02) == 0;
-}
-
-EmulatedChip EmulatedChipFor(ChipModel model)
-{
-    EmulatedChip chip;
-    chip.userArray.fill(0xFF);
-    const ChipKind& kind = KindOf(model);
-    chip.blankValue = kind.blankValue;
-    if (kind.signature) {
-        chip.signature = *kind.signature;
-    }
-    chip.fuseLow = kind.fuseLow;
-    std::fill(chip.flash.begin(), chip.flash.end(), chip.blankValue);
-    return chip;
-}
 
 // The open programmer as the link sees it; closing it is destroying it.
 class EmulatedProgrammer::Device final : public UsbDevice {
@@ -566,6 +490,37 @@ void EmulatedProgrammer::WriteFlashPage(const CommandPacket& packet, ReplyPacket
             cell = programmed;
         }
     }
+}
+
+namespace {
+class LironEmulator final : public ProgrammerEmulator {
+public:
+    explicit LironEmulator(EmulatedChip chip) { programmer_.chip() = std::move(chip); }
+    UsbBackend& Backend() override { return programmer_; }
+    void SetPlace(UsbPlace place) override { programmer_.SetPlace(std::move(place)); }
+    void SetSerial(std::optional<std::string> serial) override { programmer_.SetSerial(std::move(serial)); }
+    EmulatedChip& Chip() override { return programmer_.chip(); }
+    const EmulatedChip& Chip() const override { return programmer_.chip(); }
+    // The programmer knows a chip by its chip code alone: nothing of it follows the model.
+    void ChangeChip(ChipModel /*model*/, EmulatedChip chip) override { programmer_.chip() = std::move(chip); }
+    std::string RecordLines() const override { return programmer_.SentPacketLines(); }
+    void SetRecording(bool on) override { programmer_.SetRecording(on); }
+    int OpenCount() const override { return programmer_.OpenCount(); }
+    void SetTransferDelay(std::chrono::microseconds delay) override { programmer_.SetTransferDelay(delay); }
+    bool StallAfter(int transfers, std::chrono::milliseconds longestWait) override
+    {
+        programmer_.StallAfter(transfers, longestWait);
+        return true;
+    }
+
+private:
+    EmulatedProgrammer programmer_;
+};
+}  // namespace
+
+std::unique_ptr<ProgrammerEmulator> EmulateLironProgrammer(ChipModel /*model*/, EmulatedChip chip)
+{
+    return std::make_unique<LironEmulator>(std::move(chip));
 }
 
 }  // namespace liron

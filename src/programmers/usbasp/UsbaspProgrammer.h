@@ -1,7 +1,7 @@
 #pragma once
 
 #include "programmers/Programmer.h"
-#include "usbasp/UsbaspCommands.h"
+#include "programmers/usbasp/UsbaspCommands.h"
 
 #include <optional>
 #include <vector>
@@ -16,7 +16,8 @@ class UsbaspProgrammer final : public Programmer {
 public:
     explicit UsbaspProgrammer(ProgrammerLink& link);
 
-    ProgrammerAbilities Abilities() const override { return {.calibrationRead = true}; }
+    ProgrammerAbilities Abilities() const override { return KnownAbilities(); }
+    static ProgrammerAbilities KnownAbilities() { return {.calibrationRead = true}; }
     ProgrammerRefusals Refusals() const override;
     ProgrammerLink& Link() override { return link_; }
     LinkTarget Target() const override { return DeviceTarget(); }
@@ -40,8 +41,6 @@ public:
     void ReadEeprom(ChipModel model, std::uint32_t address, std::span<std::uint8_t> bytes) override;
     void WriteEepromByte(std::uint32_t address, std::uint8_t value) override;
     void WriteEepromChunk(std::uint32_t address, std::span<const std::uint8_t, 32> bytes) override;
-    void ReadUserArray(std::span<std::uint8_t> bytes) override;
-    void WriteUserArrayHalf(std::uint8_t half, std::span<const std::uint8_t, 32> bytes) override;
 
     std::uint8_t ReadCalibrationByte(std::uint8_t index) override;
     std::uint8_t ReadFuse(FuseByte byte) override;

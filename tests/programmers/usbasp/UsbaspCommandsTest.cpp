@@ -1,10 +1,10 @@
 // The USBasp's host side: its transfers byte by byte, its SCK choice, and its functions run
 // against the emulated firmware.
-#include "usbasp/UsbaspCommands.h"
+#include "programmers/usbasp/UsbaspCommands.h"
 
-#include "usbasp/UsbaspProgrammer.h"
+#include "programmers/usbasp/UsbaspProgrammer.h"
 
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 #include "support/ChipModelPrinter.h"
 #include "support/FaultyUsb.h"
 #include "support/RecordingStatusLog.h"

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "emulator/EmulatedProgrammer.h"
-#include "link/DeviceCommands.h"
+#include "programmers/liron/EmulatedProgrammer.h"
+#include "programmers/liron/DeviceCommands.h"
 #include "link/ProgrammerLink.h"
 #include "support/FaultyUsb.h"
 #include "support/RecordingStatusLog.h"
+#include "programmers/liron/LironProgrammer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ protected:
     // Connects as at start-up and forgets the post-connect traffic and lines.
     void ConnectQuietly()
     {
+        link.SetTarget(LironProgrammer::DeviceTarget());
         link.OpenProgrammerLink(false);
         programmer.ClearRecord();
         log.lines.clear();

@@ -1,9 +1,9 @@
-#include "usbasp/UsbaspProgrammer.h"
+#include "programmers/usbasp/UsbaspProgrammer.h"
 
 #include "link/Messages.h"
 #include "link/ProgrammerClocks.h"
 #include "link/StatusLog.h"
-#include "usbasp/UsbaspMessages.h"
+#include "programmers/usbasp/UsbaspMessages.h"
 
 #include <QCoreApplication>
 
@@ -47,9 +47,9 @@ UsbaspProgrammer::UsbaspProgrammer(ProgrammerLink& link)
 
 LinkTarget UsbaspProgrammer::DeviceTarget()
 {
-    return {{usbasp::kVendorId, usbasp::kProductId, usbasp::kManufacturerString, usbasp::kProductString},
-            false,
-            usbasp::Message::connected};
+    return {.match = {usbasp::kVendorId, usbasp::kProductId, usbasp::kManufacturerString, usbasp::kProductString},
+            .claimsInterface = false,
+            .connectedLine = usbasp::Message::connected};
 }
 
 ProgrammerRefusals UsbaspProgrammer::Refusals() const
@@ -59,9 +59,8 @@ ProgrammerRefusals UsbaspProgrammer::Refusals() const
 
 bool UsbaspProgrammer::Checked(bool ok)
 {
-    // A halted operation sends nothing; its end says why, once.
-    if (!ok && link_.HaltReason() == Halt::None) {
-        link_.Log().Append(Message::transferFailure);
+    if (!ok) {
+        link_.ReportTransferFailure();
     }
     return ok;
 }
@@ -127,18 +126,7 @@ bool UsbaspProgrammer::EnterProgramming(RefusalOrder order)
         RefuseSeries1882();
         return false;
     }
-    if (EnableProgramming()) {
-        return true;
-    }
-    if (order == RefusalOrder::LeaveThenReport) {
-        LeaveProgrammingMode();
-    }
-    ReportProgrammingRefused(link_.Log());
-    link_.Log().Append(Message::lowerIspClock);
-    if (order == RefusalOrder::ReportThenLeave) {
-        LeaveProgrammingMode();
-    }
-    return false;
+    return EnterOrRefuse(order, Message::lowerIspClock);
 }
 
 bool UsbaspProgrammer::EnableProgramming()
@@ -256,17 +244,6 @@ void UsbaspProgrammer::WriteEepromChunk(std::uint32_t address, std::span<const s
 {
     Settle();
     Checked(commands_.WriteEeprom(address, bytes));
-}
-
-void UsbaspProgrammer::ReadUserArray(std::span<std::uint8_t> /*bytes*/)
-{
-    // Only the 1882 series has one, and EnterProgramming refuses that family.
-    Settle();
-}
-
-void UsbaspProgrammer::WriteUserArrayHalf(std::uint8_t /*half*/, std::span<const std::uint8_t, 32> /*bytes*/)
-{
-    Settle();
 }
 
 std::uint8_t UsbaspProgrammer::ReadCalibrationByte(std::uint8_t index)

@@ -1,7 +1,7 @@
-#include "link/DeviceCommands.h"
+#include "programmers/liron/DeviceCommands.h"
 
 #include "link/Messages.h"
-#include "link/ProtocolCommands.h"
+#include "programmers/liron/ProtocolCommands.h"
 #include "link/ProgrammerLink.h"
 #include "link/StatusLog.h"
 
@@ -35,13 +35,7 @@ void DeviceCommands::Report(FailureReport report)
     }
 }
 
-void DeviceCommands::ReportTransferFailure()
-{
-    // A halted operation sends nothing; its end says why, once.
-    if (link_.HaltReason() == Halt::None) {
-        link_.Log().Append(Message::transferFailure);
-    }
-}
+void DeviceCommands::ReportTransferFailure() { link_.ReportTransferFailure(); }
 
 bool DeviceCommands::Send(const CommandPacket& packet, int timeoutMs)
 {
@@ -72,21 +66,6 @@ ReplyPacket DeviceCommands::Exchange(const CommandPacket& packet, int timeoutMs,
         Report(report);
     }
     return reply;
-}
-
-bool DeviceCommands::EnterProgramming(RefusalOrder order)
-{
-    if (ProgrammingEnable()) {
-        return true;
-    }
-    if (order == RefusalOrder::LeaveThenReport) {
-        LeaveProgrammingMode();
-    }
-    ReportProgrammingRefused(link_.Log());
-    if (order == RefusalOrder::ReportThenLeave) {
-        LeaveProgrammingMode();
-    }
-    return false;
 }
 
 bool DeviceCommands::ProgrammingEnable()

@@ -2,7 +2,7 @@
 
 #include "isp/SerialProgramming.h"
 #include "link/ProgrammerLink.h"
-#include "usbasp/UsbaspCodes.h"
+#include "programmers/usbasp/UsbaspCodes.h"
 
 #include <array>
 #include <cstdint>

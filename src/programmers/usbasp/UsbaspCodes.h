@@ -77,12 +77,8 @@ constexpr std::span<const SckSetting> SckSettingsOffered(bool has3MHz)
 // The fastest setting not faster than `hz`; none below the slowest.
 constexpr std::optional<SckSetting> SckSettingFor(double hz, bool has3MHz)
 {
-    for (const SckSetting& setting : SckSettingsOffered(has3MHz)) {
-        if (NotFasterThan(setting.hz, hz)) {
-            return setting;
-        }
-    }
-    return std::nullopt;
+    const SckSetting* setting = FastestNotFaster(SckSettingsOffered(has3MHz), hz);
+    return setting != nullptr ? std::optional(*setting) : std::nullopt;
 }
 
 }  // namespace liron::usbasp

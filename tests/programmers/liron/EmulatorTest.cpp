@@ -1,4 +1,4 @@
-#include "emulator/EmulatorFixture.h"
+#include "programmers/liron/EmulatorFixture.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Packets.h"
+#include "programmers/liron/Packets.h"
 #include "link/Programming.h"
 
 #include <array>
@@ -36,9 +36,7 @@ public:
 
     bool ProgrammingEnable();
     void LeaveProgrammingMode();
-    // ProgrammingEnable; when the chip refuses, reports it and leaves programming mode in the
-    // operation's order and returns false.
-    bool EnterProgramming(RefusalOrder order);
+
     void ResetTarget();
     void SetIspClock(std::uint8_t code);
     void SetTargetClock(std::uint8_t code);

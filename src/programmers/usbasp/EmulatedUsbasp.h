@@ -1,13 +1,15 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
-#include "emulator/EmulatedProgrammer.h"
+#include "emulator/EmulatedChip.h"
+#include "emulator/ProgrammerEmulator.h"
 #include "emulator/SerialProgrammedChip.h"
 #include "isp/SerialProgramming.h"
 #include "link/UsbBackend.h"
-#include "usbasp/UsbaspCodes.h"
+#include "programmers/usbasp/UsbaspCodes.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,5 +109,8 @@ private:
     std::uint16_t pageCounter_ = 0;
     std::uint8_t blockFlags_ = 0;
 };
+
+// The emulated USBasp as its row makes it, with a chip of the model.
+std::unique_ptr<ProgrammerEmulator> EmulateUsbasp(ChipModel model, EmulatedChip chip);
 
 }  // namespace liron

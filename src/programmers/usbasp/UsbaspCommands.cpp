@@ -1,4 +1,4 @@
-#include "usbasp/UsbaspCommands.h"
+#include "programmers/usbasp/UsbaspCommands.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The emulated USBasp: found as a USBasp is, and strict where a wrong host would otherwise go
 // unnoticed. Each strictness is shown by the host fault it catches, sent as raw transfers.
-#include "emulator/EmulatedUsbasp.h"
+#include "programmers/usbasp/EmulatedUsbasp.h"
 
-#include "emulator/EmulatedProgrammer.h"
+#include "programmers/liron/EmulatedProgrammer.h"
 
 #include <gtest/gtest.h>
 
