@@ -13,7 +13,7 @@
 namespace liron {
 
 EmulatedChipSocket::EmulatedChipSocket(const ProgrammerEntry& programmer, ChipModel model, QString file)
-    : emulator_(programmer.emulate(model, EmulatedChipFor(model))), model_(model), file_(std::move(file))
+    : programmer_(programmer), emulator_(programmer.emulate(model, EmulatedChipFor(model))), model_(model), file_(std::move(file))
 {
 }
 

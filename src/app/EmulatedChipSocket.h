@@ -32,6 +32,8 @@ public:
     // Writes the chip to the file, when one is named; the reason when it cannot be written.
     QString Save() const;
 
+    // The row of the programmer emulated.
+    const ProgrammerEntry& Programmer() const { return programmer_; }
     UsbBackend& Backend() { return emulator_->Backend(); }
     ProgrammerEmulator& Emulator() { return *emulator_; }
     const EmulatedChip& Chip() const { return emulator_->Chip(); }
@@ -43,6 +45,7 @@ public:
 private:
     void PutChip(EmulatedChip chip);
 
+    const ProgrammerEntry& programmer_;
     std::unique_ptr<ProgrammerEmulator> emulator_;
     ChipModel model_;
     QString file_;

@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -214,7 +215,13 @@ int main(int argc, char* argv[])
     try {
         std::unique_ptr<liron::UsbBackend> usb = emulated ? nullptr : std::make_unique<liron::SystemUsbBackend>();
         liron::PlatformDialogs dialogs;
-        liron::TForm1 form(emulated ? emulated->Backend() : *usb, dialogs);
+        liron::WindowProgrammerOptions programmerOptions;
+        if (emulated) {
+            programmerOptions.given = &emulated->Programmer();
+            programmerOptions.showChoice = !ProgrammerOption(options).empty();
+            programmerOptions.remember = false;
+        }
+        liron::TForm1 form(emulated ? emulated->Backend() : *usb, dialogs, std::move(programmerOptions));
         if (emulated) {
             emulated->Follow(form);
         }

@@ -40,7 +40,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
+#include <initializer_list>
+#include <span>
+#include <utility>
 #ifdef _WIN32
 #include <QDir>
 #include <QFile>
@@ -125,8 +129,16 @@ private:
     QProgressBar* bar_;
 };
 
-TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs) : QWidget(nullptr), backend_(backend), dialogs_(dialogs)
+TForm1::TForm1(UsbBackend& backend, Dialogs& dialogs, WindowProgrammerOptions programmerOptions)
+    : QWidget(nullptr), backend_(backend), dialogs_(dialogs), programmerOptions_(std::move(programmerOptions))
 {
+    chosenKind_ = programmerOptions_.given;
+    chosenPort_ = programmerOptions_.givenPort;
+    if (chosenKind_ == nullptr && programmerOptions_.remember) {
+        chosenKind_ = remembered_.Kind();
+        chosenPort_ = remembered_.Port();
+        programmerOptions_.showChoice = programmerOptions_.showChoice || chosenKind_ != nullptr;
+    }
     setObjectName(QStringLiteral("Form1"));
     BuildWindow();
 
@@ -495,7 +507,14 @@ void TForm1::ShowErrorBox(const QString& message)
 
 void TForm1::ConnectAttached(bool reconnect)
 {
-    programmer_->ChooseAttached(backend_);
+    if (chosenKind_ != nullptr) {
+        programmer_->Choose(*chosenKind_);
+    } else {
+        programmer_->ChooseAttached(backend_);
+    }
+    if (ProgrammerList != nullptr || programmerOptions_.showChoice || OtherProgrammerPossible()) {
+        ShowProgrammerChoice();
+    }
     programmer_->Connect(reconnect);
     FillIspClockList();
     // A disabled control keeps its entry for the programmer that has it.
@@ -510,6 +529,91 @@ void TForm1::SpeedButton1Click()
     if (link_->connected()) {
         ComboBox7Change();
     }
+}
+
+bool TForm1::OtherProgrammerPossible()
+{
+    try {
+        // The bus as ChooseAttached has just scanned it.
+        for (const AttachedProgrammer& attached : AttachedProgrammers(backend_)) {
+            if (attached.entry != &DefaultProgrammer()) {
+                return true;
+            }
+        }
+    } catch (const std::exception&) {
+        // A bus that cannot be read offers nothing; the connect says why.
+    }
+    const std::span<const ProgrammerEntry> kinds = Programmers();
+    return std::any_of(kinds.begin(), kinds.end(), [this](const ProgrammerEntry& entry) {
+        return entry.ports == PortKind::Serial && !SerialPortsOf(entry).isEmpty();
+    });
+}
+
+QStringList TForm1::SerialPortsOf(const ProgrammerEntry& entry) const
+{
+    return programmerOptions_.serialPorts ? programmerOptions_.serialPorts(entry) : QStringList();
+}
+
+void TForm1::ShowProgrammerChoice()
+{
+    auto* page = findChild<QWidget*>(QStringLiteral("TabSheet5"));
+    if (ProgrammerList == nullptr) {
+        // Below the tab's own controls, which keep their places.
+        ProgrammerLabel = MakeLabel(page, "ProgrammerLabel", QStringLiteral("Программатор:"), QPoint(8, 160));
+        ProgrammerList = MakeList(page, "ProgrammerList", QRect(130, 156, 150, 22));
+        for (const ProgrammerEntry& entry : Programmers()) {
+            ProgrammerList->addItem(QString::fromUtf8(entry.windowName));
+        }
+        PortList = Make<QComboBox>(page, "PortList", QRect(286, 156, 162, 22));
+        // A port the system does not list as a programmer's can still be typed.
+        PortList->setEditable(true);
+        for (QWidget* widget : std::initializer_list<QWidget*>{ProgrammerLabel, ProgrammerList, PortList}) {
+            widget->setAcceptDrops(false);
+            widget->show();
+        }
+        connect(ProgrammerList, &QComboBox::activated, this, [this] { ProgrammerListChange(); });
+        connect(PortList, &QComboBox::activated, this, [this] { PortListChange(); });
+    }
+    const ProgrammerEntry& driven = programmer_->Chosen();
+    ProgrammerList->setCurrentIndex(static_cast<int>(&driven - Programmers().data()));
+    const bool serial = driven.ports == PortKind::Serial;
+    if (serial) {
+        QStringList ports = SerialPortsOf(driven);
+        if (chosenPort_.isEmpty() && !ports.isEmpty()) {
+            chosenPort_ = ports.front();
+        }
+        if (!chosenPort_.isEmpty() && !ports.contains(chosenPort_)) {
+            ports.append(chosenPort_);
+        }
+        PortList->clear();
+        PortList->addItems(ports);
+        PortList->setCurrentIndex(static_cast<int>(ports.indexOf(chosenPort_)));
+    }
+    PortList->setVisible(serial);
+}
+
+void TForm1::ProgrammerListChange()
+{
+    const std::span<const ProgrammerEntry> kinds = Programmers();
+    const int index = ProgrammerList->currentIndex();
+    if (index < 0 || index >= static_cast<int>(kinds.size())) {
+        return;
+    }
+    chosenKind_ = &kinds[static_cast<std::size_t>(index)];
+    if (programmerOptions_.remember) {
+        remembered_.Remember(*chosenKind_, chosenPort_);
+    }
+    SpeedButton1Click();
+}
+
+void TForm1::PortListChange()
+{
+    chosenKind_ = &programmer_->Chosen();
+    chosenPort_ = PortList->currentText();
+    if (programmerOptions_.remember) {
+        remembered_.Remember(*chosenKind_, chosenPort_);
+    }
+    SpeedButton1Click();
 }
 
 void TForm1::SpeedButton2Click()

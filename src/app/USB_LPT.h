@@ -2,6 +2,7 @@
 
 #include "app/FileFolders.h"
 #include "app/ChipLayout.h"
+#include "app/RememberedProgrammer.h"
 #include "image/ImageFiles.h"
 #include "link/ProgrammerLink.h"
 #include "operations/MemoryOperations.h"
@@ -9,6 +10,7 @@
 #include "programmers/ProgrammerSwitch.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -37,6 +39,22 @@ class UsbBackend;
 enum class GestureAction;
 enum class GestureSource;
 
+// Which programmer the window drives at start, and where the choice between them comes from.
+struct WindowProgrammerOptions {
+    // The kind the run drives (--programmer, an emulated programmer) and its port: taken before
+    // a remembered choice; none: the remembered one, or else the one attached.
+    const ProgrammerEntry* given = nullptr;
+    QString givenPort;
+    // The programmer list is shown from the start (--programmer given).
+    bool showChoice = false;
+    // The last choice is read and kept in the user's settings; not for an emulated run, whose
+    // programmer and port are not the user's.
+    bool remember = true;
+    // The serial ports that could be a programmer of the row, found without opening any (opening
+    // resets an Arduino); none when not set.
+    std::function<QStringList(const ProgrammerEntry&)> serialPorts;
+};
+
 // The main window: five tabs, the chip line and the status log. It owns all state and binds
 // each control to the operations below it.
 class TForm1 final : public QWidget,
@@ -48,7 +66,7 @@ class TForm1 final : public QWidget,
 public:
     // The window opens the programmer while it is constructed; then it creates the two
     // hidden buffer windows.
-    TForm1(UsbBackend& backend, Dialogs& dialogs);
+    TForm1(UsbBackend& backend, Dialogs& dialogs, WindowProgrammerOptions programmerOptions = {});
     ~TForm1() override;
 
     // --- Handlers ----------------------------------------------------------------------
@@ -76,6 +94,8 @@ public:
     void Label8Click();
     void Label12Click();
     void Label13Click();
+    void ProgrammerListChange();
+    void PortListChange();
     // A drop on the main window (no buffer) or on a buffer window: opens the one file it names
     // as an open would, into the buffer's memory, or else by DropMemory for the current tab.
     void FileDrop(const QList<QUrl>& urls, std::optional<MemoryKind> buffer);
@@ -152,6 +172,13 @@ private:
     // Connects to the kind of programmer attached (the Liron programmer first) and offers
     // only the controls it has.
     void ConnectAttached(bool reconnect);
+    // Whether a programmer other than the default one could be there: another kind attached, or
+    // a serial port that could be a programmer of a row.
+    bool OtherProgrammerPossible();
+    // The programmer and port lists, made the first time they are needed, showing the kind
+    // driven now; the port list only for a kind on a serial port.
+    void ShowProgrammerChoice();
+    QStringList SerialPortsOf(const ProgrammerEntry& entry) const;
     void RunGestureAction(GestureAction action);
     void OnSwipe(QEvent* event, GestureSource source);
     // The open button: the dialog chooses the name.
@@ -163,6 +190,11 @@ private:
     UsbBackend& backend_;
     Dialogs& dialogs_;
     FileFolders folders_;
+    WindowProgrammerOptions programmerOptions_;
+    RememberedProgrammer remembered_;
+    // The kind the user chose (or the run was given, or was remembered); none: the one attached.
+    const ProgrammerEntry* chosenKind_ = nullptr;
+    QString chosenPort_;
     MemoryImages images_;
 
     QTabWidget* PageControl1 = nullptr;
@@ -203,6 +235,10 @@ private:
     QCheckBox* CheckBox10 = nullptr;
     QLabel* Label12 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
+    // Made only once more than the default programmer is possible.
+    QLabel* ProgrammerLabel = nullptr;
+    QComboBox* ProgrammerList = nullptr;
+    QComboBox* PortList = nullptr;
 
     std::unique_ptr<MemoStatusLog> log_;
     std::unique_ptr<TransferRunner> transferRunner_;

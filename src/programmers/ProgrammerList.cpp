@@ -23,6 +23,7 @@ constexpr std::array<const char*, 1> kUsbaspAliases = {"usbasp-clone"};
 
 constexpr std::array<ProgrammerEntry, 2> kProgrammers = {{
     {.name = "liron",
+     .windowName = "Лирон",
      .aliases = kNoAliases,
      .texts = {.help = QT_TRANSLATE_NOOP("LironCli", "the Liron programmer, USB 03eb:2050"),
                .noTargetClock = nullptr,
@@ -35,6 +36,7 @@ constexpr std::array<ProgrammerEntry, 2> kProgrammers = {{
      .emulate = &EmulateLironProgrammer,
      .udevLine = R"(SUBSYSTEM=="usb", ATTR{idVendor}=="03eb", ATTR{idProduct}=="2050", TAG+="uaccess", MODE="0660")"},
     {.name = "usbasp",
+     .windowName = "USBasp",
      .aliases = kUsbaspAliases,
      .texts = {.help = QT_TRANSLATE_NOOP("LironCli", "a USBasp, USB 16c0:05dc"),
                .noTargetClock = QT_TRANSLATE_NOOP("LironCli", "--target-clock: a USBasp gives the chip no clock"),

@@ -36,6 +36,7 @@ struct ProgrammerTexts {
 // row here.
 struct ProgrammerEntry {
     const char* name;                       // -c NAME, the JSON kind, the record's field
+    const char* windowName;                 // the window's programmer list: "USBasp"
     std::span<const char* const> aliases;   // other spellings -c takes (avrdude's among them)
     ProgrammerTexts texts;
     // What it can do, as known before it is connected: a run refuses from here what the
