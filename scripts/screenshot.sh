@@ -2,7 +2,7 @@
 # Makes docs/window.png and docs/window-wine.png, the README's pictures of the window: the
 # program's own window over the emulated programmer, an ATmega16 program (built by avr-gcc for
 # the tests) opened and written, drawn on a virtual display (Xvfb), on Linux and, from the
-# Windows build, under wine. Run it again when the window changes:
+# Windows build, under wine; and docs/settings.png, the settings tab with the programmer list. Run it again when the window changes:
 #   bash scripts/screenshot.sh [BUILD_DIR [WINDOWS_BUILD_DIR]]
 # Needs Debian's xvfb (xvfb-run), and avr-gcc for the program, as the tests do; the Windows
 # build is made by scripts/windows.sh when it is not there.
@@ -19,6 +19,9 @@ cp "$build/tests/image/formats/atmega16.hex" "$work/main.hex"
 (cd "$work" && XDG_CONFIG_HOME=$work xvfb-run --auto-servernum --server-args="-screen 0 800x600x24" \
   "$build/tools/liron-window-picture" main.hex "$root/docs/window.png")
 echo "$root/docs/window.png"
+(cd "$work" && XDG_CONFIG_HOME=$work xvfb-run --auto-servernum --server-args="-screen 0 800x600x24" \
+  "$build/tools/liron-window-picture" --settings usbasp "$root/docs/settings.png")
+echo "$root/docs/settings.png"
 
 windows=$(realpath -m "${2:-${XDG_CACHE_HOME:-$HOME/.cache}/liron/windows-build}")
 [ -f "$windows/wine.sh" ] || "$root/scripts/windows.sh" "$windows"
