@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Packets.h"
+#include "link/SerialPort.h"
 #include "link/StatusLog.h"
 #include "link/TransferRunner.h"
 #include "link/UsbBackend.h"
@@ -48,6 +49,17 @@ QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t
 // wherever it was taken.
 inline constexpr int kShortTransfer = -71;
 
+// One line of the trace for a stream exchange: the direction and the bytes, and the result
+// ("serial out 30 20 -> 2", "serial in 14 10 -> 2").
+QString SerialTraceLine(PacketDirection direction, std::span<const std::uint8_t> bytes, int result, bool halted);
+
+// A programmer on a serial port: the port is the front end's choice (-P, the window's), the baud
+// rate the programmer's unless the user gives one (-b).
+struct SerialTarget {
+    bool used = false;
+    int baud = 0;
+};
+
 // The device a programmer is and how the link opens it.
 struct LinkTarget {
     UsbDeviceMatch match;
@@ -56,6 +68,8 @@ struct LinkTarget {
     bool claimsInterface = true;
     // The status log's line once it is found.
     QString connectedLine;
+    // Set for a programmer on a serial port: the link opens the port chosen, not a USB device.
+    SerialTarget serial = {};
 };
 
 // Why the running operation sends nothing more.
@@ -94,6 +108,25 @@ public:
     // One control transfer on endpoint 0, run, counted and traced as the bulk ones are; one
     // that delivers fewer bytes than asked returns kShortTransfer.
     int ControlTransfer(const ControlSetup& setup, std::uint8_t* data, int timeoutMs);
+    // A serial target's port and baud rate as the user chose them (a baud of 0: the
+    // programmer's own); the ports it is opened through (the system's until set).
+    void ChooseSerialPort(const QString& name, int baud)
+    {
+        serialPortName_ = name;
+        serialBaud_ = baud;
+    }
+    const QString& SerialPortName() const { return serialPortName_; }
+    void SetSerialPorts(SerialPorts* ports) { serialPorts_ = ports; }
+    // A stream exchange's halves on a serial target, run, counted and traced as transfers are:
+    // all of `bytes` written, or `bytes` filled, within the time-out; kShortTransfer when fewer
+    // moved. A write starts an exchange (a stop is taken before it), a read ends one.
+    int SerialWrite(std::span<const std::uint8_t> bytes, int timeoutMs);
+    int SerialRead(std::span<std::uint8_t> bytes, int timeoutMs);
+    // Throws away what arrived unread; not a transfer.
+    void SerialDrain();
+    // DTR and RTS; false when the port's lines cannot be set, or no port is open.
+    bool SetModemLines(bool dtr, bool rts);
+
     // The time the chip needs after an instruction, spent through the runner so that a window
     // keeps painting; none while halted.
     void Wait(int milliseconds);
@@ -142,6 +175,11 @@ private:
     ConnectionView& view_;
     bool connected_ = false;
     std::unique_ptr<UsbDevice> deviceHandle_;
+    void OpenSerialPort();
+    QString serialPortName_;
+    int serialBaud_ = 0;
+    SerialPorts* serialPorts_ = nullptr;
+    std::unique_ptr<SerialPort> serialPort_;
     int lastTransferResult_ = 0;
     long long failedTransfers_ = 0;
     TransferRunner* runner_ = nullptr;
