@@ -95,6 +95,11 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         if (value.compare(QLatin1String(kDryRunId), Qt::CaseInsensitive) == 0) {
             line.emulate = true;
             line.programmer = QLatin1String(kProgrammerId);
+        } else if (value.compare(QLatin1String("arduino"), Qt::CaseInsensitive) == 0) {
+            // avrdude's -c arduino talks to the board's own boot loader and programs the Arduino.
+            return CliText::tr("-c %1 programs the Arduino board itself through its boot loader; an Arduino running "
+                               "the ArduinoISP sketch is -c arduino_as_isp")
+                .arg(value);
         } else if (const ProgrammerEntry* entry = ProgrammerNamed(value.toLower().toStdString())) {
             line.programmer = QLatin1String(entry->name);
         } else {
@@ -110,7 +115,7 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         line.ignored.append(CliText::tr("-C %1: ignored: liron-cli knows its parts without a configuration file").arg(value));
         break;
     case 'b':
-        line.ignored.append(CliText::tr("-b %1: ignored: the programmer is on USB and has no baud rate").arg(value));
+        line.baud = value;
         break;
     case 'i':
         line.ignored.append(CliText::tr("-i %1: ignored: the ISP clock is set with -B").arg(value));
@@ -274,6 +279,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
             parsed.error = TakeValue(option->letter, value, line);
             break;
         }
+    }
+    // -b means something only to a programmer on a serial port, whichever comes first.
+    const ProgrammerEntry* entry = ProgrammerNamed(line.programmer.toStdString());
+    if (!line.baud.isEmpty() && (entry == nullptr || !entry->serialPort)) {
+        line.ignored.append(CliText::tr("-b %1: ignored: the programmer is on USB and has no baud rate").arg(line.baud));
+        line.baud.clear();
     }
     return parsed;
 }

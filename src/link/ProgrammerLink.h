@@ -158,6 +158,14 @@ public:
     // runs out in moments; only the closing LeaveProgrammingMode of a user stop goes out.
     Halt HaltReason() const { return halt_; }
     void AllowClosingExchange(bool allowed) { closingExchange_ = allowed; }
+    // On a stream one failed exchange ends the operation at once: what follows a lost or late
+    // reply would be read out of step. The programmer has brought its line back first.
+    void HaltAfterFailedExchange()
+    {
+        if (operationDepth_ > 0 && halt_ == Halt::None) {
+            halt_ = Halt::NoAnswer;
+        }
+    }
 
     // Failed transfers in a row after which the programmer counts as not answering.
     static constexpr int kFailuresInARowForNoAnswer = 3;

@@ -1,6 +1,7 @@
 #include "programmers/ProgrammerList.h"
 
 #include "programmers/liron/LironProgrammer.h"
+#include "programmers/arduino/ArduinoIspProgrammer.h"
 #include "usbasp/UsbaspProgrammer.h"
 
 #include <algorithm>
@@ -15,9 +16,13 @@ std::unique_ptr<Programmer> Make(ProgrammerLink& link)
     return std::make_unique<Kind>(link);
 }
 
-constexpr std::array<ProgrammerEntry, 2> kProgrammers = {{
+constexpr std::array<const char*, 2> kArduinoIspAliases = {"avrisp", "stk500v1"};
+
+constexpr std::array<ProgrammerEntry, 3> kProgrammers = {{
     {"liron", &LironProgrammer::DeviceTarget, &LironProgrammer::IspClocks, &Make<LironProgrammer>},
     {"usbasp", &UsbaspProgrammer::DeviceTarget, &UsbaspProgrammer::IspClocks, &Make<UsbaspProgrammer>},
+    {"arduino_as_isp", &ArduinoIspProgrammer::DeviceTarget, &ArduinoIspProgrammer::IspClocks,
+     &Make<ArduinoIspProgrammer>, kArduinoIspAliases, true},
 }};
 }  // namespace
 
@@ -26,7 +31,8 @@ std::span<const ProgrammerEntry> Programmers() { return kProgrammers; }
 const ProgrammerEntry* ProgrammerNamed(std::string_view name)
 {
     for (const ProgrammerEntry& entry : kProgrammers) {
-        if (name == entry.name) {
+        if (name == entry.name
+            || std::find(entry.aliases.begin(), entry.aliases.end(), name) != entry.aliases.end()) {
             return &entry;
         }
     }
@@ -39,6 +45,10 @@ std::vector<AttachedProgrammer> AttachedProgrammers(UsbBackend& backend)
 {
     std::vector<AttachedProgrammer> attached;
     for (const ProgrammerEntry& entry : kProgrammers) {
+        // A serial port is never found on the bus: opening one would reset the board.
+        if (entry.serialPort) {
+            continue;
+        }
         for (UsbPlace& place : backend.ListDevices(entry.target().match)) {
             attached.push_back({&entry, std::move(place), std::nullopt});
         }

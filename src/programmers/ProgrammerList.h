@@ -19,6 +19,10 @@ struct ProgrammerEntry {
     LinkTarget (*target)();
     std::vector<double> (*ispClocks)();
     std::unique_ptr<Programmer> (*make)(ProgrammerLink& link);
+    // Other -c names of the same programmer, as tutorials and avrdude write them.
+    std::span<const char* const> aliases = {};
+    // On a serial port (-P names the device, -b the baud rate): never on the USB bus.
+    bool serialPort = false;
 };
 
 // In the order the window prefers them when several are attached.
