@@ -3,10 +3,14 @@
 #include "chips/ChipCatalogue.h"
 #include "cli/Production.h"
 #include "emulator/EmulatedBus.h"
+#ifndef _WIN32
+#include "programmers/arduino/emulator/EmulatedArduinoIsp.h"
+#endif
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +35,12 @@ class Emulation final : public ChipSocketHooks {
 public:
     // The reason when a chip file cannot be read or the hook is malformed; empty on success.
     QString Set(ChipModel model, const QString& chipFile, bool usbasp);
+    // An emulated Arduino running the ArduinoISP sketch behind a pseudo-terminal, whose name
+    // becomes `port`; its chip kept in FILE as Set's is. Test hook:
+    // LIRON_EMULATED_SKETCH="silent|boot-loader|lose=N|vanish=N|eeprom-ms=N,..." makes it a
+    // board that never answers, its boot loader, one that loses the reply to its N-th command,
+    // one whose port goes away after its N-th command, or one that writes EEPROM faster.
+    QString SetSerialSketch(ChipModel model, const QString& chipFile, QString& port);
     EmulatedBus& Bus() { return bus_; }
     // Saves the chips of the programmers that were opened and writes the record when asked.
     QString Finish();
@@ -52,6 +62,9 @@ private:
                    const std::optional<std::string>& serial);
 
     EmulatedBus bus_;
+#ifndef _WIN32
+    std::unique_ptr<EmulatedArduinoIsp> sketch_;
+#endif
     std::vector<KeptChip> kept_;
     QString recordFile_;
     ChipModel model_ = ChipModel::Ve4u1887;

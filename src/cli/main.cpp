@@ -295,7 +295,18 @@ int Run(const QStringList& arguments)
     Emulation emulation;
     CommandLineUsb usb(line.verbose);
     UsbBackend* backend = &usb;
-    if (line.emulate) {
+    Plan plan = planned.plan;
+    const ProgrammerEntry* named = ProgrammerNamed(line.programmer.toStdString());
+    if (line.emulate && named != nullptr && named->serialPort) {
+        QString port;
+        if (const QString reason = emulation.SetSerialSketch(plan.model, line.emulateFile, port); !reason.isEmpty()) {
+            output.Error(reason);
+            return 1;
+        }
+        if (plan.serialPort.isEmpty()) {
+            plan.serialPort = port;
+        }
+    } else if (line.emulate) {
         if (const QString reason = emulation.Set(planned.plan.model, line.emulateFile, line.programmer == QLatin1String(kUsbaspId)); !reason.isEmpty()) {
             output.Error(reason);
             return 1;
@@ -305,7 +316,7 @@ int Run(const QStringList& arguments)
     if (line.list) {
         return Checked(List(*backend, output), output);
     }
-    return RunPlan(line, planned.plan, *backend, output, emulation);
+    return RunPlan(line, plan, *backend, output, emulation);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
+#include <QThread>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -9,8 +10,8 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace liron {
 
@@ -21,7 +22,7 @@ namespace {
 // (the window's worker, or the caller itself).
 class PortThread {
 public:
-    PortThread() : thread_([this] { Loop(); }) {}
+    PortThread() : thread_(QThread::create([this] { Loop(); })) { thread_->start(); }
     ~PortThread()
     {
         {
@@ -29,7 +30,7 @@ public:
             quit_ = true;
         }
         posted_.notify_one();
-        thread_.join();
+        thread_->wait();
     }
     PortThread(const PortThread&) = delete;
     PortThread& operator=(const PortThread&) = delete;
@@ -65,7 +66,8 @@ private:
     std::condition_variable done_;
     const std::function<void()>* job_ = nullptr;
     bool quit_ = false;
-    std::thread thread_;
+    // A QThread, not a std::thread: QSerialPort's notifiers need one.
+    std::unique_ptr<QThread> thread_;
 };
 
 class QtSerialPort final : public SerialPort {
