@@ -115,7 +115,9 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         line.ignored.append(CliText::tr("-C %1: ignored: liron-cli knows its parts without a configuration file").arg(value));
         break;
     case 'b':
+        // Taken back below when the programmer is on a serial port.
         line.baud = value;
+        line.ignored.append(CliText::tr("-b %1: ignored: the programmer is on USB and has no baud rate").arg(value));
         break;
     case 'i':
         line.ignored.append(CliText::tr("-i %1: ignored: the ISP clock is set with -B").arg(value));
@@ -282,8 +284,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     }
     // -b means something only to a programmer on a serial port, whichever comes first.
     const ProgrammerEntry* entry = ProgrammerNamed(line.programmer.toStdString());
-    if (!line.baud.isEmpty() && (entry == nullptr || !entry->serialPort)) {
-        line.ignored.append(CliText::tr("-b %1: ignored: the programmer is on USB and has no baud rate").arg(line.baud));
+    if (!line.baud.isEmpty() && entry != nullptr && entry->serialPort) {
+        line.ignored.removeAll(CliText::tr("-b %1: ignored: the programmer is on USB and has no baud rate").arg(line.baud));
+    } else {
         line.baud.clear();
     }
     return parsed;

@@ -86,63 +86,37 @@ QString Emulation::Set(ChipModel model, const QString& chipFile, bool usbasp)
     return {};
 }
 
-QString Emulation::SetSerialSketch(ChipModel model, const QString& chipFile, QString& port)
+QString Emulation::SetSerial(const ProgrammerEntry& entry, ChipModel model, const QString& chipFile, QString& port)
 {
-#ifdef _WIN32
-    Q_UNUSED(model);
-    Q_UNUSED(chipFile);
-    Q_UNUSED(port);
-    return CliText::tr("--emulate: no emulated serial programmer on Windows yet");
-#else
+    if (entry.emulateSerial == nullptr) {
+        return CliText::tr("--emulate: no emulated %1 here: it needs a pseudo-terminal").arg(QLatin1String(entry.name));
+    }
     EmulatedChip chip = EmulatedChipFor(model);
     if (!chipFile.isEmpty() && QFile::exists(chipFile)) {
         if (QString reason = LoadEmulatedChip(chipFile, chip); !reason.isEmpty()) {
             return reason;
         }
     }
-    SketchFaults faults;
-    int eepromMs = -1;
-    for (const QString& setting : qEnvironmentVariable("LIRON_EMULATED_SKETCH").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList pair = setting.split(QLatin1Char('='));
-        bool number = pair.size() == 2;
-        const int value = number ? pair[1].toInt(&number) : 0;
-        if (setting == u"silent") {
-            faults.silent = true;
-        } else if (setting == u"boot-loader") {
-            faults.bootLoader = true;
-        } else if (number && pair[0] == u"lose" && value > 0) {
-            faults.loseReplyOf = value;
-        } else if (number && pair[0] == u"vanish" && value > 0) {
-            faults.vanishAfter = value;
-        } else if (number && pair[0] == u"eeprom-ms" && value >= 0) {
-            eepromMs = value;
-        } else {
-            return CliText::tr("LIRON_EMULATED_SKETCH: '%1' is none of silent, boot-loader, lose=N, vanish=N, eeprom-ms=N")
-                .arg(setting);
-        }
+    QString error;
+    serialBoard_ = entry.emulateSerial(model, std::move(chip), qEnvironmentVariable("LIRON_EMULATED_SERIAL"), error);
+    if (!serialBoard_) {
+        return QStringLiteral("LIRON_EMULATED_SERIAL: ") + error;
     }
-    sketch_ = std::make_unique<EmulatedArduinoIsp>(model, std::move(chip), faults);
-    if (eepromMs >= 0) {
-        sketch_->SetEepromByteMs(eepromMs);
-    }
-    if (QString reason = sketch_->Start(); !reason.isEmpty()) {
+    if (QString reason = serialBoard_->Start(); !reason.isEmpty()) {
         return CliText::tr("--emulate: no pseudo-terminal: %1").arg(reason);
     }
-    port = sketch_->PortName();
-    EmulatedArduinoIsp& sketch = *sketch_;
-    kept_.push_back({&sketch.chip(), [&sketch] { return sketch.Commands(); }, [] { return std::string(); }, chipFile});
+    port = serialBoard_->PortName();
+    EmulatedSerialBoard& board = *serialBoard_;
+    kept_.push_back({&board.chip(), [&board] { return board.Commands(); }, [] { return std::string(); }, chipFile});
     return {};
-#endif
 }
 
 QString Emulation::Finish()
 {
-#ifndef _WIN32
-    // The sketch stops before its chip is saved: nothing changes it after.
-    if (sketch_) {
-        sketch_->Stop();
+    // The board stops before its chip is saved: nothing changes it after.
+    if (serialBoard_) {
+        serialBoard_->Stop();
     }
-#endif
     QByteArray record;
     for (const KeptChip& kept : kept_) {
         if (kept.openCount() == 0) {

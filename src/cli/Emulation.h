@@ -3,9 +3,8 @@
 #include "chips/ChipCatalogue.h"
 #include "cli/Production.h"
 #include "emulator/EmulatedBus.h"
-#ifndef _WIN32
-#include "programmers/arduino/emulator/EmulatedArduinoIsp.h"
-#endif
+#include "emulator/EmulatedSerialBoard.h"
+#include "programmers/ProgrammerList.h"
 
 #include <QString>
 
@@ -35,12 +34,13 @@ class Emulation final : public ChipSocketHooks {
 public:
     // The reason when a chip file cannot be read or the hook is malformed; empty on success.
     QString Set(ChipModel model, const QString& chipFile, bool usbasp);
-    // An emulated Arduino running the ArduinoISP sketch behind a pseudo-terminal, whose name
-    // becomes `port`; its chip kept in FILE as Set's is. Test hook:
-    // LIRON_EMULATED_SKETCH="silent|boot-loader|lose=N|vanish=N|eeprom-ms=N,..." makes it a
-    // board that never answers, its boot loader, one that loses the reply to its N-th command,
-    // one whose port goes away after its N-th command, or one that writes EEPROM faster.
-    QString SetSerialSketch(ChipModel model, const QString& chipFile, QString& port);
+    // The emulator of a programmer on a serial port, as its row makes it, behind a
+    // pseudo-terminal whose name becomes `port`; its chip kept in FILE as Set's is. Test hook:
+    // LIRON_EMULATED_SERIAL holds the emulator's settings (Arduino as ISP:
+    // "silent|boot-loader|lose=N|vanish=N|eeprom-ms=N,...": a board that never answers, its
+    // boot loader, one that loses the reply to its N-th command, one whose port goes away after
+    // its N-th command, one that writes EEPROM faster).
+    QString SetSerial(const ProgrammerEntry& entry, ChipModel model, const QString& chipFile, QString& port);
     EmulatedBus& Bus() { return bus_; }
     // Saves the chips of the programmers that were opened and writes the record when asked.
     QString Finish();
@@ -62,9 +62,7 @@ private:
                    const std::optional<std::string>& serial);
 
     EmulatedBus bus_;
-#ifndef _WIN32
-    std::unique_ptr<EmulatedArduinoIsp> sketch_;
-#endif
+    std::unique_ptr<EmulatedSerialBoard> serialBoard_;
     std::vector<KeptChip> kept_;
     QString recordFile_;
     ChipModel model_ = ChipModel::Ve4u1887;

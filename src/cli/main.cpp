@@ -299,7 +299,7 @@ int Run(const QStringList& arguments)
     const ProgrammerEntry* named = ProgrammerNamed(line.programmer.toStdString());
     if (line.emulate && named != nullptr && named->serialPort) {
         QString port;
-        if (const QString reason = emulation.SetSerialSketch(plan.model, line.emulateFile, port); !reason.isEmpty()) {
+        if (const QString reason = emulation.SetSerial(*named, plan.model, line.emulateFile, port); !reason.isEmpty()) {
             output.Error(reason);
             return 1;
         }

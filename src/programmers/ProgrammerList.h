@@ -11,6 +11,9 @@
 
 namespace liron {
 
+class EmulatedSerialBoard;
+struct EmulatedChip;
+
 // One row per programmer Liron drives: its name on the command line (-c), the device it is,
 // its ISP clock settings as frequencies (fastest first, those of every programmer of its kind),
 // and how it is made over the run's link. A new programmer is its folder and its row here.
@@ -23,6 +26,10 @@ struct ProgrammerEntry {
     std::span<const char* const> aliases = {};
     // On a serial port (-P names the device, -b the baud rate): never on the USB bus.
     bool serialPort = false;
+    // Its emulator on a pseudo-terminal (none where there is none: Windows), with the test
+    // hook's settings; none, with the reason, when they are malformed.
+    std::unique_ptr<EmulatedSerialBoard> (*emulateSerial)(ChipModel model, EmulatedChip chip, const QString& settings,
+                                                          QString& error) = nullptr;
 };
 
 // In the order the window prefers them when several are attached.

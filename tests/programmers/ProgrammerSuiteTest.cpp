@@ -1,8 +1,12 @@
-// The work every programmer does behind the seam, run the same way over both wire emulators:
-// the emulated Liron programmer's packets and the emulated USBasp's control transfers reach
-// the same chip model, and each must leave it as the calls say.
+// The work every programmer does behind the seam, run the same way over every wire emulator:
+// the emulated Liron programmer's packets, the emulated USBasp's control transfers and the
+// emulated ArduinoISP sketch's STK500v1 on a pseudo-terminal reach the same chip model, and
+// each must leave it as the calls say.
 #include "emulator/EmulatedProgrammer.h"
 #include "emulator/EmulatedUsbasp.h"
+#ifndef _WIN32
+#include "programmers/arduino/emulator/EmulatedArduinoIsp.h"
+#endif
 #include "programmers/ProgrammerList.h"
 #include "support/RecordingStatusLog.h"
 
@@ -26,7 +30,16 @@ struct Wire {
 struct Bench {
     explicit Bench(const Wire& wire)
     {
-        if (std::string_view(wire.programmer) == "usbasp") {
+#ifndef _WIN32
+        if (std::string_view(wire.programmer) == "arduino_as_isp") {
+            // The sketch behind a pseudo-terminal; the USB backend reaches nothing.
+            sketch = std::make_unique<EmulatedArduinoIsp>(wire.model, EmulatedChipFor(wire.model));
+            EXPECT_EQ(sketch->Start(), QString());
+            chip = &sketch->chip();
+            backend = std::make_unique<EmulatedProgrammer>();
+        } else
+#endif
+            if (std::string_view(wire.programmer) == "usbasp") {
             auto usbasp = std::make_unique<EmulatedUsbasp>(wire.model);
             chip = &usbasp->chip();
             backend = std::move(usbasp);
@@ -37,8 +50,16 @@ struct Bench {
             backend = std::move(liron);
         }
         link = std::make_unique<ProgrammerLink>(*backend, log, view);
+#ifndef _WIN32
+        if (sketch) {
+            link->ChooseSerialPort(sketch->PortName(), 0);
+        }
+#endif
         programmer = MakeProgrammer(*ProgrammerNamed(wire.programmer), *link);
     }
+#ifndef _WIN32
+    std::unique_ptr<EmulatedArduinoIsp> sketch;
+#endif
     std::unique_ptr<UsbBackend> backend;
     EmulatedChip* chip = nullptr;
     testing::RecordingStatusLog log;
@@ -104,7 +125,14 @@ TEST_P(ProgrammerSuite, EveryPieceOfWorkLeavesTheChipAsAsked)
 INSTANTIATE_TEST_SUITE_P(BothWires, ProgrammerSuite,
                          ::testing::Values(Wire{"liron", ChipModel::Atmega16}, Wire{"liron", ChipModel::Atmega128},
                                            Wire{"usbasp", ChipModel::Atmega16}, Wire{"usbasp", ChipModel::Atmega128},
-                                           Wire{"usbasp", ChipModel::Atmega8535}),
+                                           Wire{"usbasp", ChipModel::Atmega8535}
+#ifndef _WIN32
+                                           ,
+                                           Wire{"arduino_as_isp", ChipModel::Atmega16},
+                                           Wire{"arduino_as_isp", ChipModel::Atmega128},
+                                           Wire{"arduino_as_isp", ChipModel::Atmega8535}
+#endif
+                                           ),
                          [](const ::testing::TestParamInfo<Wire>& info) {
                              return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
                          });
@@ -193,7 +221,12 @@ TEST_P(LockedChip, HonoursEachLockModeUntilAnErase)
 INSTANTIATE_TEST_SUITE_P(BothWires, LockedChip,
                          ::testing::Values(Wire{"liron", ChipModel::Atmega16}, Wire{"liron", ChipModel::Atmega128},
                                            Wire{"liron", ChipModel::Ve53u1882}, Wire{"usbasp", ChipModel::Atmega16},
-                                           Wire{"usbasp", ChipModel::Atmega128}),
+                                           Wire{"usbasp", ChipModel::Atmega128}
+#ifndef _WIN32
+                                           ,
+                                           Wire{"arduino_as_isp", ChipModel::Atmega16}
+#endif
+                                           ),
                          [](const ::testing::TestParamInfo<Wire>& info) {
                              return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
                          });

@@ -2,6 +2,8 @@
 
 #include "programmers/arduino/Stk500Codes.h"
 
+#include <QStringList>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -43,6 +45,37 @@ EmulatedArduinoIsp::EmulatedArduinoIsp(ChipModel model, EmulatedChip chip, Sketc
 }
 
 EmulatedArduinoIsp::~EmulatedArduinoIsp() { Stop(); }
+
+std::unique_ptr<EmulatedSerialBoard> EmulatedArduinoIsp::Make(ChipModel model, EmulatedChip chip, const QString& settings,
+                                                             QString& error)
+{
+    SketchFaults faults;
+    int eepromMs = -1;
+    for (const QString& setting : settings.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList pair = setting.split(QLatin1Char('='));
+        bool number = pair.size() == 2;
+        const int value = number ? pair[1].toInt(&number) : 0;
+        if (setting == u"silent") {
+            faults.silent = true;
+        } else if (setting == u"boot-loader") {
+            faults.bootLoader = true;
+        } else if (number && pair[0] == u"lose" && value > 0) {
+            faults.loseReplyOf = value;
+        } else if (number && pair[0] == u"vanish" && value > 0) {
+            faults.vanishAfter = value;
+        } else if (number && pair[0] == u"eeprom-ms" && value >= 0) {
+            eepromMs = value;
+        } else {
+            error = QStringLiteral("'%1' is none of silent, boot-loader, lose=N, vanish=N, eeprom-ms=N").arg(setting);
+            return nullptr;
+        }
+    }
+    auto sketch = std::make_unique<EmulatedArduinoIsp>(model, std::move(chip), faults);
+    if (eepromMs >= 0) {
+        sketch->SetEepromByteMs(eepromMs);
+    }
+    return sketch;
+}
 
 QString EmulatedArduinoIsp::Start()
 {

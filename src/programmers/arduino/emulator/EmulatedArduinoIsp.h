@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chips/ChipCatalogue.h"
+#include "emulator/EmulatedSerialBoard.h"
 #include "emulator/SerialProgrammedChip.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -32,25 +34,29 @@ struct SketchFaults {
 // a serial-programming command before ENTER_PROGMODE or after LEAVE_PROGMODE hangs it.
 //
 // It runs on a thread of its own behind a pseudo-terminal, whose name is the port a host opens.
-class EmulatedArduinoIsp {
+class EmulatedArduinoIsp final : public EmulatedSerialBoard {
 public:
     EmulatedArduinoIsp(ChipModel model, EmulatedChip chip, SketchFaults faults = {});
-    ~EmulatedArduinoIsp();
+    ~EmulatedArduinoIsp() override;
+    // The row's factory: `settings` as LIRON_EMULATED_SKETCH gives them
+    // ("silent|boot-loader|lose=N|vanish=N|eeprom-ms=N,..."); none, with `error`, when malformed.
+    static std::unique_ptr<EmulatedSerialBoard> Make(ChipModel model, EmulatedChip chip, const QString& settings,
+                                                     QString& error);
     EmulatedArduinoIsp(const EmulatedArduinoIsp&) = delete;
     EmulatedArduinoIsp& operator=(const EmulatedArduinoIsp&) = delete;
 
     // Empty once started; otherwise why the pseudo-terminal could not be made.
-    QString Start();
+    QString Start() override;
     // The pseudo-terminal's device name (/dev/pts/N).
-    const QString& PortName() const { return portName_; }
+    const QString& PortName() const override { return portName_; }
     // Stops the sketch's thread; the port goes away.
-    void Stop();
+    void Stop() override;
 
     // The chip; read it while no host talks to the sketch.
-    EmulatedChip& chip() { return chip_.chip(); }
+    EmulatedChip& chip() override { return chip_.chip(); }
     // A board's EEPROM wait per byte, shortened for tests that write much EEPROM.
     void SetEepromByteMs(int milliseconds) { eepromByteMs_ = milliseconds; }
-    int Commands() const { return commands_.load(); }
+    int Commands() const override { return commands_.load(); }
     bool Hung() const { return hung_.load(); }
     // Serial-programming instructions that reached the chip, as the sketch sent them.
     std::vector<isp::Instruction> Instructions() const;
