@@ -1568,5 +1568,25 @@ Examples:
         <source>the Liron programmer has no calibration read</source>
         <translation>программатор Liron не читает байты калибровки</translation>
     </message>
+    <message>
+        <source>-c %1 programs the Arduino board itself through its boot loader; an Arduino running the ArduinoISP sketch is -c arduino_as_isp</source>
+        <translation>-c %1 программирует саму плату Arduino через ее загрузчик; Arduino со скетчем ArduinoISP — это -c arduino_as_isp</translation>
+    </message>
+    <message>
+        <source>--emulate: no emulated %1 here: it needs a pseudo-terminal</source>
+        <translation>--emulate: эмулированного %1 здесь нет: ему нужен псевдотерминал</translation>
+    </message>
+    <message>
+        <source>--emulate: no pseudo-terminal: %1</source>
+        <translation>--emulate: нет псевдотерминала: %1</translation>
+    </message>
+    <message>
+        <source>-c %1 is on a serial port: name it with -P (as -P /dev/ttyACM0 or -P COM3)</source>
+        <translation>-c %1 подключается к последовательному порту: укажите его в -P (например, -P /dev/ttyACM0 или -P COM3)</translation>
+    </message>
+    <message>
+        <source>-b %1: expected a baud rate, as -b 19200</source>
+        <translation>-b %1: ожидается скорость порта, например -b 19200</translation>
+    </message>
 </context>
 </TS>
