@@ -26,8 +26,6 @@ namespace SerialInstruction = isp::SerialInstruction;
 
 // The board's serial receive buffer.
 constexpr std::size_t kReceiveBuffer = 64;
-// The sketch's page commit: it flickers its LED for PTIME, 30 ms, after each.
-constexpr int kCommitMs = 30;
 constexpr int kPollMs = 20;
 // GET_PARAMETER's answers as the sketch gives them: hardware 2, software 1.18, a serial programmer.
 constexpr std::uint8_t kHardwareVersion = 0x80;
@@ -51,6 +49,7 @@ std::unique_ptr<EmulatedSerialBoard> EmulatedArduinoIsp::Make(ChipModel model, E
 {
     SketchFaults faults;
     int eepromMs = -1;
+    int commitMs = -1;
     for (const QString& setting : settings.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList pair = setting.split(QLatin1Char('='));
         bool number = pair.size() == 2;
@@ -65,14 +64,20 @@ std::unique_ptr<EmulatedSerialBoard> EmulatedArduinoIsp::Make(ChipModel model, E
             faults.vanishAfter = value;
         } else if (number && pair[0] == u"eeprom-ms" && value >= 0) {
             eepromMs = value;
+        } else if (number && pair[0] == u"commit-ms" && value >= 0) {
+            commitMs = value;
         } else {
-            error = QStringLiteral("'%1' is none of silent, boot-loader, lose=N, vanish=N, eeprom-ms=N").arg(setting);
+            error = QStringLiteral("'%1' is none of silent, boot-loader, lose=N, vanish=N, eeprom-ms=N, commit-ms=N")
+                        .arg(setting);
             return nullptr;
         }
     }
     auto sketch = std::make_unique<EmulatedArduinoIsp>(model, std::move(chip), faults);
     if (eepromMs >= 0) {
         sketch->SetEepromByteMs(eepromMs);
+    }
+    if (commitMs >= 0) {
+        sketch->SetCommitMs(commitMs);
     }
     return sketch;
 }
@@ -386,7 +391,7 @@ void EmulatedArduinoIsp::ProgPage()
         for (std::size_t x = 0; x < length; x += 2) {
             if (CurrentPage() != page) {
                 Spi({SerialInstruction::kWritePage, static_cast<std::uint8_t>(page >> 8), static_cast<std::uint8_t>(page), 0});
-                Busy(kCommitMs);
+                Busy(commitMs_);
                 page = CurrentPage();
             }
             Spi({SerialInstruction::kLoadPageLow, static_cast<std::uint8_t>(here_ >> 8), static_cast<std::uint8_t>(here_), data[x]});
@@ -397,7 +402,7 @@ void EmulatedArduinoIsp::ProgPage()
             ++here_;
         }
         Spi({SerialInstruction::kWritePage, static_cast<std::uint8_t>(page >> 8), static_cast<std::uint8_t>(page), 0});
-        Busy(kCommitMs);
+        Busy(commitMs_);
         Put({kOk});
         return;
     }

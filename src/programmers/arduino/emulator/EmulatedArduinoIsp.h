@@ -39,7 +39,7 @@ public:
     EmulatedArduinoIsp(ChipModel model, EmulatedChip chip, SketchFaults faults = {});
     ~EmulatedArduinoIsp() override;
     // The row's factory: `settings` as LIRON_EMULATED_SKETCH gives them
-    // ("silent|boot-loader|lose=N|vanish=N|eeprom-ms=N,..."); none, with `error`, when malformed.
+    // ("silent|boot-loader|lose=N|vanish=N|eeprom-ms=N|commit-ms=N,..."); none, with `error`, when malformed.
     static std::unique_ptr<EmulatedSerialBoard> Make(ChipModel model, EmulatedChip chip, const QString& settings,
                                                      QString& error);
     EmulatedArduinoIsp(const EmulatedArduinoIsp&) = delete;
@@ -56,6 +56,8 @@ public:
     EmulatedChip& chip() override { return chip_.chip(); }
     // A board's EEPROM wait per byte, shortened for tests that write much EEPROM.
     void SetEepromByteMs(int milliseconds) { eepromByteMs_ = milliseconds; }
+    // After each page commit the sketch flickers its LED for PTIME, 30 ms; shortened likewise.
+    void SetCommitMs(int milliseconds) { commitMs_ = milliseconds; }
     int Commands() const override { return commands_.load(); }
     bool Hung() const { return hung_.load(); }
     // Serial-programming instructions that reached the chip, as the sketch sent them.
@@ -101,6 +103,7 @@ private:
     mutable std::mutex instructionsMutex_;
     std::vector<isp::Instruction> instructions_;
     int eepromByteMs_ = 45;
+    int commitMs_ = 30;
     bool programming_ = false;
     std::uint16_t here_ = 0;      // the word address LOAD_ADDRESS gave
     std::uint16_t pageSize_ = 0;  // SET_DEVICE's Flash page, in bytes; 0 until told
