@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 #include <QThread>
 
 #ifndef _WIN32
@@ -214,6 +215,29 @@ public:
 };
 
 }  // namespace
+
+std::vector<SerialPortListing> ListSerialPorts()
+{
+    std::vector<SerialPortListing> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SerialPortListing port;
+        port.name = info.systemLocation();
+#ifdef _WIN32
+        // COM10 and above open only by their device path; COM1 to COM9 by either name.
+        port.name = info.portName();
+        if (port.name.size() > 4) {
+            port.name = QStringLiteral("\\\\.\\") + port.name;
+        }
+#endif
+        if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
+            port.vendor = info.vendorIdentifier();
+            port.product = info.productIdentifier();
+        }
+        port.serial = info.serialNumber();
+        ports.push_back(std::move(port));
+    }
+    return ports;
+}
 
 SerialPorts& SystemSerialPorts()
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace liron {
 
@@ -37,5 +38,15 @@ public:
 
 // The system's serial ports, through QSerialPort.
 SerialPorts& SystemSerialPorts();
+
+// A serial port the system has, with the USB ids of the adapter behind it (0 when none).
+struct SerialPortListing {
+    QString name;  // as -P takes it: /dev/ttyACM0, COM3
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    QString serial;  // the adapter's serial-number string, when it has one
+};
+// The system's serial ports, found without opening any: opening one resets an Arduino.
+std::vector<SerialPortListing> ListSerialPorts();
 
 }  // namespace liron

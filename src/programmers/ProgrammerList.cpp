@@ -27,11 +27,11 @@ constexpr std::array<ProgrammerEntry, 3> kProgrammers = {{
     {"arduino_as_isp", &ArduinoIspProgrammer::DeviceTarget, &ArduinoIspProgrammer::IspClocks,
      &Make<ArduinoIspProgrammer>, kArduinoIspAliases, true,
 #ifndef _WIN32
-     &EmulatedArduinoIsp::Make
+     &EmulatedArduinoIsp::Make,
 #else
-     nullptr
+     nullptr,
 #endif
-    },
+     &ArduinoIspProgrammer::CouldBeBoard},
 }};
 }  // namespace
 
@@ -101,6 +101,22 @@ ProgrammerChoice ChooseProgrammer(UsbBackend& backend, std::string_view name, co
         choice.entry = choice.attached.front().entry;
     }
     return choice;
+}
+
+std::vector<SerialPortCandidate> SerialProgrammerCandidates(const std::vector<SerialPortListing>& ports)
+{
+    std::vector<SerialPortCandidate> candidates;
+    for (const ProgrammerEntry& entry : kProgrammers) {
+        if (entry.servesSerialAdapter == nullptr) {
+            continue;
+        }
+        for (const SerialPortListing& port : ports) {
+            if (entry.servesSerialAdapter(port.vendor, port.product)) {
+                candidates.push_back({&entry, port});
+            }
+        }
+    }
+    return candidates;
 }
 
 std::unique_ptr<Programmer> MakeProgrammer(const ProgrammerEntry& entry, ProgrammerLink& link)

@@ -30,7 +30,18 @@ struct ProgrammerEntry {
     // hook's settings; none, with the reason, when they are malformed.
     std::unique_ptr<EmulatedSerialBoard> (*emulateSerial)(ChipModel model, EmulatedChip chip, const QString& settings,
                                                           QString& error) = nullptr;
+    // Whether a serial port's USB adapter could be this programmer, by its ids: --list names
+    // such ports without opening them.
+    bool (*servesSerialAdapter)(std::uint16_t vendor, std::uint16_t product) = nullptr;
 };
+
+// A serial port that could be a programmer of a row, by its adapter's USB ids.
+struct SerialPortCandidate {
+    const ProgrammerEntry* entry;
+    SerialPortListing port;
+};
+// Among `ports`, those that could be a programmer, in the list's order of kinds.
+std::vector<SerialPortCandidate> SerialProgrammerCandidates(const std::vector<SerialPortListing>& ports);
 
 // In the order the window prefers them when several are attached.
 std::span<const ProgrammerEntry> Programmers();

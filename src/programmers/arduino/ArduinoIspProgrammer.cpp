@@ -73,6 +73,15 @@ LinkTarget ArduinoIspProgrammer::DeviceTarget()
     return target;
 }
 
+bool ArduinoIspProgrammer::CouldBeBoard(std::uint16_t vendor, std::uint16_t product)
+{
+    constexpr std::uint16_t kArduinoLlc = 0x2341;
+    constexpr std::uint16_t kArduinoSrl = 0x2A03;
+    constexpr std::uint16_t kQinHeng = 0x1A86;
+    constexpr std::uint16_t kCh340 = 0x7523;
+    return vendor == kArduinoLlc || vendor == kArduinoSrl || (vendor == kQinHeng && product == kCh340);
+}
+
 ProgrammerRefusals ArduinoIspProgrammer::Refusals() const
 {
     return {.no1882 = arduino::Message::no1882, .noExtendedErase = arduino::Message::noExtendedErase};

@@ -23,6 +23,9 @@ public:
     ProgrammerLink& Link() override { return link_; }
     LinkTarget Target() const override { return DeviceTarget(); }
     static LinkTarget DeviceTarget();
+    // Whether a serial adapter with these USB ids could be an Arduino: the boards' own ids
+    // and the CH340 of the common clones.
+    static bool CouldBeBoard(std::uint16_t vendor, std::uint16_t product);
     void Prepare() override;
     void Release() override;
     void ChipChosen(ChipModel model) override;

@@ -217,3 +217,27 @@ TEST(ArduinoIsp, EndsTheOperationAtTheFirstFailedExchange)
 
 }  // namespace
 }  // namespace liron
+
+namespace liron {
+namespace {
+
+// --list names the serial ports that could be an Arduino by their adapters' ids alone.
+TEST(ArduinoIsp, PortsThatCouldBeABoardAreKnownByTheirUsbIds)
+{
+    const std::vector<SerialPortListing> ports = {
+        {QStringLiteral("/dev/ttyACM0"), 0x2341, 0x0043, QStringLiteral("75735353")},  // an Uno
+        {QStringLiteral("/dev/ttyUSB0"), 0x0403, 0x6001, {}},                           // an FTDI cable
+        {QStringLiteral("/dev/ttyUSB1"), 0x1A86, 0x7523, {}},                           // a CH340 clone
+        {QStringLiteral("/dev/ttyACM1"), 0x2A03, 0x0042, {}},                           // a Mega 2560 (arduino.org)
+        {QStringLiteral("/dev/ttyS0"), 0, 0, {}},
+    };
+    QStringList named;
+    for (const SerialPortCandidate& candidate : SerialProgrammerCandidates(ports)) {
+        named << QLatin1String(candidate.entry->name) + QLatin1Char(' ') + candidate.port.name;
+    }
+    EXPECT_EQ(named, (QStringList{"arduino_as_isp /dev/ttyACM0", "arduino_as_isp /dev/ttyUSB1",
+                                  "arduino_as_isp /dev/ttyACM1"}));
+}
+
+}  // namespace
+}  // namespace liron
