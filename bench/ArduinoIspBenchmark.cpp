@@ -42,9 +42,9 @@ constexpr double kBytesPerSecondAt19200 = 19200.0 / 10;
 long long AvrdudeBytes(long long imageBytes, int pageSize)
 {
     const long long pages = (imageBytes + pageSize - 1) / pageSize;
-    const long long syncs = 3 * (2 + 2);
+    const long long syncs = 3LL * (2 + 2);
     const long long initialise = (3 + 3) * 2 + (22 + 2) + (7 + 2) + (2 + 2);
-    const long long signature = 3 * (6 + 3);
+    const long long signature = 3LL * (6 + 3);
     const long long erase = (6 + 3) + initialise;
     const long long write = pages * ((4 + 2) + (4 + pageSize + 1 + 2));
     const long long verify = pages * ((4 + 2) + (5 + 2 + pageSize));

@@ -288,8 +288,9 @@ Signature ArduinoIspProgrammer::ReadSignature()
 {
     Settle();
     Signature signature{};
-    for (std::uint8_t index = 0; index < signature.size(); ++index) {
-        const auto byte = Instruction({isp::SerialInstruction::kReadSignature, 0x00, index, 0x00});
+    for (std::size_t index = 0; index < signature.size(); ++index) {
+        const auto byte =
+            Instruction({isp::SerialInstruction::kReadSignature, 0x00, static_cast<std::uint8_t>(index), 0x00});
         if (!byte) {
             return {};
         }
