@@ -178,6 +178,34 @@ TEST_F(CliArduino, AReplyLostInAPageStopsTheRunBeforeAnythingElseReachesTheChip)
     EXPECT_EQ(chip.flash[image.size() - 1], 0xFF);
 }
 
+// What the sketch cannot program is refused with its reason: the 1882 series before anything is
+// sent, an early-batch 1887ВЕ4У (known only by its signature) after the signature read, before
+// anything is erased or written.
+TEST_F(CliArduino, RefusesWhatTheSketchCannotProgramWithItsReason)
+{
+    const Finished series1882 = Cli("-c arduino_as_isp --emulate=s1882.json -p 1882ve53u -U eeprom:r:-:h");
+    EXPECT_EQ(series1882.exit, 1);
+    EXPECT_TRUE(series1882.err.contains(QStringLiteral("connect: Arduino as ISP does not program the 1882 series\n")))
+        << series1882.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("s1882.json"))));
+
+    EmulatedChip early = EmulatedChipFor(ChipModel::Ve4u1887);
+    early.signature = {0x1E, 0x93, 0x07};
+    early.flash[0] = 0x5A;
+    ASSERT_EQ(SaveEmulatedChip(Path(QStringLiteral("ve4u.json")), early), QString());
+    Streams streams;
+    streams.environment = QStringList{kQuickBoard};
+    const Finished erase = Cli("-c arduino_as_isp --emulate=ve4u.json -p 1887ve4u -U flash:w:0x0C,0x94:m", streams);
+    EXPECT_EQ(erase.exit, 1);
+    EXPECT_TRUE(erase.err.contains(QStringLiteral(
+        "This 1887ВЕ4У (early batch) is erased only by the Liron programmer: Arduino as ISP does not do its extended "
+        "erase")))
+        << erase.err.toStdString();
+    EmulatedChip after;
+    ASSERT_EQ(LoadEmulatedChip(Path(QStringLiteral("ve4u.json")), after), QString());
+    EXPECT_EQ(after.flash, early.flash);
+}
+
 // avrdude's spellings, its -c arduino, -b and -B, as a user coming from it writes them.
 TEST_F(CliArduino, TakesAvrdudesSpellingsAndSaysWhatTheSketchIgnores)
 {
