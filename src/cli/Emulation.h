@@ -37,9 +37,10 @@ public:
     // The emulator of a programmer on a serial port, as its row makes it, behind a
     // pseudo-terminal whose name becomes `port`; its chip kept in FILE as Set's is. Test hook:
     // LIRON_EMULATED_SERIAL holds the emulator's settings (Arduino as ISP:
-    // "silent|boot-loader|lose=N|vanish=N|eeprom-ms=N|commit-ms=N,...": a board that never
-    // answers, its boot loader, one that loses the reply to its N-th command, one whose port goes
-    // away after its N-th command, one that writes EEPROM bytes and Flash pages faster).
+    // "silent|boot-loader|lose=N|vanish=N|starts-after=MS|eeprom-ms=N|commit-ms=N,...": a board
+    // that never answers, its boot loader, one that loses the reply to its N-th command, one
+    // whose port goes away after its N-th command, one that hears nothing for MS milliseconds
+    // after it starts, one that writes EEPROM bytes and Flash pages faster).
     QString SetSerial(const ProgrammerEntry& entry, ChipModel model, const QString& chipFile, QString& port);
     EmulatedBus& Bus() { return bus_; }
     // Saves the chips of the programmers that were opened and writes the record when asked.

@@ -270,7 +270,9 @@ int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange, TraceL
         }
     }
     lastTransferResult_ = result;
-    if (result < 0) {
+    if (result < 0 && probing_) {
+        // Not a failure: the probe's answer is that nothing answers yet.
+    } else if (result < 0) {
         ++failedTransfers_;
         if (++failuresInARow_ >= kFailuresInARowForNoAnswer && operationDepth_ > 0 && halt_ == Halt::None) {
             halt_ = Halt::NoAnswer;
@@ -346,6 +348,14 @@ int ProgrammerLink::SerialRead(std::span<std::uint8_t> bytes, int timeoutMs)
     return RunTransfer(transfer, false, [&](int result, bool halted) {
         return SerialTraceLine(PacketDirection::In, bytes.first(static_cast<std::size_t>(std::max(got, 0))), result, halted);
     });
+}
+
+int ProgrammerLink::SerialProbe(std::span<std::uint8_t> bytes, int timeoutMs)
+{
+    probing_ = true;
+    const int result = SerialRead(bytes, timeoutMs);
+    probing_ = false;
+    return result;
 }
 
 void ProgrammerLink::SerialDrain()

@@ -122,6 +122,9 @@ public:
     // moved. A write starts an exchange (a stop is taken before it), a read ends one.
     int SerialWrite(std::span<const std::uint8_t> bytes, int timeoutMs);
     int SerialRead(std::span<std::uint8_t> bytes, int timeoutMs);
+    // A read that asks whether anything answers yet (a board still starting): traced, but its
+    // time-out is an answer, not a failed transfer, and counts towards nothing.
+    int SerialProbe(std::span<std::uint8_t> bytes, int timeoutMs);
     // Throws away what arrived unread; not a transfer.
     void SerialDrain();
     // DTR and RTS; false when the port's lines cannot be set, or no port is open.
@@ -188,6 +191,7 @@ private:
     int serialBaud_ = 0;
     SerialPorts* serialPorts_ = nullptr;
     std::unique_ptr<SerialPort> serialPort_;
+    bool probing_ = false;
     int lastTransferResult_ = 0;
     long long failedTransfers_ = 0;
     TransferRunner* runner_ = nullptr;

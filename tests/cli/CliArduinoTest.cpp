@@ -158,6 +158,16 @@ TEST_F(CliArduino, EachFailureHasItsLineAndFailsTheRun)
     }
 }
 
+// A board that is still starting answers the first syncs with nothing: the host syncs again,
+// and the run goes on as if the first sync had been answered.
+TEST_F(CliArduino, SyncsAgainUntilTheBoardHasStarted)
+{
+    const Finished run = Run({QStringLiteral("-U"), QStringLiteral("signature:r:-:h")},
+                             QStringLiteral("LIRON_EMULATED_SERIAL=starts-after=800"));
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("0x1e,0x94,0x03\n"));
+}
+
 // A reply lost in the middle of a page: the run stops there, and the fuse and lock writes it
 // named after the Flash never reach the chip, nor does an erase that was not asked for.
 TEST_F(CliArduino, AReplyLostInAPageStopsTheRunBeforeAnythingElseReachesTheChip)

@@ -125,8 +125,15 @@ bool ArduinoIspProgrammer::Synchronise(int attempts)
     const std::array<std::uint8_t, 2> sync = {kGetSync, kCrcEop};
     link_.SerialWrite(sync, kSyncTimeoutMs);
     link_.SerialDrain();
+    // The sync's answers are probes: a board that is still starting answers nothing yet.
+    Stk500Commands probe(Stream{[this](std::span<const std::uint8_t> bytes, int timeoutMs) {
+                                    return link_.SerialWrite(bytes, timeoutMs);
+                                },
+                                [this](std::span<std::uint8_t> bytes, int timeoutMs) {
+                                    return link_.SerialProbe(bytes, timeoutMs);
+                                }});
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        const Reply reply = commands_.GetSync(kSyncTimeoutMs);
+        const Reply reply = probe.GetSync(kSyncTimeoutMs);
         if (reply.ok()) {
             return true;
         }

@@ -62,12 +62,15 @@ std::unique_ptr<EmulatedSerialBoard> EmulatedArduinoIsp::Make(ChipModel model, E
             faults.loseReplyOf = value;
         } else if (number && pair[0] == u"vanish" && value > 0) {
             faults.vanishAfter = value;
+        } else if (number && pair[0] == u"starts-after" && value > 0) {
+            faults.startsAfterMs = value;
         } else if (number && pair[0] == u"eeprom-ms" && value >= 0) {
             eepromMs = value;
         } else if (number && pair[0] == u"commit-ms" && value >= 0) {
             commitMs = value;
         } else {
-            error = QStringLiteral("'%1' is none of silent, boot-loader, lose=N, vanish=N, eeprom-ms=N, commit-ms=N")
+            error = QStringLiteral("'%1' is none of silent, boot-loader, lose=N, vanish=N, starts-after=MS, eeprom-ms=N, "
+                                   "commit-ms=N")
                         .arg(setting);
             return nullptr;
         }
@@ -93,6 +96,7 @@ QString EmulatedArduinoIsp::Start()
     cfmakeraw(&raw);
     tcsetattr(slave_, TCSANOW, &raw);
     portName_ = QString::fromLocal8Bit(name);
+    started_ = std::chrono::steady_clock::now();
     thread_ = std::thread([this] { Run(); });
     return {};
 }
@@ -203,7 +207,8 @@ void EmulatedArduinoIsp::Run()
         if (!code) {
             return;
         }
-        if (faults_.silent || hung_) {
+        const bool starting = std::chrono::steady_clock::now() - started_ < std::chrono::milliseconds(faults_.startsAfterMs);
+        if (faults_.silent || hung_ || starting) {
             continue;
         }
         ++commands_;

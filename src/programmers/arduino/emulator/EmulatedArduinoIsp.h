@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -24,6 +25,7 @@ struct SketchFaults {
     bool bootLoader = false;      // answers STK500v1 without the sketch's sign-on
     int loseReplyOf = 0;          // the reply to the n-th command (from 1) never comes
     int vanishAfter = 0;          // the port goes away after the n-th command
+    int startsAfterMs = 0;        // hears nothing this long after it starts, as a board booting
 };
 
 // An Arduino running the ArduinoISP sketch, over a serial-programmed chip, as strict as the
@@ -39,7 +41,7 @@ public:
     EmulatedArduinoIsp(ChipModel model, EmulatedChip chip, SketchFaults faults = {});
     ~EmulatedArduinoIsp() override;
     // The row's factory: `settings` as LIRON_EMULATED_SKETCH gives them
-    // ("silent|boot-loader|lose=N|vanish=N|eeprom-ms=N|commit-ms=N,..."); none, with `error`, when malformed.
+    // ("silent|boot-loader|lose=N|vanish=N|starts-after=MS|eeprom-ms=N|commit-ms=N,..."); none, with `error`, when malformed.
     static std::unique_ptr<EmulatedSerialBoard> Make(ChipModel model, EmulatedChip chip, const QString& settings,
                                                      QString& error);
     EmulatedArduinoIsp(const EmulatedArduinoIsp&) = delete;
@@ -93,6 +95,7 @@ private:
     int slave_ = -1;  // kept open, so that the port stays while no host has it open
     QString portName_;
     std::thread thread_;
+    std::chrono::steady_clock::time_point started_;
     std::atomic<bool> stop_{false};
     std::deque<std::uint8_t> received_;  // the board's receive buffer
     std::vector<std::uint8_t> reply_;
