@@ -89,7 +89,7 @@ QString Emulation::Set(ChipModel model, const QString& chipFile, bool usbasp)
 QString Emulation::SetSerial(const ProgrammerEntry& entry, ChipModel model, const QString& chipFile, QString& port)
 {
     if (entry.emulateSerial == nullptr) {
-        return CliText::tr("--emulate: no emulated %1 here: it needs a pseudo-terminal").arg(QLatin1String(entry.name));
+        return CliText::tr("--emulate: no emulated %1 here").arg(QLatin1String(entry.name));
     }
     EmulatedChip chip = EmulatedChipFor(model);
     if (!chipFile.isEmpty() && QFile::exists(chipFile)) {
@@ -103,9 +103,11 @@ QString Emulation::SetSerial(const ProgrammerEntry& entry, ChipModel model, cons
         return QStringLiteral("LIRON_EMULATED_SERIAL: ") + error;
     }
     if (QString reason = serialBoard_->Start(); !reason.isEmpty()) {
-        return CliText::tr("--emulate: no pseudo-terminal: %1").arg(reason);
+        return CliText::tr("--emulate: the emulated board's port cannot be made: %1").arg(reason);
     }
     port = serialBoard_->PortName();
+    // Where the board is inside the process, every link reaches it through its own ports.
+    UseSerialPortsInstead(serialBoard_->Ports());
     EmulatedSerialBoard& board = *serialBoard_;
     kept_.push_back({&board.chip(), [&board] { return board.Commands(); }, [] { return std::string(); }, chipFile});
     return {};
@@ -116,6 +118,7 @@ QString Emulation::Finish()
     // The board stops before its chip is saved: nothing changes it after.
     if (serialBoard_) {
         serialBoard_->Stop();
+        UseSerialPortsInstead(nullptr);
     }
     QByteArray record;
     for (const KeptChip& kept : kept_) {

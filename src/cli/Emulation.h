@@ -35,7 +35,7 @@ public:
     // The reason when a chip file cannot be read or the hook is malformed; empty on success.
     QString Set(ChipModel model, const QString& chipFile, bool usbasp);
     // The emulator of a programmer on a serial port, as its row makes it, behind a
-    // pseudo-terminal whose name becomes `port`; its chip kept in FILE as Set's is. Test hook:
+    // pseudo-terminal whose name becomes `port` (on Windows a line inside the process); its chip kept in FILE as Set's is. Test hook:
     // LIRON_EMULATED_SERIAL holds the emulator's settings (Arduino as ISP:
     // "silent|boot-loader|lose=N|vanish=N|starts-after=MS|eeprom-ms=N|commit-ms=N,...": a board
     // that never answers, its boot loader, one that loses the reply to its N-th command, one

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulator/EmulatedProgrammer.h"
+#include "link/SerialPort.h"
 
 #include <QString>
 
@@ -19,6 +20,9 @@ public:
     virtual EmulatedChip& chip() = 0;
     // Commands it has taken: none when no host reached it.
     virtual int Commands() const = 0;
+    // The ports a host opens it through when it is not a system port (a line inside the
+    // process, where there are no pseudo-terminals); none otherwise.
+    virtual SerialPorts* Ports() { return nullptr; }
 };
 
 }  // namespace liron

@@ -239,10 +239,16 @@ std::vector<SerialPortListing> ListSerialPorts()
     return ports;
 }
 
+namespace {
+SerialPorts* g_portsInstead = nullptr;
+}  // namespace
+
+void UseSerialPortsInstead(SerialPorts* ports) { g_portsInstead = ports; }
+
 SerialPorts& SystemSerialPorts()
 {
     static QtSerialPorts ports;
-    return ports;
+    return g_portsInstead != nullptr ? *g_portsInstead : ports;
 }
 
 }  // namespace liron

@@ -36,8 +36,11 @@ public:
     virtual std::unique_ptr<SerialPort> Open(const QString& name, int baud, SerialOpenFailure& failure) = 0;
 };
 
-// The system's serial ports, through QSerialPort.
+// The system's serial ports, through QSerialPort; or the ports set in their place.
 SerialPorts& SystemSerialPorts();
+// Ports every link opens in place of the system's (an emulated board inside the process,
+// where there are no pseudo-terminals); null: the system's again.
+void UseSerialPortsInstead(SerialPorts* ports);
 
 // A serial port the system has, with the USB ids of the adapter behind it (0 when none).
 struct SerialPortListing {

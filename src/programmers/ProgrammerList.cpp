@@ -2,9 +2,7 @@
 
 #include "programmers/liron/LironProgrammer.h"
 #include "programmers/arduino/ArduinoIspProgrammer.h"
-#ifndef _WIN32
 #include "programmers/arduino/emulator/EmulatedArduinoIsp.h"
-#endif
 #include "usbasp/UsbaspProgrammer.h"
 
 #include <algorithm>
@@ -25,13 +23,7 @@ constexpr std::array<ProgrammerEntry, 3> kProgrammers = {{
     {"liron", &LironProgrammer::DeviceTarget, &LironProgrammer::IspClocks, &Make<LironProgrammer>},
     {"usbasp", &UsbaspProgrammer::DeviceTarget, &UsbaspProgrammer::IspClocks, &Make<UsbaspProgrammer>},
     {"arduino_as_isp", &ArduinoIspProgrammer::DeviceTarget, &ArduinoIspProgrammer::IspClocks,
-     &Make<ArduinoIspProgrammer>, kArduinoIspAliases, true,
-#ifndef _WIN32
-     &EmulatedArduinoIsp::Make,
-#else
-     nullptr,
-#endif
-     &ArduinoIspProgrammer::CouldBeBoard},
+     &Make<ArduinoIspProgrammer>, kArduinoIspAliases, true, &EmulatedArduinoIsp::Make, &ArduinoIspProgrammer::CouldBeBoard},
 }};
 }  // namespace
 

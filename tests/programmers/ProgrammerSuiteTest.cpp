@@ -4,9 +4,7 @@
 // each must leave it as the calls say.
 #include "emulator/EmulatedProgrammer.h"
 #include "emulator/EmulatedUsbasp.h"
-#ifndef _WIN32
 #include "programmers/arduino/emulator/EmulatedArduinoIsp.h"
-#endif
 #include "programmers/ProgrammerList.h"
 #include "support/RecordingStatusLog.h"
 
@@ -24,22 +22,27 @@ namespace {
 struct Wire {
     const char* programmer;  // its name in the list of programmers
     ChipModel model;
+    bool inProcess = false;  // a serial board behind a line inside the process, not a pseudo-terminal
 };
+
+std::string WireName(const ::testing::TestParamInfo<Wire>& info)
+{
+    return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId
+           + (info.param.inProcess ? "_in_process" : "");
+}
 
 // One emulated programmer of either kind with its chip.
 struct Bench {
     explicit Bench(const Wire& wire)
     {
-#ifndef _WIN32
         if (std::string_view(wire.programmer) == "arduino_as_isp") {
-            // The sketch behind a pseudo-terminal; the USB backend reaches nothing.
-            sketch = std::make_unique<EmulatedArduinoIsp>(wire.model, EmulatedChipFor(wire.model));
+            // The sketch behind its line; the USB backend reaches nothing.
+            sketch = std::make_unique<EmulatedArduinoIsp>(wire.model, EmulatedChipFor(wire.model), SketchFaults{},
+                                                          wire.inProcess ? InProcessLine() : DefaultSketchLine());
             EXPECT_EQ(sketch->Start(), QString());
             chip = &sketch->chip();
             backend = std::make_unique<EmulatedProgrammer>();
-        } else
-#endif
-            if (std::string_view(wire.programmer) == "usbasp") {
+        } else if (std::string_view(wire.programmer) == "usbasp") {
             auto usbasp = std::make_unique<EmulatedUsbasp>(wire.model);
             chip = &usbasp->chip();
             backend = std::move(usbasp);
@@ -50,16 +53,13 @@ struct Bench {
             backend = std::move(liron);
         }
         link = std::make_unique<ProgrammerLink>(*backend, log, view);
-#ifndef _WIN32
         if (sketch) {
             link->ChooseSerialPort(sketch->PortName(), 0);
+            link->SetSerialPorts(sketch->Ports());
         }
-#endif
         programmer = MakeProgrammer(*ProgrammerNamed(wire.programmer), *link);
     }
-#ifndef _WIN32
     std::unique_ptr<EmulatedArduinoIsp> sketch;
-#endif
     std::unique_ptr<UsbBackend> backend;
     EmulatedChip* chip = nullptr;
     testing::RecordingStatusLog log;
@@ -125,17 +125,12 @@ TEST_P(ProgrammerSuite, EveryPieceOfWorkLeavesTheChipAsAsked)
 INSTANTIATE_TEST_SUITE_P(BothWires, ProgrammerSuite,
                          ::testing::Values(Wire{"liron", ChipModel::Atmega16}, Wire{"liron", ChipModel::Atmega128},
                                            Wire{"usbasp", ChipModel::Atmega16}, Wire{"usbasp", ChipModel::Atmega128},
-                                           Wire{"usbasp", ChipModel::Atmega8535}
-#ifndef _WIN32
-                                           ,
+                                           Wire{"usbasp", ChipModel::Atmega8535},
                                            Wire{"arduino_as_isp", ChipModel::Atmega16},
                                            Wire{"arduino_as_isp", ChipModel::Atmega128},
-                                           Wire{"arduino_as_isp", ChipModel::Atmega8535}
-#endif
-                                           ),
-                         [](const ::testing::TestParamInfo<Wire>& info) {
-                             return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
-                         });
+                                           Wire{"arduino_as_isp", ChipModel::Atmega8535},
+                                           Wire{"arduino_as_isp", ChipModel::Atmega16, true}),
+                         WireName);
 
 // A locked chip answers as an unlocked one does, so only what it holds afterwards tells: each
 // lock value against the reads and writes of serial programming, and the erase that unlocks.
@@ -221,15 +216,9 @@ TEST_P(LockedChip, HonoursEachLockModeUntilAnErase)
 INSTANTIATE_TEST_SUITE_P(BothWires, LockedChip,
                          ::testing::Values(Wire{"liron", ChipModel::Atmega16}, Wire{"liron", ChipModel::Atmega128},
                                            Wire{"liron", ChipModel::Ve53u1882}, Wire{"usbasp", ChipModel::Atmega16},
-                                           Wire{"usbasp", ChipModel::Atmega128}
-#ifndef _WIN32
-                                           ,
-                                           Wire{"arduino_as_isp", ChipModel::Atmega16}
-#endif
-                                           ),
-                         [](const ::testing::TestParamInfo<Wire>& info) {
-                             return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
-                         });
+                                           Wire{"usbasp", ChipModel::Atmega128},
+                                           Wire{"arduino_as_isp", ChipModel::Atmega16}),
+                         WireName);
 
 // The USBasp is let go on close: it holds the target in reset from CONNECT to DISCONNECT.
 TEST(UsbaspProgrammer, ClosingLetsTheTargetGo)

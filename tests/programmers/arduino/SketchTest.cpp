@@ -26,7 +26,8 @@ struct RawHost {
     {
         EXPECT_EQ(sketch.Start(), QString());
         SerialOpenFailure failure = SerialOpenFailure::None;
-        port = SystemSerialPorts().Open(sketch.PortName(), kDefaultBaud, failure);
+        SerialPorts& ports = sketch.Ports() != nullptr ? *sketch.Ports() : SystemSerialPorts();
+        port = ports.Open(sketch.PortName(), kDefaultBaud, failure);
         EXPECT_TRUE(port) << static_cast<int>(failure);
     }
     Stream stream(int fixedTimeoutMs = 0)
@@ -135,6 +136,7 @@ struct Board {
     {
         EXPECT_EQ(sketch.Start(), QString());
         link.ChooseSerialPort(sketch.PortName(), 0);
+        link.SetSerialPorts(sketch.Ports());
         programmer = MakeProgrammer(*ProgrammerNamed("avrisp"), link);
     }
     bool Logged(const char* text) const

@@ -4,19 +4,8 @@
 
 #include <QStringList>
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
-#include <cstring>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-#if __has_include(<pty.h>)
-#include <pty.h>
-#else
-#include <util.h>
-#endif
 
 namespace liron {
 
@@ -37,8 +26,9 @@ void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::millisec
 
 }  // namespace
 
-EmulatedArduinoIsp::EmulatedArduinoIsp(ChipModel model, EmulatedChip chip, SketchFaults faults)
-    : chip_(model, std::move(chip)), faults_(faults)
+EmulatedArduinoIsp::EmulatedArduinoIsp(ChipModel model, EmulatedChip chip, SketchFaults faults,
+                                       std::unique_ptr<SketchLine> line)
+    : chip_(model, std::move(chip)), faults_(faults), line_(std::move(line))
 {
 }
 
@@ -87,15 +77,9 @@ std::unique_ptr<EmulatedSerialBoard> EmulatedArduinoIsp::Make(ChipModel model, E
 
 QString EmulatedArduinoIsp::Start()
 {
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-        return QString::fromLocal8Bit(std::strerror(errno));
+    if (QString reason = line_->Open(); !reason.isEmpty()) {
+        return reason;
     }
-    termios raw{};
-    tcgetattr(slave_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
-    portName_ = QString::fromLocal8Bit(name);
     started_ = std::chrono::steady_clock::now();
     thread_ = std::thread([this] { Run(); });
     return {};
@@ -107,12 +91,7 @@ void EmulatedArduinoIsp::Stop()
     if (thread_.joinable()) {
         thread_.join();
     }
-    for (int* fd : {&master_, &slave_}) {
-        if (*fd >= 0) {
-            close(*fd);
-            *fd = -1;
-        }
-    }
+    line_->Close();
 }
 
 std::vector<isp::Instruction> EmulatedArduinoIsp::Instructions() const
@@ -127,12 +106,11 @@ std::optional<std::uint8_t> EmulatedArduinoIsp::Getch()
         if (stop_) {
             return std::nullopt;
         }
-        pollfd ready{master_, POLLIN, 0};
-        if (poll(&ready, 1, kPollMs) <= 0 || (ready.revents & POLLIN) == 0) {
-            continue;
-        }
         std::uint8_t bytes[kReceiveBuffer];
-        const ssize_t got = read(master_, bytes, sizeof bytes);
+        const int got = line_->Receive(bytes, sizeof bytes, kPollMs);
+        if (got < 0) {
+            return std::nullopt;
+        }
         if (got > 0) {
             bytesReceived_ += got;
             received_.insert(received_.end(), bytes, bytes + got);
@@ -161,17 +139,13 @@ void EmulatedArduinoIsp::Busy(int milliseconds)
     Sleep(milliseconds);
     // What came meanwhile waited in the receive buffer; what did not fit is lost.
     for (;;) {
-        pollfd ready{master_, POLLIN, 0};
-        if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) {
-            return;
-        }
         std::uint8_t bytes[256];
-        const ssize_t got = read(master_, bytes, sizeof bytes);
+        const int got = line_->Receive(bytes, sizeof bytes, 0);
         if (got <= 0) {
             return;
         }
         bytesReceived_ += got;
-        for (ssize_t i = 0; i < got; ++i) {
+        for (int i = 0; i < got; ++i) {
             if (received_.size() < kReceiveBuffer) {
                 received_.push_back(bytes[i]);
             }
@@ -187,15 +161,8 @@ void EmulatedArduinoIsp::Flush()
 {
     const bool lost = faults_.silent || hung_ || commands_ == faults_.loseReplyOf;
     if (!lost && !reply_.empty()) {
-        std::size_t done = 0;
-        while (done < reply_.size()) {
-            const ssize_t written = write(master_, reply_.data() + done, reply_.size() - done);
-            if (written <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(written);
-        }
-        bytesSent_ += static_cast<long long>(done);
+        line_->Send(reply_.data(), reply_.size());
+        bytesSent_ += static_cast<long long>(reply_.size());
     }
     reply_.clear();
 }
@@ -216,9 +183,7 @@ void EmulatedArduinoIsp::Run()
         Flush();
         if (faults_.vanishAfter > 0 && commands_ >= faults_.vanishAfter) {
             // A USB serial adapter pulled out: the port's other end is gone.
-            close(master_);
-            close(slave_);
-            master_ = slave_ = -1;
+            line_->Close();
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "chips/ChipCatalogue.h"
 #include "emulator/EmulatedSerialBoard.h"
 #include "emulator/SerialProgrammedChip.h"
+#include "programmers/arduino/emulator/SketchLine.h"
 
 #include <QString>
 
@@ -35,10 +36,12 @@ struct SketchFaults {
 // writes EEPROM (45 ms a byte) lands in the board's 64-byte receive buffer, the rest is lost;
 // a serial-programming command before ENTER_PROGMODE or after LEAVE_PROGMODE hangs it.
 //
-// It runs on a thread of its own behind a pseudo-terminal, whose name is the port a host opens.
+// It runs on a thread of its own behind a pseudo-terminal, whose name is the port a host opens
+// (where there is none, Windows, behind a line inside the process and its own SerialPorts).
 class EmulatedArduinoIsp final : public EmulatedSerialBoard {
 public:
-    EmulatedArduinoIsp(ChipModel model, EmulatedChip chip, SketchFaults faults = {});
+    EmulatedArduinoIsp(ChipModel model, EmulatedChip chip, SketchFaults faults = {},
+                       std::unique_ptr<SketchLine> line = DefaultSketchLine());
     ~EmulatedArduinoIsp() override;
     // The row's factory: `settings` as LIRON_EMULATED_SKETCH gives them
     // ("silent|boot-loader|lose=N|vanish=N|starts-after=MS|eeprom-ms=N|commit-ms=N,..."); none, with `error`, when malformed.
@@ -50,7 +53,9 @@ public:
     // Empty once started; otherwise why the pseudo-terminal could not be made.
     QString Start() override;
     // The pseudo-terminal's device name (/dev/pts/N).
-    const QString& PortName() const override { return portName_; }
+    const QString& PortName() const override { return line_->PortName(); }
+    // The ports a host opens it through when it is not a system port.
+    SerialPorts* Ports() override { return line_->Ports(); }
     // Stops the sketch's thread; the port goes away.
     void Stop() override;
 
@@ -91,9 +96,7 @@ private:
 
     SerialProgrammedChip chip_;
     SketchFaults faults_;
-    int master_ = -1;
-    int slave_ = -1;  // kept open, so that the port stays while no host has it open
-    QString portName_;
+    std::unique_ptr<SketchLine> line_;
     std::thread thread_;
     std::chrono::steady_clock::time_point started_;
     std::atomic<bool> stop_{false};
