@@ -1573,20 +1573,20 @@ Examples:
         <translation>-c %1 программирует саму плату Arduino через ее загрузчик; Arduino со скетчем ArduinoISP — это -c arduino_as_isp</translation>
     </message>
     <message>
-        <source>--emulate: no emulated %1 here: it needs a pseudo-terminal</source>
-        <translation>--emulate: эмулированного %1 здесь нет: ему нужен псевдотерминал</translation>
-    </message>
-    <message>
-        <source>--emulate: no pseudo-terminal: %1</source>
-        <translation>--emulate: нет псевдотерминала: %1</translation>
-    </message>
-    <message>
         <source>-c %1 is on a serial port: name it with -P (as -P /dev/ttyACM0 or -P COM3)</source>
         <translation>-c %1 подключается к последовательному порту: укажите его в -P (например, -P /dev/ttyACM0 или -P COM3)</translation>
     </message>
     <message>
         <source>-b %1: expected a baud rate, as -b 19200</source>
         <translation>-b %1: ожидается скорость порта, например -b 19200</translation>
+    </message>
+    <message>
+        <source>--emulate: no emulated %1 here</source>
+        <translation>--emulate: эмулированного %1 здесь нет</translation>
+    </message>
+    <message>
+        <source>--emulate: the emulated board&apos;s port cannot be made: %1</source>
+        <translation>--emulate: порт эмулированной платы не создается: %1</translation>
     </message>
 </context>
 </TS>
