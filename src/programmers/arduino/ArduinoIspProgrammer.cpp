@@ -108,7 +108,6 @@ void ArduinoIspProgrammer::Prepare()
         link_.Log().SetColour(LogColour::Red);
         link_.Log().Append(Translated(arduino::Message::noSync));
         link_.CloseProgrammerLink();
-        link_.SetTarget(Target());
         return;
     }
     const std::optional<QByteArray> signOn = commands_.SignOn();
