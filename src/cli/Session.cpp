@@ -802,7 +802,9 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
         chosen.refusal =
             CliText::tr("-B %1: slower than the slowest ISP clock of the programmer").arg(plan.ispClockGiven);
     } else if (plan.targetClockHz && !chosen.programmer->Abilities().targetClock) {
-        chosen.refusal = CliText::tr("--target-clock: a USBasp gives the chip no clock");
+        const QString own = chosen.programmer->Refusals().noTargetClock;
+        chosen.refusal = own.isEmpty() ? CliText::tr("--target-clock: a USBasp gives the chip no clock")
+                                       : QStringLiteral("--target-clock: ") + CoreLine(own);
     } else if (const auto calibration = std::find_if(plan.updates.begin(), plan.updates.end(),
                                                      [](const Update& update) {
                                                          return update.memory == Memory::Calibration && !update.partLacks;

@@ -234,6 +234,11 @@ TEST_F(CliArduino, TakesAvrdudesSpellingsAndSaysWhatTheSketchIgnores)
         "sketch is -c arduino_as_isp")))
         << bootLoader.err.toStdString();
 
+    const Finished clock = Cli("-c arduino_as_isp --emulate=chip.json -p m16 --target-clock 1MHz");
+    EXPECT_EQ(clock.exit, 1);
+    EXPECT_TRUE(clock.err.contains(QStringLiteral("connect: --target-clock: Arduino as ISP gives the chip no clock\n")))
+        << clock.err.toStdString();
+
     const Finished noPort = Cli("-c avrisp -p m16");
     EXPECT_EQ(noPort.exit, 2);
     EXPECT_TRUE(noPort.err.contains(

@@ -380,5 +380,9 @@
         <source>Эта микросхема 1887ВЕ4У (ранняя партия) стирается только программатором Liron: Arduino as ISP не выполняет ее расширенное стирание</source>
         <translation>This 1887ВЕ4У (early batch) is erased only by the Liron programmer: Arduino as ISP does not do its extended erase</translation>
     </message>
+    <message>
+        <source>Программатор Arduino as ISP не подает тактовый сигнал на микросхему</source>
+        <translation>Arduino as ISP gives the chip no clock</translation>
+    </message>
 </context>
 </TS>

@@ -27,6 +27,8 @@ inline const QString no1882 =
 inline const QString noExtendedErase = QStringLiteral(QT_TRANSLATE_NOOP(
     "Liron", "Эта микросхема 1887ВЕ4У (ранняя партия) стирается только программатором Liron: "
              "Arduino as ISP не выполняет ее расширенное стирание"));
+inline const QString noTargetClock =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Программатор Arduino as ISP не подает тактовый сигнал на микросхему"));
 }  // namespace Message
 
 }  // namespace liron::arduino

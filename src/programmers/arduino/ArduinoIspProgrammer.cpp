@@ -84,7 +84,9 @@ bool ArduinoIspProgrammer::CouldBeBoard(std::uint16_t vendor, std::uint16_t prod
 
 ProgrammerRefusals ArduinoIspProgrammer::Refusals() const
 {
-    return {.no1882 = arduino::Message::no1882, .noExtendedErase = arduino::Message::noExtendedErase};
+    return {.no1882 = arduino::Message::no1882,
+            .noExtendedErase = arduino::Message::noExtendedErase,
+            .noTargetClock = arduino::Message::noTargetClock};
 }
 
 void ArduinoIspProgrammer::Prepare()
