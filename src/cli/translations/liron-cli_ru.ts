@@ -1439,104 +1439,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>стирание и перезапись микросхемы не удались (см. строки выше)</translation>
     </message>
     <message>
-        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
-
-Programs chips through the Liron programmer, with avrdude&apos;s options.
-
-Options:
-  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
-  -c PROGRAMMER        %2 (the Liron programmer, USB 03eb:2050), usbasp (a USBasp, USB 16c0:05dc) or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
-  -P PORT              usb (the first programmer found, the default), usb:BUS:DEVICE, or usb:SERIAL (the one whose USB serial number ends with SERIAL)
-  -U memory:op:file[:format]
-                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
-                         memory  %4
-                         op      w write, r read, v verify
-                         file    a file name; - is standard input for w and v, standard output for r
-                         format  %5
-  -t                   the terminal: avrdude&apos;s commands (dump, write, save, config, include, sig, quit...) from standard input; help lists them
-  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
-  -e                   erase the chip first
-  -D                   no automatic erase before a Flash write
-  -V                   no verify after writes
-  -n                   go through everything but write nothing to the chip
-  -F                   go on despite a signature mismatch
-  -B CLOCK             the ISP clock (AVR): %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
-  --target-clock CLOCK
-                       the target clock (AVR): %7; also -x target_clock=CLOCK
-  -l FILE              write the lines of the run to FILE as well
-  -q                   no progress bars; -qq only errors and the summary
-  -v                   more detail; -vv more still; -vvv every USB packet too
-  --json               one JSON event per line on standard output
-  --list               list the attached programmers as usb:BUS:DEVICE, a USBasp with its kind, and a serial number where there is one
-  --emulate[=FILE]     an emulated programmer (with -c usbasp a USBasp) and chip; FILE keeps the chip between runs
-  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
-                       each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
-  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
-  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips
-  --version            print the version
-  -h, -?, --help       print this text
-  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
-
-Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
-
-Examples:
-  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file
-  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file
-  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte
-  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte
-  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip
-</source>
-        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
-                         [-U память:операция:файл[:формат]]...
-
-Программирует микросхемы программатором Liron, с параметрами avrdude.
-
-Параметры:
-  -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
-  -c ПРОГРАММАТОР      %2 (программатор Liron, USB 03eb:2050), usbasp (USBasp, USB 16c0:05dc) или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
-  -P ПОРТ              usb (первый найденный программатор, по умолчанию), usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (тот, чей серийный номер USB оканчивается на СЕРИЙНЫЙ)
-  -U память:операция:файл[:формат]
-                       операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
-                         память  %4
-                         операция
-                                 w запись, r чтение, v сравнение
-                         файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
-                         формат  %5
-  -t                   терминал: команды avrdude (dump, write, save, config, include, sig, quit...) со стандартного ввода; help перечисляет их
-  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
-  -e                   сначала стереть микросхему
-  -D                   не стирать микросхему автоматически перед записью Flash
-  -V                   не сравнивать после записи
-  -n                   пройти все шаги, но ничего не записывать в микросхему
-  -F                   продолжать, когда сигнатура не совпадает
-  -B ЧАСТОТА           частота ISP (AVR): %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
-  --target-clock ЧАСТОТА
-                       частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
-  -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
-  -q                   без индикаторов хода; -qq только ошибки и итог
-  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
-  --json               по событию JSON в строке на стандартный вывод
-  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, USBasp с его видом, и серийный номер, где он есть
-  --emulate[=ФАЙЛ]     эмулятор программатора (с -c usbasp — USBasp) и микросхемы; ФАЙЛ хранит микросхему между запусками
-  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
-                       собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
-  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
-  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же; Ctrl-C завершает цикл между микросхемами
-  --version            вывести версию
-  -h, -?, --help       вывести этот текст
-  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и игнорируются
-
-Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке в параметрах.
-
-Примеры:
-  liron-cli -p m128 -U flash:w:firmware.hex:i   записать и сравнить HEX-файл
-  liron-cli -p m128 -U flash:r:backup.hex:i     прочитать Flash в файл
-  liron-cli -p m16 -U lfuse:w:0xE4:m            записать младший конфигурационный байт
-  liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
-  liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
-</translation>
-    </message>
-    <message>
         <source>LIRON_EMULATED_PROGRAMMERS: &apos;%1&apos; is not [usbasp:]BUS:DEVICE=FILE[,serial=SERIAL]</source>
         <translation>LIRON_EMULATED_PROGRAMMERS: «%1» не в виде [usbasp:]ШИНА:УСТРОЙСТВО=ФАЙЛ[,serial=СЕРИЙНЫЙ]</translation>
     </message>
@@ -1587,6 +1489,106 @@ Examples:
     <message>
         <source>--emulate: the emulated board&apos;s port cannot be made: %1</source>
         <translation>--emulate: порт эмулированной платы не создается: %1</translation>
+    </message>
+    <message>
+        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
+
+Programs chips through the Liron programmer, with avrdude&apos;s options.
+
+Options:
+  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
+  -c PROGRAMMER        %2 (the Liron programmer, USB 03eb:2050), usbasp (a USBasp, USB 16c0:05dc), arduino_as_isp (an Arduino running the ArduinoISP sketch, on a serial port; also avrisp, stk500v1) or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
+  -P PORT              usb (the first programmer found, the default), usb:BUS:DEVICE, or usb:SERIAL (the one whose USB serial number ends with SERIAL); for arduino_as_isp the serial port: /dev/ttyACM0, COM3
+  -b BAUD              the serial port&apos;s baud rate (arduino_as_isp; 19200 by default)
+  -U memory:op:file[:format]
+                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
+                         memory  %4
+                         op      w write, r read, v verify
+                         file    a file name; - is standard input for w and v, standard output for r
+                         format  %5
+  -t                   the terminal: avrdude&apos;s commands (dump, write, save, config, include, sig, quit...) from standard input; help lists them
+  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
+  -e                   erase the chip first
+  -D                   no automatic erase before a Flash write
+  -V                   no verify after writes
+  -n                   go through everything but write nothing to the chip
+  -F                   go on despite a signature mismatch
+  -B CLOCK             the ISP clock (AVR): %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
+  --target-clock CLOCK
+                       the target clock (AVR): %7; also -x target_clock=CLOCK
+  -l FILE              write the lines of the run to FILE as well
+  -q                   no progress bars; -qq only errors and the summary
+  -v                   more detail; -vv more still; -vvv every USB packet too
+  --json               one JSON event per line on standard output
+  --list               list the attached programmers as usb:BUS:DEVICE, a USBasp with its kind, and a serial number where there is one; serial ports that could be an Arduino, unopened
+  --emulate[=FILE]     an emulated programmer (with -c usbasp a USBasp, with -c arduino_as_isp the ArduinoISP sketch on a pseudo-terminal) and chip; FILE keeps the chip between runs
+  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
+                       each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
+  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
+  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips
+  --version            print the version
+  -h, -?, --help       print this text
+  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored (-b for programmers on USB)
+
+Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
+
+Examples:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file
+  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file
+  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte
+  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte
+  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip
+</source>
+        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
+                         [-U память:операция:файл[:формат]]...
+
+Программирует микросхемы программатором Liron, с параметрами avrdude.
+
+Параметры:
+  -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
+  -c ПРОГРАММАТОР      %2 (программатор Liron, USB 03eb:2050), usbasp (USBasp, USB 16c0:05dc), arduino_as_isp (Arduino со скетчем ArduinoISP на последовательном порту; также avrisp, stk500v1) или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
+  -P ПОРТ              usb (первый найденный программатор, по умолчанию), usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (тот, чей серийный номер USB оканчивается на СЕРИЙНЫЙ); для arduino_as_isp — последовательный порт: /dev/ttyACM0, COM3
+  -b СКОРОСТЬ          скорость последовательного порта (arduino_as_isp; по умолчанию 19200)
+  -U память:операция:файл[:формат]
+                       операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
+                         память  %4
+                         операция
+                                 w запись, r чтение, v сравнение
+                         файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
+                         формат  %5
+  -t                   терминал: команды avrdude (dump, write, save, config, include, sig, quit...) со стандартного ввода; help перечисляет их
+  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
+  -e                   сначала стереть микросхему
+  -D                   не стирать микросхему автоматически перед записью Flash
+  -V                   не сравнивать после записи
+  -n                   пройти все шаги, но ничего не записывать в микросхему
+  -F                   продолжать, когда сигнатура не совпадает
+  -B ЧАСТОТА           частота ISP (AVR): %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
+  --target-clock ЧАСТОТА
+                       частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
+  -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
+  -q                   без индикаторов хода; -qq только ошибки и итог
+  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
+  --json               по событию JSON в строке на стандартный вывод
+  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, USBasp с его видом, и серийный номер, где он есть; последовательные порты, за которыми может быть Arduino, без их открытия
+  --emulate[=ФАЙЛ]     эмулятор программатора (с -c usbasp — USBasp, с -c arduino_as_isp — скетч ArduinoISP на псевдотерминале) и микросхемы; ФАЙЛ хранит микросхему между запусками
+  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
+                       собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
+  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
+  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же; Ctrl-C завершает цикл между микросхемами
+  --version            вывести версию
+  -h, -?, --help       вывести этот текст
+  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и игнорируются (-b — для программаторов на USB)
+
+Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке в параметрах.
+
+Примеры:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   записать и сравнить HEX-файл
+  liron-cli -p m128 -U flash:r:backup.hex:i     прочитать Flash в файл
+  liron-cli -p m16 -U lfuse:w:0xE4:m            записать младший конфигурационный байт
+  liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
+  liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
+</translation>
     </message>
 </context>
 </TS>
