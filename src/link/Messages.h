@@ -30,6 +30,9 @@ inline const QString serialPortBusy =
 inline const QString serialPortDenied = QStringLiteral(QT_TRANSLATE_NOOP(
     "Liron", "Нет прав доступа к последовательному порту %1: добавьте пользователя в группу dialout "
              "и войдите в систему заново"));
+// A port that went away in the middle of a run: a USB serial adapter pulled out.
+inline const QString serialPortGone =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Последовательный порт %1 пропал: устройство отключено"));
 inline const QString serialPortFailed =
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Последовательный порт %1 не открывается"));
 // Under the "not connected" line when the USB library itself cannot be loaded (libusb0.dll on

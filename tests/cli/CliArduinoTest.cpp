@@ -144,7 +144,7 @@ TEST_F(CliArduino, EachFailureHasItsLineAndFailsTheRun)
          "What answers on the port is not the ArduinoISP sketch (no \"AVR ISP\" sign-on) but most likely the board's "
          "own boot loader"},
         {"a port that vanishes in the middle of the write", QStringLiteral("LIRON_EMULATED_SERIAL=commit-ms=0,vanish=40"),
-         write, "The exchange with the ArduinoISP sketch broke down: the operation was stopped"},
+         write, "The exchange with the ArduinoISP sketch broke down: the operation was stopped\nSerial port "},
         {"a port that does not exist", kQuickBoard,
          {QStringLiteral("-P"), Path(QStringLiteral("ttyACM7")), QStringLiteral("-U"), QStringLiteral("flash:w:image.hex")},
          "not found: check the connection"},

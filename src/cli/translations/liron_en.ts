@@ -384,5 +384,9 @@
         <source>Программатор Arduino as ISP не подает тактовый сигнал на микросхему</source>
         <translation>Arduino as ISP gives the chip no clock</translation>
     </message>
+    <message>
+        <source>Последовательный порт %1 пропал: устройство отключено</source>
+        <translation>Serial port %1 is gone: the device was unplugged</translation>
+    </message>
 </context>
 </TS>

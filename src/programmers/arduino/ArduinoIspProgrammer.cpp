@@ -185,14 +185,19 @@ bool ArduinoIspProgrammer::Checked(const Reply& reply)
 
 void ArduinoIspProgrammer::Recover()
 {
+    // A time-out leaves a short count; a port that is gone fails outright.
+    const bool gone = link_.lastTransferResult() == -1;
     link_.Log().SetColour(LogColour::Red);
     link_.Log().Append(Translated(arduino::Message::exchangeLost));
+    if (gone) {
+        link_.Log().Append(Translated(Message::serialPortGone).arg(link_.SerialPortName()));
+    }
     readAhead_ = {};
     pendingEeprom_ = {};
     link_.SerialDrain();
     // The sketch is brought back in step before anything else is sent, and lets the chip go:
     // nothing of a shifted command may reach it as an instruction.
-    if (Synchronise(kRecoverySyncAttempts) && programming_) {
+    if (!gone && Synchronise(kRecoverySyncAttempts) && programming_) {
         commands_.LeaveProgmode();
     }
     programming_ = false;
