@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-private-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev libusb-dev libedit-dev
+  qt6-base-dev qt6-base-private-dev qt6-serialport-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev libusb-dev libedit-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-tidy
   gcc-avr avr-libc binutils-avr srecord

@@ -96,6 +96,10 @@ std::unique_ptr<liron::EmulatedChipSocket> EmulatedSocket(const std::vector<std:
         std::fprintf(stderr, "liron: --programmer takes %s\n", liron::ProgrammerNames(" or ").c_str());
         return nullptr;
     }
+    if (entry->emulate == nullptr) {
+        std::fprintf(stderr, "liron: --programmer %s has no emulator in the window yet\n", entry->name);
+        return nullptr;
+    }
     auto socket = std::make_unique<liron::EmulatedChipSocket>(*entry, liron::kChipModels.front(), file);
     liron::ProgrammerEmulator& emulator = socket->Emulator();
     if (stall != options.end() &&

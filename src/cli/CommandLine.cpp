@@ -95,6 +95,8 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         if (value.compare(QLatin1String(kDryRunId), Qt::CaseInsensitive) == 0) {
             line.emulate = true;
             line.programmer = QLatin1String(kProgrammerId);
+        } else if (const ProgrammerEntry* declining = RowDecliningName(value.toLower().toStdString())) {
+            return CliText::tr(declining->texts.refusal).arg(value, QLatin1String(declining->name));
         } else if (const ProgrammerEntry* entry = ProgrammerNamed(value.toLower().toStdString())) {
             line.programmer = QLatin1String(entry->name);
         } else {
@@ -112,6 +114,8 @@ QString TakeValue(char letter, const QString& value, CommandLine& line)
         line.ignored.append(CliText::tr("-C %1: ignored: liron-cli knows its parts without a configuration file").arg(value));
         break;
     case 'b':
+        // Taken back below when the programmer is on a serial port.
+        line.baud = value;
         line.ignored.append(CliText::tr("-b %1: ignored: the programmer is on USB and has no baud rate").arg(value));
         break;
     case 'i':
@@ -291,6 +295,13 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
             break;
         }
     }
+    // -b means something only to a programmer on a serial port, whichever comes first.
+    const ProgrammerEntry* entry = ProgrammerNamed(line.programmer.toStdString());
+    if (!line.baud.isEmpty() && entry != nullptr && entry->OnSerialPort()) {
+        line.ignored.removeAll(CliText::tr("-b %1: ignored: the programmer is on USB and has no baud rate").arg(line.baud));
+    } else {
+        line.baud.clear();
+    }
     return parsed;
 }
 
@@ -407,7 +418,8 @@ QString UsageText()
             "Options:\n"
             "  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them\n"
             "  -c PROGRAMMER        %2 or %3 (an emulated Liron programmer, as --emulate); with none, the one attached\n"
-            "  -P PORT              usb (the first programmer found, the default), usb:BUS:DEVICE, or usb:SERIAL (the one whose USB serial number ends with SERIAL)\n"
+            "  -P PORT              usb (the first programmer found, the default), usb:BUS:DEVICE, or usb:SERIAL (the one whose USB serial number ends with SERIAL); for a programmer on a serial port, its device: /dev/ttyACM0, COM3\n"
+            "  -b BAUD              the serial port's baud rate (a programmer on a serial port; 19200 by default)\n"
             "  -U memory:op:file[:format]\n"
             "                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a\n"
             "                         memory  %4\n"
@@ -429,7 +441,7 @@ QString UsageText()
             "  -q                   no progress bars; -qq only errors and the summary\n"
             "  -v                   more detail; -vv more still; -vvv every USB packet too\n"
             "  --json               one JSON event per line on standard output\n"
-            "  --list               list the attached programmers as usb:BUS:DEVICE, %8, and a serial number where there is one\n"
+            "  --list               list the attached programmers as usb:BUS:DEVICE, %8, and a serial number where there is one; %10\n"
             "  --emulate[=FILE]     an emulated programmer (%9) and chip; FILE keeps the chip between runs\n"
             "  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]\n"
             "                       each chip's own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file\n"
@@ -437,7 +449,7 @@ QString UsageText()
             "  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips\n"
             "  --version            print the version\n"
             "  -h, -?, --help       print this text\n"
-            "  -C, -b, -i, -s, -u   avrdude's options that mean nothing here: named and ignored\n"
+            "  -C, -b, -i, -s, -u   avrdude's options that mean nothing here: named and ignored (-b for programmers on USB)\n"
             "\n"
             "Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.\n"
             "\n"
@@ -449,7 +461,8 @@ QString UsageText()
             "  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip\n")
             .arg(PartIds().join(list), ProgrammerHelp(), QLatin1String(kDryRunId), MemoryRows(), FormatRows(),
                  IspClockNames().join(list), TargetClockNames().join(list), CliText::tr(ProgrammerListText::kListedKinds),
-                 CliText::tr(ProgrammerListText::kEmulatedKinds));
+                 CliText::tr(ProgrammerListText::kEmulatedKinds))
+            .arg(CliText::tr(ProgrammerListText::kListedSerialPorts));
     return FitToWidth(text, kHelpColumns);
 }
 

@@ -32,6 +32,7 @@ struct CommandLine {
     int quiet = 0;             // -q, -qq
     int verbose = 0;           // -v, -vv
     QString ispClock;          // -B
+    QString baud;              // -b: a serial programmer's baud rate
     QString targetClock;       // --target-clock
     QString chipClock;         // --chip-clock: the chip's own clock, as the user knows it
     QString programmer;        // -c: a name of the list of programmers; empty when not given

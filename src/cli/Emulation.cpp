@@ -84,8 +84,44 @@ QString Emulation::Set(ChipModel model, const QString& chipFile, const Programme
     return {};
 }
 
+QString Emulation::SetSerial(const ProgrammerEntry& entry, ChipModel model, const QString& chipFile, QString& port)
+{
+    if (entry.emulateSerial == nullptr) {
+        return CliText::tr("--emulate: no emulated %1 here").arg(QLatin1String(entry.name));
+    }
+    EmulatedChip chip = EmulatedChipFor(model);
+    if (!chipFile.isEmpty() && QFile::exists(chipFile)) {
+        if (QString reason = LoadEmulatedChip(chipFile, chip); !reason.isEmpty()) {
+            return reason;
+        }
+    }
+    QString error;
+    serialBoard_ = entry.emulateSerial(model, std::move(chip), qEnvironmentVariable("LIRON_EMULATED_SERIAL"), error);
+    if (!serialBoard_) {
+        return QStringLiteral("LIRON_EMULATED_SERIAL: ") + error;
+    }
+    if (QString reason = serialBoard_->Start(); !reason.isEmpty()) {
+        return CliText::tr("--emulate: the emulated board's port cannot be made: %1").arg(reason);
+    }
+    port = serialBoard_->PortName();
+    // Where the board is inside the process, every link reaches it through its own ports.
+    UseSerialPortsInstead(serialBoard_->Ports());
+    serialBoardFile_ = chipFile;
+    return {};
+}
+
 QString Emulation::Finish()
 {
+    // The board stops before its chip is saved: nothing changes it after.
+    if (serialBoard_) {
+        serialBoard_->Stop();
+        UseSerialPortsInstead(nullptr);
+        if (serialBoard_->Commands() > 0 && !serialBoardFile_.isEmpty()) {
+            if (QString reason = SaveEmulatedChip(serialBoardFile_, serialBoard_->chip()); !reason.isEmpty()) {
+                return reason;
+            }
+        }
+    }
     QByteArray record;
     for (const KeptChip& kept : kept_) {
         if (kept.emulator->OpenCount() == 0) {

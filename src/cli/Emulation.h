@@ -5,11 +5,13 @@
 #include "emulator/EmulatedBus.h"
 #include "emulator/EmulatedChip.h"
 #include "emulator/ProgrammerEmulator.h"
+#include "emulator/EmulatedSerialBoard.h"
 #include "programmers/ProgrammerList.h"
 
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +39,12 @@ class Emulation final : public ChipSocketHooks {
 public:
     // The reason when a chip file cannot be read or the hook is malformed; empty on success.
     QString Set(ChipModel model, const QString& chipFile, const ProgrammerEntry& programmer);
+    // The emulator of a programmer on a serial port, as its row makes it, behind a
+    // pseudo-terminal whose name becomes `port` (on Windows a line inside the process); its chip
+    // kept in FILE as Set's is. Test hook:
+    // LIRON_EMULATED_SERIAL holds the emulator's settings, as its row's emulator takes them
+    // (each emulator's factory names the settings it takes).
+    QString SetSerial(const ProgrammerEntry& entry, ChipModel model, const QString& chipFile, QString& port);
     EmulatedBus& Bus() { return bus_; }
     // Saves the chips of the programmers that were opened and writes the record when asked.
     QString Finish();
@@ -57,6 +65,8 @@ private:
 
     std::vector<KeptChip> kept_;  // before the bus, which keeps them: it goes first
     EmulatedBus bus_;
+    std::unique_ptr<EmulatedSerialBoard> serialBoard_;
+    QString serialBoardFile_;  // where its chip is kept
     QString recordFile_;
     std::chrono::microseconds transferTime_{0};
     ChipModel model_ = ChipModel::Ve4u1887;

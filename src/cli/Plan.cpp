@@ -546,6 +546,24 @@ QString PlanPartAndPort(const CommandLine& line, Plan& plan)
         return CliText::tr("-p %1: unknown part (-p ? lists them)").arg(line.part);
     }
     plan.model = *model;
+    const ProgrammerEntry* entry = ProgrammerNamed(line.programmer.toStdString());
+    if (entry != nullptr && entry->OnSerialPort()) {
+        // Any device name: /dev/ttyACM0, COM3, \\.\COM10.
+        if (line.port.isEmpty() && !line.emulate) {
+            return CliText::tr("-c %1 is on a serial port: name it with -P (as -P /dev/ttyACM0 or -P COM3)")
+                .arg(line.programmer);
+        }
+        plan.serialPort = line.port;
+        if (!line.baud.isEmpty()) {
+            bool number = false;
+            plan.baud = line.baud.toInt(&number);
+            if (!number || plan.baud <= 0) {
+                return CliText::tr("-b %1: expected a baud rate, as -b 19200").arg(line.baud);
+            }
+        }
+        plan.programmer = line.programmer;
+        return {};
+    }
     if (!ParsePort(line.port, plan.place, plan.placeSerial)) {
         return CliText::tr("-P %1: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)")
             .arg(line.port);

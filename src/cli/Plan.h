@@ -53,6 +53,8 @@ struct Plan {
     std::vector<Update> updates;
     std::optional<UsbPlace> place;  // -P usb:BUS:DEVICE
     QString placeSerial;            // -P usb:SERIAL: how the serial-number string ends
+    QString serialPort;             // -P DEVICE of a programmer on a serial port
+    int baud = 0;                   // -b; 0: the programmer's own
     QString programmer;  // -c: a name of the list of programmers; empty: the one attached
     QString ispClockGiven;               // -B as given, for messages
     std::optional<double> ispClockHz;    // the frequency -B asks for; the programmer picks its setting

@@ -64,6 +64,9 @@ QString PortText(const std::optional<UsbPlace>& place)
                  : QStringLiteral("usb");
 }
 
+// The port a run names: a serial programmer's device, or the USB place.
+QString PortText(const Plan& plan) { return plan.serialPort.isEmpty() ? PortText(plan.place) : plan.serialPort; }
+
 QString RefusalText(std::uint8_t value, const ValueToWrite& check)
 {
     if (check.refusal == ValueRefusal::DisablesSerialProgramming) {
@@ -244,7 +247,7 @@ int Session::Run()
         output_.Note(CliText::tr("-n: nothing is written to the chip"));
     }
     output_.Note(CliText::tr("part %1 (%2), port %3, %n operation(s)", nullptr, static_cast<int>(plan_.updates.size()))
-                     .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_.place)),
+                     .arg(PartId(plan_.model), ChipLabel(plan_.model), PortText(plan_)),
                  1);
     UpdateSequence sequence;
     for (const Update& update : plan_.updates) {
@@ -893,6 +896,7 @@ ChosenProgrammer ChooseRunProgrammer(const Plan& plan, UsbBackend& backend, Prog
 bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programmer)
 {
     backend.ChooseProgrammer(plan.place);
+    programmer.Link().ChooseSerialPort(plan.serialPort, plan.baud);
     if (plan.ispClockHz) {
         programmer.ExpectIspClock(*plan.ispClockHz);
     } else if (plan.ispClockAuto) {
@@ -922,7 +926,7 @@ OperationResult Session::ConnectResult()
     }
     // Two kinds attached and none named: no programmer is chosen.
     const QString kind = entry_ != nullptr ? QLatin1String(entry_->name) : QString();
-    output_.Start(result.operation, {{QStringLiteral("port"), PortText(plan_.place)},
+    output_.Start(result.operation, {{QStringLiteral("port"), PortText(plan_)},
                                      {QStringLiteral("part"), PartId(plan_.model)},
                                      {QStringLiteral("programmer"), kind}});
     if (!refusal.isEmpty()) {
@@ -935,8 +939,8 @@ OperationResult Session::ConnectResult()
     result.seconds = SecondsOf(timer);
     if (!connected) {
         result.ok = false;
-        result.text = link_.connected() ? CliText::tr("the programmer at %1 cannot be used").arg(PortText(plan_.place))
-                      : plan_.place    ? CliText::tr("no programmer at %1 (--list shows the programmers)").arg(PortText(plan_.place))
+        result.text = link_.connected() ? CliText::tr("the programmer at %1 cannot be used").arg(PortText(plan_))
+                      : plan_.place    ? CliText::tr("no programmer at %1 (--list shows the programmers)").arg(PortText(plan_))
                                        : CliText::tr("no programmer found");
         return result;
     }
@@ -961,13 +965,13 @@ OperationResult Session::ConnectResult()
         TakeIspClockFromFuses(false, result);
     }
     std::optional<UsbPlace> place = plan_.place;
-    if (!place) {
+    if (!place && !link_.Target().serial.used) {
         const std::vector<UsbPlace> places = backend_.ListDevices(link_.Target().match);
         if (!places.empty()) {
             place = places.front();
         }
     }
-    port_ = place ? ProgrammerPortText(*entry_, *place) : PortText(place);
+    port_ = place ? ProgrammerPortText(*entry_, *place) : PortText(plan_);
     result.text = CliText::tr("%1 at %2").arg(ChipLabel(plan_.model), port_);
     return result;
 }

@@ -83,7 +83,7 @@ int Checked(int status, const Output& output)
     return status == 0 ? 1 : status;
 }
 
-int List(UsbBackend& backend, Output& output)
+int List(UsbBackend& backend, Output& output, bool serialPorts)
 {
     // Without its USB library the program can list nothing: it says what is missing.
     if (const std::optional<UsbUnavailable> why = backend.Unavailable()) {
@@ -96,7 +96,14 @@ int List(UsbBackend& backend, Output& output)
         output.Programmer(ProgrammerPortText(*programmer.entry, programmer.place), QLatin1String(programmer.entry->name),
                           QString::fromStdString(programmer.serial.value_or(std::string())));
     }
-    if (attached.empty()) {
+    // Serial ports are named by their adapters' ids, never opened: opening one resets the board behind it.
+    const std::vector<SerialPortCandidate> serial =
+        serialPorts ? SerialProgrammerCandidates(ListSerialPorts()) : std::vector<SerialPortCandidate>{};
+    for (const SerialPortCandidate& candidate : serial) {
+        output.Programmer(QLatin1String(candidate.entry->name) + QLatin1Char(' ') + candidate.port.name,
+                          QLatin1String(candidate.entry->name), candidate.port.serial);
+    }
+    if (attached.empty() && serial.empty()) {
         output.Note(CliText::tr("no programmer attached"));
     }
     return 0;
@@ -295,8 +302,18 @@ int Run(const QStringList& arguments)
     Emulation emulation;
     CommandLineUsb usb(line.verbose);
     UsbBackend* backend = &usb;
-    if (line.emulate) {
-        const ProgrammerEntry* named = ProgrammerNamed(line.programmer.toStdString());
+    Plan plan = planned.plan;
+    const ProgrammerEntry* named = ProgrammerNamed(line.programmer.toStdString());
+    if (line.emulate && named != nullptr && named->OnSerialPort()) {
+        QString port;
+        if (const QString reason = emulation.SetSerial(*named, plan.model, line.emulateFile, port); !reason.isEmpty()) {
+            output.Error(reason);
+            return 1;
+        }
+        if (plan.serialPort.isEmpty()) {
+            plan.serialPort = port;
+        }
+    } else if (line.emulate) {
         if (const QString reason = emulation.Set(planned.plan.model, line.emulateFile, named ? *named : DefaultProgrammer());
             !reason.isEmpty()) {
             output.Error(reason);
@@ -305,9 +322,10 @@ int Run(const QStringList& arguments)
         backend = &emulation.Bus();
     }
     if (line.list) {
-        return Checked(List(*backend, output), output);
+        // An emulated run lists the emulated programmers alone.
+        return Checked(List(*backend, output, !line.emulate), output);
     }
-    return RunPlan(line, planned.plan, *backend, output, emulation);
+    return RunPlan(line, plan, *backend, output, emulation);
 }
 
 }  // namespace

@@ -22,6 +22,19 @@ inline const QString claimFailure = QStringLiteral(QT_TRANSLATE_NOOP("Liron", "�
 // Under the "not connected" line when a programmer is there but may not be opened.
 inline const QString permissionHint = QStringLiteral(QT_TRANSLATE_NOOP(
     "Liron", "Нет прав доступа к USB программатору: установите правило udev из README и переподключите программатор"));
+// A serial port that cannot be opened, by its name (%1).
+inline const QString serialPortMissing =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Последовательный порт %1 не найден: проверьте подключение"));
+inline const QString serialPortBusy =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Последовательный порт %1 занят другой программой"));
+inline const QString serialPortDenied = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Liron", "Нет прав доступа к последовательному порту %1: добавьте пользователя в группу dialout "
+             "и войдите в систему заново"));
+// A port that went away in the middle of a run: a USB serial adapter pulled out.
+inline const QString serialPortGone =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Последовательный порт %1 пропал: устройство отключено"));
+inline const QString serialPortFailed =
+    QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Последовательный порт %1 не открывается"));
 // Under the "not connected" line when the USB library itself cannot be loaded (libusb0.dll on
 // Windows): what is missing and what to install.
 inline const QString usbDriverMissing = QStringLiteral(QT_TRANSLATE_NOOP(

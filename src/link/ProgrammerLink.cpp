@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -60,6 +61,13 @@ QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t
     return EndTraceLine(line, result, halted);
 }
 
+QString SerialTraceLine(PacketDirection direction, std::span<const std::uint8_t> bytes, int result, bool halted)
+{
+    QByteArray line(direction == PacketDirection::Out ? "serial out" : "serial in");
+    AppendHex(line, bytes);
+    return EndTraceLine(line, result, halted);
+}
+
 QString UsbUnavailableLine(const UsbUnavailable& why)
 {
     const auto translated = [](const QString& text) {
@@ -93,6 +101,10 @@ void ProgrammerLink::OpenProgrammerLink(bool reconnect)
             deviceHandle_.reset();
         }
     }
+    if (target_.serial.used) {
+        OpenSerialPort();
+        return;
+    }
     try {
         backend_.Rescan(kUsbDebugLevel);
         FindFailure failure = FindFailure::None;
@@ -123,8 +135,43 @@ void ProgrammerLink::OpenProgrammerLink(bool reconnect)
     }
 }
 
+void ProgrammerLink::OpenSerialPort()
+{
+    serialPort_.reset();
+    SerialOpenFailure failure = SerialOpenFailure::NotFound;
+    SerialPorts& ports = serialPorts_ != nullptr ? *serialPorts_ : SystemSerialPorts();
+    if (!serialPortName_.isEmpty()) {
+        serialPort_ = ports.Open(serialPortName_, serialBaud_ > 0 ? serialBaud_ : target_.serial.baud, failure);
+    }
+    connected_ = serialPort_ != nullptr;
+    view_.ShowProgrammerFound(connected_);
+    if (connected_) {
+        log_.SetColour(LogColour::Black);
+        log_.Append(target_.connectedLine);
+        return;
+    }
+    // The red line of a serial port says which port and why; the USB line would mislead.
+    log_.SetColour(LogColour::Red);
+    switch (failure) {
+    case SerialOpenFailure::NotFound:
+        log_.Append(QCoreApplication::translate("Liron", Message::serialPortMissing.toUtf8().constData()).arg(serialPortName_));
+        break;
+    case SerialOpenFailure::Busy:
+        log_.Append(QCoreApplication::translate("Liron", Message::serialPortBusy.toUtf8().constData()).arg(serialPortName_));
+        break;
+    case SerialOpenFailure::PermissionDenied:
+        log_.Append(QCoreApplication::translate("Liron", Message::serialPortDenied.toUtf8().constData()).arg(serialPortName_));
+        break;
+    case SerialOpenFailure::None:
+    case SerialOpenFailure::Other:
+        log_.Append(QCoreApplication::translate("Liron", Message::serialPortFailed.toUtf8().constData()).arg(serialPortName_));
+        break;
+    }
+}
+
 void ProgrammerLink::CloseProgrammerLink()
 {
+    serialPort_.reset();
     if (connected_ && deviceHandle_) {
         deviceHandle_.reset();
     }
@@ -159,7 +206,7 @@ LinkState ProgrammerLink::State() const
     if (!connected_) {
         return LinkState::NotConnected;
     }
-    return deviceHandle_ ? LinkState::Connected : LinkState::ConnectedButUnusable;
+    return deviceHandle_ || serialPort_ ? LinkState::Connected : LinkState::ConnectedButUnusable;
 }
 
 void ProgrammerLink::BeginOperation()
@@ -215,7 +262,7 @@ int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange, TraceL
     }
     int result = -1;
     // With no open device every transfer fails, and counts as the device's own failures do.
-    if (deviceHandle_) {
+    if (deviceHandle_ || serialPort_) {
         try {
             result = runner_ != nullptr ? runner_->Run(TransferCall(transfer)) : transfer();
         } catch (const std::exception&) {
@@ -223,7 +270,9 @@ int ProgrammerLink::RunTransfer(Transfer&& transfer, bool startsExchange, TraceL
         }
     }
     lastTransferResult_ = result;
-    if (result < 0) {
+    if (result < 0 && probing_) {
+        // Not a failure: the probe's answer is that nothing answers yet.
+    } else if (result < 0) {
         ++failedTransfers_;
         if (++failuresInARow_ >= kFailuresInARowForNoAnswer && operationDepth_ > 0 && halt_ == Halt::None) {
             halt_ = Halt::NoAnswer;
@@ -281,6 +330,53 @@ int ProgrammerLink::ControlTransfer(const ControlSetup& setup, std::uint8_t* dat
         return ControlTraceLine(setup, std::span<const std::uint8_t>(data, static_cast<std::size_t>(length)), result,
                                 halted);
     });
+}
+
+int ProgrammerLink::SerialWrite(std::span<const std::uint8_t> bytes, int timeoutMs)
+{
+    SerialPort* port = serialPort_.get();
+    const auto length = static_cast<int>(bytes.size());
+    auto transfer = [&] { return port == nullptr ? -1 : WholeOrShort(port->Write(bytes, timeoutMs), length); };
+    return RunTransfer(transfer, true,
+                       [&](int result, bool halted) { return SerialTraceLine(PacketDirection::Out, bytes, result, halted); });
+}
+
+int ProgrammerLink::SerialRead(std::span<std::uint8_t> bytes, int timeoutMs)
+{
+    SerialPort* port = serialPort_.get();
+    const auto length = static_cast<int>(bytes.size());
+    int got = 0;
+    auto transfer = [&] {
+        if (port == nullptr) {
+            return -1;
+        }
+        got = port->Read(bytes, timeoutMs);
+        return WholeOrShort(got, length);
+    };
+    // The trace shows the bytes that came, a short read's too.
+    return RunTransfer(transfer, false, [&](int result, bool halted) {
+        return SerialTraceLine(PacketDirection::In, bytes.first(static_cast<std::size_t>(std::max(got, 0))), result, halted);
+    });
+}
+
+int ProgrammerLink::SerialProbe(std::span<std::uint8_t> bytes, int timeoutMs)
+{
+    probing_ = true;
+    const int result = SerialRead(bytes, timeoutMs);
+    probing_ = false;
+    return result;
+}
+
+void ProgrammerLink::SerialDrain()
+{
+    if (serialPort_) {
+        serialPort_->Drain();
+    }
+}
+
+bool ProgrammerLink::SetModemLines(bool dtr, bool rts)
+{
+    return serialPort_ && serialPort_->SetModemLines(dtr, rts);
 }
 
 void ProgrammerLink::Wait(int milliseconds)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/SerialPort.h"
 #include "link/StatusLog.h"
 #include "link/TransferRunner.h"
 #include "link/UsbBackend.h"
@@ -47,6 +48,17 @@ QString ControlTraceLine(const ControlSetup& setup, std::span<const std::uint8_t
 // wherever it was taken.
 inline constexpr int kShortTransfer = -71;
 
+// One line of the trace for a stream exchange: the direction and the bytes, and the result
+// ("serial out 30 20 -> 2", "serial in 14 10 -> 2").
+QString SerialTraceLine(PacketDirection direction, std::span<const std::uint8_t> bytes, int result, bool halted);
+
+// A programmer on a serial port: the port is the front end's choice (-P, the window's), the baud
+// rate the programmer's unless the user gives one (-b).
+struct SerialTarget {
+    bool used = false;
+    int baud = 0;
+};
+
 // The device a programmer is and how the link opens it.
 struct LinkTarget {
     UsbDeviceMatch match;
@@ -60,6 +72,8 @@ struct LinkTarget {
     int endpointIn = 0;
     // The status log's line once it is found.
     QString connectedLine;
+    // Set for a programmer on a serial port: the link opens the port chosen, not a USB device.
+    SerialTarget serial = {};
 };
 
 // Why the running operation sends nothing more.
@@ -103,6 +117,28 @@ public:
     // The "ERR" line of a failed transfer, for every programmer: none while halted, since a
     // halted operation sends nothing and its end says why, once.
     void ReportTransferFailure();
+    // A serial target's port and baud rate as the user chose them (a baud of 0: the
+    // programmer's own); the ports it is opened through (the system's until set).
+    void ChooseSerialPort(const QString& name, int baud)
+    {
+        serialPortName_ = name;
+        serialBaud_ = baud;
+    }
+    const QString& SerialPortName() const { return serialPortName_; }
+    void SetSerialPorts(SerialPorts* ports) { serialPorts_ = ports; }
+    // A stream exchange's halves on a serial target, run, counted and traced as transfers are:
+    // all of `bytes` written, or `bytes` filled, within the time-out; kShortTransfer when fewer
+    // moved. A write starts an exchange (a stop is taken before it), a read ends one.
+    int SerialWrite(std::span<const std::uint8_t> bytes, int timeoutMs);
+    int SerialRead(std::span<std::uint8_t> bytes, int timeoutMs);
+    // A read that asks whether anything answers yet (a board still starting): traced, but its
+    // time-out is an answer, not a failed transfer, and counts towards nothing.
+    int SerialProbe(std::span<std::uint8_t> bytes, int timeoutMs);
+    // Throws away what arrived unread; not a transfer.
+    void SerialDrain();
+    // DTR and RTS; false when the port's lines cannot be set, or no port is open.
+    bool SetModemLines(bool dtr, bool rts);
+
     // The time the chip needs after an instruction, spent through the runner so that a window
     // keeps painting; none while halted.
     void Wait(int milliseconds);
@@ -134,6 +170,14 @@ public:
     // runs out in moments; only the closing LeaveProgrammingMode of a user stop goes out.
     Halt HaltReason() const { return halt_; }
     void AllowClosingExchange(bool allowed) { closingExchange_ = allowed; }
+    // On a stream one failed exchange ends the operation at once: what follows a lost or late
+    // reply would be read out of step. The programmer has brought its line back first.
+    void HaltAfterFailedExchange()
+    {
+        if (operationDepth_ > 0 && halt_ == Halt::None) {
+            halt_ = Halt::NoAnswer;
+        }
+    }
 
     // Failed transfers in a row after which the programmer counts as not answering.
     static constexpr int kFailuresInARowForNoAnswer = 3;
@@ -151,6 +195,12 @@ private:
     ConnectionView& view_;
     bool connected_ = false;
     std::unique_ptr<UsbDevice> deviceHandle_;
+    void OpenSerialPort();
+    QString serialPortName_;
+    int serialBaud_ = 0;
+    SerialPorts* serialPorts_ = nullptr;
+    std::unique_ptr<SerialPort> serialPort_;
+    bool probing_ = false;
     int lastTransferResult_ = 0;
     long long failedTransfers_ = 0;
     TransferRunner* runner_ = nullptr;

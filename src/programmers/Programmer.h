@@ -30,6 +30,7 @@ struct ProgrammerAbilities {
 struct ProgrammerRefusals {
     QString no1882;           // a 1882 part, refused before anything is sent
     QString noExtendedErase;  // an early 1887ВЕ4У, which only the extended erase erases
+    QString noTargetClock = {};  // a target clock asked for; empty: the front end's own line
 };
 
 // The work the operations ask of a programmer, at the level of an ISP update; each

@@ -2,6 +2,8 @@
 
 #include "programmers/liron/EmulatedProgrammer.h"
 #include "programmers/liron/LironProgrammer.h"
+#include "programmers/arduino/ArduinoIspProgrammer.h"
+#include "programmers/arduino/emulator/EmulatedArduinoIsp.h"
 #include "programmers/usbasp/EmulatedUsbasp.h"
 #include "programmers/usbasp/UsbaspProgrammer.h"
 
@@ -21,7 +23,9 @@ constexpr std::array<const char*, 0> kNoAliases = {};
 // avrdude's name for the clones that answer as a USBasp.
 constexpr std::array<const char*, 1> kUsbaspAliases = {"usbasp-clone"};
 
-constexpr std::array<ProgrammerEntry, 2> kProgrammers = {{
+constexpr std::array<const char*, 2> kArduinoIspAliases = {"avrisp", "stk500v1"};
+
+constexpr std::array<ProgrammerEntry, 3> kProgrammers = {{
     {.name = "liron",
      .windowName = "Лирон",
      .aliases = kNoAliases,
@@ -48,6 +52,27 @@ constexpr std::array<ProgrammerEntry, 2> kProgrammers = {{
      .make = &Make<UsbaspProgrammer>,
      .emulate = &EmulateUsbasp,
      .udevLine = R"(SUBSYSTEM=="usb", ATTR{idVendor}=="16c0", ATTR{idProduct}=="05dc", ATTR{manufacturer}=="www.fischl.de", ATTR{product}=="USBasp", TAG+="uaccess", MODE="0660")"},
+    {.name = "arduino_as_isp",
+     .aliases = kArduinoIspAliases,
+     .texts = {.help = QT_TRANSLATE_NOOP("LironCli",
+                                         "an Arduino running the ArduinoISP sketch, on a serial port; also avrisp, stk500v1"),
+               .noTargetClock = QT_TRANSLATE_NOOP("LironCli", "--target-clock: Arduino as ISP gives the chip no clock"),
+               .noCalibration = nullptr,
+               // avrdude's -c arduino talks to the board's own boot loader and programs the Arduino.
+               .refusedName = "arduino",
+               .refusal = QT_TRANSLATE_NOOP("LironCli", "-c %1 programs the Arduino board itself through its boot loader; "
+                                                        "an Arduino running the ArduinoISP sketch is -c %2")},
+     .abilities = &ArduinoIspProgrammer::KnownAbilities,
+     .ports = PortKind::Serial,
+     .target = &ArduinoIspProgrammer::DeviceTarget,
+     .ispClocks = &ArduinoIspProgrammer::IspClocks,
+     .make = &Make<ArduinoIspProgrammer>,
+     .emulate = nullptr,
+     .udevLine = "SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"2341\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n"
+                 "SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"2a03\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n"
+                 "SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"1a86\", ATTRS{idProduct}==\"7523\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"",
+     .emulateSerial = &EmulatedArduinoIsp::Make,
+     .servesSerialAdapter = &ArduinoIspProgrammer::CouldBeBoard},
 }};
 }  // namespace
 
@@ -75,12 +100,26 @@ std::string ProgrammerNames(std::string_view lastSeparator, std::string_view sep
     return names;
 }
 
+const ProgrammerEntry* RowDecliningName(std::string_view name)
+{
+    for (const ProgrammerEntry& entry : kProgrammers) {
+        if (entry.texts.refusedName != nullptr && name == entry.texts.refusedName) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 const ProgrammerEntry& DefaultProgrammer() { return kProgrammers.front(); }
 
 std::vector<AttachedProgrammer> AttachedProgrammers(UsbBackend& backend)
 {
     std::vector<AttachedProgrammer> attached;
     for (const ProgrammerEntry& entry : kProgrammers) {
+        // A serial port is never found on the bus: opening one would reset the board.
+        if (entry.OnSerialPort()) {
+            continue;
+        }
         for (UsbPlace& place : backend.ListDevices(entry.target().match)) {
             attached.push_back({&entry, std::move(place), std::nullopt});
         }
@@ -124,6 +163,22 @@ ProgrammerChoice ChooseProgrammer(UsbBackend& backend, std::string_view name, co
         choice.entry = choice.attached.front().entry;
     }
     return choice;
+}
+
+std::vector<SerialPortCandidate> SerialProgrammerCandidates(const std::vector<SerialPortListing>& ports)
+{
+    std::vector<SerialPortCandidate> candidates;
+    for (const ProgrammerEntry& entry : kProgrammers) {
+        if (entry.servesSerialAdapter == nullptr) {
+            continue;
+        }
+        for (const SerialPortListing& port : ports) {
+            if (entry.servesSerialAdapter(port.vendor, port.product)) {
+                candidates.push_back({&entry, port});
+            }
+        }
+    }
+    return candidates;
 }
 
 std::unique_ptr<Programmer> MakeProgrammer(const ProgrammerEntry& entry, ProgrammerLink& link)

@@ -13,6 +13,7 @@
 
 namespace liron {
 
+class EmulatedSerialBoard;
 class ProgrammerEmulator;
 struct EmulatedChip;
 
@@ -27,6 +28,10 @@ struct ProgrammerTexts {
     const char* help;           // what -c NAME is, in --help: "a USBasp, USB 16c0:05dc"
     const char* noTargetClock;  // --target-clock refused
     const char* noCalibration;  // calibration:r refused, after its "calibration:r: "
+    // A -c name of another tool's programmer that a user of this one may type, refused with
+    // this line (%1 the name given, %2 the row's name); null where there is none.
+    const char* refusedName = nullptr;
+    const char* refusal = nullptr;
 };
 
 // One row per programmer Liron drives; only the row (and the programmer's folder) names its
@@ -51,13 +56,33 @@ struct ProgrammerEntry {
     std::unique_ptr<Programmer> (*make)(ProgrammerLink& link);
     // Its emulator, with a chip of the model in the socket.
     std::unique_ptr<ProgrammerEmulator> (*emulate)(ChipModel model, EmulatedChip chip);
-    // Its line in the udev rule (packaging/60-liron-programmer.rules) that gives the logged-in
+    // Its lines (one or more, each ending but the last with a newline) in the udev rule (packaging/60-liron-programmer.rules) that gives the logged-in
     // user access.
     const char* udevLine;
+    // Its emulator on a line of its own (a pseudo-terminal; on Windows a line inside the process), with
+    // the test hook's settings; none, with the reason, when they are malformed. Null for a
+    // programmer on USB, whose emulator is `emulate`'s.
+    std::unique_ptr<EmulatedSerialBoard> (*emulateSerial)(ChipModel model, EmulatedChip chip, const QString& settings,
+                                                          QString& error) = nullptr;
+    // Whether a serial port's USB adapter could be this programmer, by its ids: --list names
+    // such ports without opening them.
+    bool (*servesSerialAdapter)(std::uint16_t vendor, std::uint16_t product) = nullptr;
+    bool OnSerialPort() const { return ports == PortKind::Serial; }
 };
+
+// A serial port that could be a programmer of a row, by its adapter's USB ids.
+struct SerialPortCandidate {
+    const ProgrammerEntry* entry;
+    SerialPortListing port;
+};
+// Among `ports`, those that could be a programmer, in the list's order of kinds.
+std::vector<SerialPortCandidate> SerialProgrammerCandidates(const std::vector<SerialPortListing>& ports);
 
 // In the order the window prefers them when several are attached.
 std::span<const ProgrammerEntry> Programmers();
+// The row that declines this -c name (another tool's programmer that its users confuse with
+// it), whose `texts.refusal` says why; none for any other name.
+const ProgrammerEntry* RowDecliningName(std::string_view name);
 // The row with this -c name or alias; none when no programmer has it.
 const ProgrammerEntry* ProgrammerNamed(std::string_view name);
 // The names of the rows, in the list's order, joined as a sentence lists them ("liron or
@@ -96,18 +121,22 @@ namespace ProgrammerListText {
 // -c NAME that no row has: %1 the name given, %2 and %3 the rows' names, %4 the emulated one.
 inline constexpr const char* kUnknown = QT_TRANSLATE_NOOP(
     "LironCli",
-    "-c %1: liron-cli drives the Liron programmer (-c %2, USB 03eb:2050) and the USBasp (-c %3); -c %4 is an "
-    "emulated Liron programmer");
+    "-c %1: liron-cli drives the Liron programmer (-c %2, USB 03eb:2050), the USBasp (-c %3) and Arduino as ISP "
+    "(-c %4, on a serial port); -c %5 is an emulated Liron programmer");
 // No -c and several kinds attached: %1 where they are.
 inline constexpr const char* kSeveralKinds =
     QT_TRANSLATE_NOOP("LironCli", "two kinds of programmer are attached (%1): choose one with -c liron or -c usbasp");
 // The -U memory only a programmer with a calibration read reads.
 inline constexpr const char* kCalibrationMemory =
-    QT_TRANSLATE_NOOP("LironCli", "the RC oscillator's calibration bytes, read only, through a USBasp");
+    QT_TRANSLATE_NOOP("LironCli", "the RC oscillator's calibration bytes, read only, through a USBasp or Arduino as ISP");
 // --help's words for the kinds other than the default: how --list shows them, and how
 // --emulate is given one.
 inline constexpr const char* kListedKinds = QT_TRANSLATE_NOOP("LironCli", "a USBasp with its kind");
-inline constexpr const char* kEmulatedKinds = QT_TRANSLATE_NOOP("LironCli", "with -c usbasp a USBasp");
+inline constexpr const char* kEmulatedKinds = QT_TRANSLATE_NOOP(
+    "LironCli", "with -c usbasp a USBasp, with -c arduino_as_isp the ArduinoISP sketch on a pseudo-terminal");
+// --help's words for what --list shows of the serial ports.
+inline constexpr const char* kListedSerialPorts =
+    QT_TRANSLATE_NOOP("LironCli", "serial ports that could be an Arduino, unopened");
 }  // namespace ProgrammerListText
 
 }  // namespace liron

@@ -48,6 +48,9 @@ TEST_F(EmulatedSocketTest, AChosenModelIsInTheSocketAndTakesItsProgram)
 {
     const QByteArray program = ReadAll(FormatFile("atmega128.bin"));
     for (const ProgrammerEntry& kind : Programmers()) {
+        if (kind.emulate == nullptr) {
+            continue;  // a programmer on a serial port: its emulated board has a test of its own
+        }
         SCOPED_TRACE(kind.name);
         EmulatedChipSocket socket(kind, ChipModel::Ve4u1887, {});
         StartOn(socket);
@@ -69,6 +72,9 @@ TEST_F(EmulatedSocketTest, AReconnectOrTheSameChoiceKeepsTheChip)
 {
     const QByteArray program = ReadAll(FormatFile("atmega16.bin"));
     for (const ProgrammerEntry& kind : Programmers()) {
+        if (kind.emulate == nullptr) {
+            continue;  // a programmer on a serial port: its emulated board has a test of its own
+        }
         SCOPED_TRACE(kind.name);
         EmulatedChipSocket socket(kind, ChipModel::Ve4u1887, {});
         StartOn(socket);

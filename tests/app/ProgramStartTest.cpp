@@ -127,12 +127,12 @@ TEST(ProgramStart, ProgrammerOptionsThatDoNotFitAreRefusedBeforeAnyWindow)
         const char* error;
     } cases[] = {
         {{"--programmer", "usbasp"}, "liron: --programmer chooses the emulated programmer: give it with --emulate\n"},
-        {{"--emulate", "--programmer=avrisp"}, "liron: --programmer takes liron or usbasp\n"},
-        {{"--emulate", "--programmer"}, "liron: --programmer takes liron or usbasp\n"},
+        {{"--emulate", "--programmer=stk500v2"}, "liron: --programmer takes liron, usbasp or arduino_as_isp\n"},
+        {{"--emulate", "--programmer"}, "liron: --programmer takes liron, usbasp or arduino_as_isp\n"},
         {{"--emulate", "--programmer", "usbasp", "--emulate-stall=5"},
          "liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer usbasp\n"},
         {{"--emulate="}, "liron: --emulate= needs a file name\n"},
-        {{"--emulate=chip.json", "--programmer", "avrisp"}, "liron: --programmer takes liron or usbasp\n"},
+        {{"--emulate=chip.json", "--programmer", "stk500v2"}, "liron: --programmer takes liron, usbasp or arduino_as_isp\n"},
         // Without a display there is no box: standard error alone, before the real USB is opened.
         // Windows always has a desktop, where the box would wait for a person: the box is tested
         // above, in this test program.

@@ -180,8 +180,9 @@ TEST_F(CliLanguage, AWholeRunSpeaksTheLanguageOfTheLocale)
          "liron-cli: nothing to do: no -U given; the programmer and the chip answered (T)\n"
          "exit 0\n"},
         {"ru_RU.UTF-8", "-p m16 --emulate=chip.json -c stk500v2",
-         "liron-cli: -c stk500v2: liron-cli работает с программатором Liron (-c liron, USB 03eb:2050) и с USBasp "
-         "(-c usbasp); -c dryrun — эмулятор программатора Liron\n"
+         "liron-cli: -c stk500v2: liron-cli работает с программатором Liron (-c liron, USB 03eb:2050), с USBasp "
+         "(-c usbasp) и с Arduino as ISP (-c arduino_as_isp, на последовательном порту); -c dryrun — эмулятор "
+         "программатора Liron\n"
          "exit 2\n"},
     };
     for (const Case& c : cases) {

@@ -197,8 +197,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {"-p m16 -P lpt1", "-P lpt1: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)"},
         {"-p m16 -P usb:", "-P usb:: expected usb, usb:BUS:DEVICE or usb:SERIAL (--list shows the programmers)"},
         {"-p m16 -B fast", "-B fast: unknown ISP clock (2MHz, 1MHz, 500kHz, 250kHz, 125kHz, 62.5kHz, 5kHz)"},
-        {"-p m16 -c stk500v2", "-c stk500v2: liron-cli drives the Liron programmer (-c liron, USB 03eb:2050) and the "
-                               "USBasp (-c usbasp); -c dryrun is an emulated Liron programmer"},
+        {"-p m16 -c stk500v2", "-c stk500v2: liron-cli drives the Liron programmer (-c liron, USB 03eb:2050), the "
+                               "USBasp (-c usbasp) and Arduino as ISP (-c arduino_as_isp, on a serial port); -c dryrun "
+                               "is an emulated Liron programmer"},
         {"-p m16 -c usbasp --target-clock 1MHz", "--target-clock: a USBasp gives the chip no clock"},
         {"-p m16 -E reset", "-E reset: the programmer cannot set its pins on exit; leave out -E"},
         {"-p m16 --target-clock 8MHz", "--target-clock 8MHz: unknown target clock (4MHz, 2MHz, 1MHz, 500kHz, 250kHz, 32kHz)"},

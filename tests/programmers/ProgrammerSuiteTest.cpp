@@ -1,7 +1,9 @@
 // The work every programmer does behind the seam, run the same way over the emulator of every
 // row in the list of programmers: the Liron programmer's packets, the USBasp's control
-// transfers (and whatever a new programmer sends) reach the same chip model, and each must leave
-// it as the calls say. A programmer joins the suite by its row.
+// transfers, the ArduinoISP sketch's STK500v1 on a pseudo-terminal (and whatever a new
+// programmer sends) reach the same chip model, and each must leave it as the calls say. A
+// programmer joins the suite by its row.
+#include "emulator/EmulatedSerialBoard.h"
 #include "emulator/ProgrammerEmulator.h"
 #include "programmers/ProgrammerList.h"
 #include "programmers/usbasp/EmulatedUsbasp.h"
@@ -24,10 +26,12 @@ namespace {
 struct Wire {
     const char* programmer;  // its name in the list of programmers
     ChipModel model;
+    bool inProcess = false;  // a serial board behind a line inside the process, not a pseudo-terminal
 };
 
 // Every row of the list with each of the models, those of the 1882 series where the row's
-// programmer programs them.
+// programmer programs them; a row on a serial port once more behind a line inside the process,
+// as on Windows.
 std::vector<Wire> EveryRowWith(std::initializer_list<ChipModel> models)
 {
     std::vector<Wire> wires;
@@ -37,8 +41,17 @@ std::vector<Wire> EveryRowWith(std::initializer_list<ChipModel> models)
                 wires.push_back({entry.name, model});
             }
         }
+        if (entry.OnSerialPort()) {
+            wires.push_back({entry.name, *models.begin(), true});
+        }
     }
     return wires;
+}
+
+std::string WireName(const ::testing::TestParamInfo<Wire>& info)
+{
+    return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId
+           + (info.param.inProcess ? "_in_process" : "");
 }
 
 // One emulated programmer of a row's kind with its chip, made by the row.
@@ -46,11 +59,26 @@ struct Bench {
     explicit Bench(const Wire& wire)
     {
         const ProgrammerEntry& entry = *ProgrammerNamed(wire.programmer);
-        emulator = entry.emulate(wire.model, EmulatedChipFor(wire.model));
-        chip = &emulator->Chip();
+        if (entry.OnSerialPort()) {
+            // The board behind its line; the USB backend reaches nothing.
+            QString error;
+            board = entry.emulateSerial(wire.model, EmulatedChipFor(wire.model),
+                                        wire.inProcess ? QStringLiteral("in-process") : QString(), error);
+            EXPECT_EQ(board->Start(), QString());
+            chip = &board->chip();
+            emulator = DefaultProgrammer().emulate(wire.model, EmulatedChip{});
+        } else {
+            emulator = entry.emulate(wire.model, EmulatedChipFor(wire.model));
+            chip = &emulator->Chip();
+        }
         link = std::make_unique<ProgrammerLink>(emulator->Backend(), log, view);
+        if (board) {
+            link->ChooseSerialPort(board->PortName(), 0);
+            link->SetSerialPorts(board->Ports());
+        }
         programmer = MakeProgrammer(entry, *link);
     }
+    std::unique_ptr<EmulatedSerialBoard> board;
     std::unique_ptr<ProgrammerEmulator> emulator;
     EmulatedChip* chip = nullptr;
     testing::RecordingStatusLog log;
@@ -116,9 +144,7 @@ TEST_P(ProgrammerSuite, EveryPieceOfWorkLeavesTheChipAsAsked)
 INSTANTIATE_TEST_SUITE_P(EveryRow, ProgrammerSuite,
                          ::testing::ValuesIn(EveryRowWith({ChipModel::Atmega16, ChipModel::Atmega128,
                                                            ChipModel::Atmega8535})),
-                         [](const ::testing::TestParamInfo<Wire>& info) {
-                             return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
-                         });
+                         WireName);
 
 // A locked chip answers as an unlocked one does, so only what it holds afterwards tells: each
 // lock value against the reads and writes of serial programming, and the erase that unlocks.
@@ -204,9 +230,7 @@ TEST_P(LockedChip, HonoursEachLockModeUntilAnErase)
 INSTANTIATE_TEST_SUITE_P(EveryRow, LockedChip,
                          ::testing::ValuesIn(EveryRowWith({ChipModel::Atmega16, ChipModel::Atmega128,
                                                            ChipModel::Ve53u1882})),
-                         [](const ::testing::TestParamInfo<Wire>& info) {
-                             return std::string(info.param.programmer) + "_" + Chip(info.param.model).partId;
-                         });
+                         WireName);
 
 // The udev rule the package installs gives access to every programmer of the list, each by its
 // row's line.
@@ -216,7 +240,9 @@ TEST(ProgrammerRows, TheUdevRuleHoldsEveryRowsLine)
     ASSERT_TRUE(rules.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = rules.readAll().split('\n');
     for (const ProgrammerEntry& entry : Programmers()) {
-        EXPECT_TRUE(lines.contains(QByteArray(entry.udevLine))) << entry.name;
+        for (const QByteArray& line : QByteArray(entry.udevLine).split('\n')) {
+            EXPECT_TRUE(lines.contains(line)) << entry.name;
+        }
     }
     EXPECT_TRUE(lines.contains(R"(SUBSYSTEM=="usb", ATTR{idVendor}=="16c0", ATTR{idProduct}=="05dc", ATTR{manufacturer}=="www.fischl.de", ATTR{product}=="USBasp", TAG+="uaccess", MODE="0660")"));
 }

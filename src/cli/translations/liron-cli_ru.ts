@@ -899,10 +899,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>%1 есть и в строке %2</translation>
     </message>
     <message>
-        <source>-c %1: liron-cli drives the Liron programmer (-c %2, USB 03eb:2050) and the USBasp (-c %3); -c %4 is an emulated Liron programmer</source>
-        <translation>-c %1: liron-cli работает с программатором Liron (-c %2, USB 03eb:2050) и с USBasp (-c %3); -c %4 — эмулятор программатора Liron</translation>
-    </message>
-    <message>
         <source>--target-clock: a USBasp gives the chip no clock</source>
         <translation>--target-clock: USBasp не тактирует микросхему</translation>
     </message>
@@ -1447,10 +1443,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
         <translation>-P %1: ожидается usb, usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (--list выводит список программаторов)</translation>
     </message>
     <message>
-        <source>the RC oscillator&apos;s calibration bytes, read only, through a USBasp</source>
-        <translation>байты калибровки RC-генератора, только чтение, через USBasp</translation>
-    </message>
-    <message>
         <source>the calibration bytes are read only</source>
         <translation>байты калибровки можно только читать</translation>
     </message>
@@ -1461,106 +1453,6 @@ liron-cli --help выводит список параметров, liron-cli -p 
     <message>
         <source>--chip-clock needs a value</source>
         <translation>--chip-clock требует значения</translation>
-    </message>
-    <message>
-        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
-
-Programs chips through the Liron programmer, with avrdude&apos;s options.
-
-Options:
-  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
-  -c PROGRAMMER        %2 or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
-  -P PORT              usb (the first programmer found, the default), usb:BUS:DEVICE, or usb:SERIAL (the one whose USB serial number ends with SERIAL)
-  -U memory:op:file[:format]
-                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
-                         memory  %4
-                         op      w write, r read, v verify
-                         file    a file name; - is standard input for w and v, standard output for r
-                         format  %5
-  -t                   the terminal: avrdude&apos;s commands (dump, write, save, config, include, sig, quit...) from standard input; help lists them
-  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
-  -e                   erase the chip first
-  -D                   no automatic erase before a Flash write
-  -V                   no verify after writes
-  -n                   go through everything but write nothing to the chip
-  -F                   go on despite a signature mismatch
-  -B CLOCK             the ISP clock (AVR): auto (the default: the fastest the chip&apos;s clock fuses allow, SCK at most a quarter of its clock), %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
-  --chip-clock FREQ    the chip&apos;s own clock (its crystal) for -B auto, over what its fuses say
-  --target-clock CLOCK
-                       the target clock (AVR): %7; also -x target_clock=CLOCK
-  -l FILE              write the lines of the run to FILE as well
-  -q                   no progress bars; -qq only errors and the summary
-  -v                   more detail; -vv more still; -vvv every USB packet too
-  --json               one JSON event per line on standard output
-  --list               list the attached programmers as usb:BUS:DEVICE, %8, and a serial number where there is one
-  --emulate[=FILE]     an emulated programmer (%9) and chip; FILE keeps the chip between runs
-  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
-                       each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
-  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
-  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips
-  --version            print the version
-  -h, -?, --help       print this text
-  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored
-
-Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
-
-Examples:
-  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file
-  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file
-  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte
-  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte
-  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip
-</source>
-        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
-                         [-U память:операция:файл[:формат]]...
-
-Программирует микросхемы программатором Liron, с параметрами avrdude.
-
-Параметры:
-  -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
-  -c ПРОГРАММАТОР      %2 или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
-  -P ПОРТ              usb (первый найденный программатор, по умолчанию), usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (тот, чей серийный номер USB оканчивается на СЕРИЙНЫЙ)
-  -U память:операция:файл[:формат]
-                       операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
-                         память  %4
-                         операция
-                                 w запись, r чтение, v сравнение
-                         файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
-                         формат  %5
-  -t                   терминал: команды avrdude (dump, write, save, config, include, sig, quit...) со стандартного ввода; help перечисляет их
-  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
-  -e                   сначала стереть микросхему
-  -D                   не стирать микросхему автоматически перед записью Flash
-  -V                   не сравнивать после записи
-  -n                   пройти все шаги, но ничего не записывать в микросхему
-  -F                   продолжать, когда сигнатура не совпадает
-  -B ЧАСТОТА           частота ISP (AVR): auto (по умолчанию: самая быстрая, какую допускает конфигурация тактирования микросхемы, SCK не больше четверти ее частоты), %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
-  --chip-clock ЧАСТОТА частота самой микросхемы (ее кварца) для -B auto, вместо той, что следует из конфигурации
-  --target-clock ЧАСТОТА
-                       частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
-  -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
-  -q                   без индикаторов хода; -qq только ошибки и итог
-  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
-  --json               по событию JSON в строке на стандартный вывод
-  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, %8, и серийный номер, где он есть
-  --emulate[=ФАЙЛ]     эмулятор программатора (%9) и микросхемы; ФАЙЛ хранит микросхему между запусками
-  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
-                       собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
-  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
-  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же; Ctrl-C завершает цикл между микросхемами
-  --version            вывести версию
-  -h, -?, --help       вывести этот текст
-  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и игнорируются
-
-Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке в параметрах.
-
-Примеры:
-  liron-cli -p m128 -U flash:w:firmware.hex:i   записать и сравнить HEX-файл
-  liron-cli -p m128 -U flash:r:backup.hex:i     прочитать Flash в файл
-  liron-cli -p m16 -U lfuse:w:0xE4:m            записать младший конфигурационный байт
-  liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
-  liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
-</translation>
     </message>
     <message>
         <source>--chip-clock %1: not a frequency (as 8MHz or 3.6864MHz)</source>
@@ -1657,8 +1549,151 @@ Examples:
         <translation>USBasp с его видом</translation>
     </message>
     <message>
-        <source>with -c usbasp a USBasp</source>
-        <translation>с -c usbasp — USBasp</translation>
+        <source>-c %1 is on a serial port: name it with -P (as -P /dev/ttyACM0 or -P COM3)</source>
+        <translation>-c %1 подключается к последовательному порту: укажите его в -P (например, -P /dev/ttyACM0 или -P COM3)</translation>
+    </message>
+    <message>
+        <source>-b %1: expected a baud rate, as -b 19200</source>
+        <translation>-b %1: ожидается скорость порта, например -b 19200</translation>
+    </message>
+    <message>
+        <source>--emulate: no emulated %1 here</source>
+        <translation>--emulate: эмулированного %1 здесь нет</translation>
+    </message>
+    <message>
+        <source>--emulate: the emulated board&apos;s port cannot be made: %1</source>
+        <translation>--emulate: порт эмулированной платы не создается: %1</translation>
+    </message>
+    <message>
+        <source>usage: liron-cli -p PART [options] [-U memory:op:file[:format]]...
+
+Programs chips through the Liron programmer, with avrdude&apos;s options.
+
+Options:
+  -p PART              the chip: %1, or its name as the window shows it (case does not matter); -p ? lists them
+  -c PROGRAMMER        %2 or %3 (an emulated Liron programmer, as --emulate); with none, the one attached
+  -P PORT              usb (the first programmer found, the default), usb:BUS:DEVICE, or usb:SERIAL (the one whose USB serial number ends with SERIAL); for a programmer on a serial port, its device: /dev/ttyACM0, COM3
+  -b BAUD              the serial port&apos;s baud rate (a programmer on a serial port; 19200 by default)
+  -U memory:op:file[:format]
+                       an operation; repeat -U for more, they run in the order given; -U FILE alone is flash:w:FILE:a
+                         memory  %4
+                         op      w write, r read, v verify
+                         file    a file name; - is standard input for w and v, standard output for r
+                         format  %5
+  -t                   the terminal: avrdude&apos;s commands (dump, write, save, config, include, sig, quit...) from standard input; help lists them
+  -T COMMAND           one terminal command, run in order with the -U around it; repeat -T for more
+  -e                   erase the chip first
+  -D                   no automatic erase before a Flash write
+  -V                   no verify after writes
+  -n                   go through everything but write nothing to the chip
+  -F                   go on despite a signature mismatch
+  -B CLOCK             the ISP clock (AVR): auto (the default: the fastest the chip&apos;s clock fuses allow, SCK at most a quarter of its clock), %6; or avrdude&apos;s bit-clock period in microseconds (-B 8 is 125kHz), or any frequency: the fastest of these that is not faster is taken
+  --chip-clock FREQ    the chip&apos;s own clock (its crystal) for -B auto, over what its fuses say
+  --target-clock CLOCK
+                       the target clock (AVR): %7; also -x target_clock=CLOCK
+  -l FILE              write the lines of the run to FILE as well
+  -q                   no progress bars; -qq only errors and the summary
+  -v                   more detail; -vv more still; -vvv every USB packet too
+  --json               one JSON event per line on standard output
+  --list               list the attached programmers as usb:BUS:DEVICE, %8, and a serial number where there is one; %10
+  --emulate[=FILE]     an emulated programmer (%9) and chip; FILE keeps the chip between runs
+  --serial MEMORY:ADDRESS:SIZE[:le|be][:bin|dec|hex]
+                       each chip&apos;s own number in flash or eeprom, taken from --serial-file FILE (next=N and step=S, or a list of numbers); --serial-start N creates the file
+  --record FILE        a line per chip: CSV, or JSON lines for a name ending in .jsonl
+  --loop[=COUNT]       after each chip, wait for the next one and program it the same way; Ctrl-C ends the loop between chips
+  --version            print the version
+  -h, -?, --help       print this text
+  -C, -b, -i, -s, -u   avrdude&apos;s options that mean nothing here: named and ignored (-b for programmers on USB)
+
+Exit status: 0 when every operation held, 1 when one failed, 2 for a usage error.
+
+Examples:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   write and verify a HEX file
+  liron-cli -p m128 -U flash:r:backup.hex:i     read the Flash to a file
+  liron-cli -p m16 -U lfuse:w:0xE4:m            set the low fuse byte
+  liron-cli -p m16 -U hfuse:r:-:h               print the high fuse byte
+  liron-cli -c dryrun -p m16 -U main.hex        program an emulated chip
+</source>
+        <translation>использование: liron-cli -p МИКРОСХЕМА [параметры]
+                         [-U память:операция:файл[:формат]]...
+
+Программирует микросхемы программатором Liron, с параметрами avrdude.
+
+Параметры:
+  -p МИКРОСХЕМА        микросхема: %1 или ее название, как в окне программы (регистр не важен); -p ? выводит список
+  -c ПРОГРАММАТОР      %2 или %3 (эмулятор программатора Liron, как --emulate); без него — подключенный
+  -P ПОРТ              usb (первый найденный программатор, по умолчанию), usb:ШИНА:УСТРОЙСТВО или usb:СЕРИЙНЫЙ (тот, чей серийный номер USB оканчивается на СЕРИЙНЫЙ); для программатора на последовательном порту — его устройство: /dev/ttyACM0, COM3
+  -b СКОРОСТЬ          скорость последовательного порта (программатор на последовательном порту; по умолчанию 19200)
+  -U память:операция:файл[:формат]
+                       операция; -U можно повторять, операции выполняются по порядку; -U ФАЙЛ без остального — это flash:w:ФАЙЛ:a
+                         память  %4
+                         операция
+                                 w запись, r чтение, v сравнение
+                         файл    имя файла; - — стандартный ввод для w и v, стандартный вывод для r
+                         формат  %5
+  -t                   терминал: команды avrdude (dump, write, save, config, include, sig, quit...) со стандартного ввода; help перечисляет их
+  -T КОМАНДА           одна команда терминала, по порядку с -U вокруг неё; повторите -T для следующих
+  -e                   сначала стереть микросхему
+  -D                   не стирать микросхему автоматически перед записью Flash
+  -V                   не сравнивать после записи
+  -n                   пройти все шаги, но ничего не записывать в микросхему
+  -F                   продолжать, когда сигнатура не совпадает
+  -B ЧАСТОТА           частота ISP (AVR): auto (по умолчанию: самая быстрая, какую допускает конфигурация тактирования микросхемы, SCK не больше четверти ее частоты), %6; или период битового такта avrdude в микросекундах (-B 8 — это 125kHz), или любая частота: берется самая быстрая из этих, что не быстрее ее
+  --chip-clock ЧАСТОТА частота самой микросхемы (ее кварца) для -B auto, вместо той, что следует из конфигурации
+  --target-clock ЧАСТОТА
+                       частота тактирования микросхемы (AVR): %7; также -x target_clock=ЧАСТОТА
+  -l ФАЙЛ              также записывать строки выполнения в ФАЙЛ
+  -q                   без индикаторов хода; -qq только ошибки и итог
+  -v                   подробнее; -vv еще подробнее; -vvv также каждый пакет USB
+  --json               по событию JSON в строке на стандартный вывод
+  --list               список подключенных программаторов в виде usb:ШИНА:УСТРОЙСТВО, %8, и серийный номер, где он есть; %10
+  --emulate[=ФАЙЛ]     эмулятор программатора (%9) и микросхемы; ФАЙЛ хранит микросхему между запусками
+  --serial ПАМЯТЬ:АДРЕС:РАЗМЕР[:le|be][:bin|dec|hex]
+                       собственный номер каждой микросхемы во flash или eeprom из --serial-file ФАЙЛ (next=N и step=S или список номеров); --serial-start N создает файл
+  --record ФАЙЛ        строка на каждую микросхему: CSV или строки JSON, если имя оканчивается на .jsonl
+  --loop[=ЧИСЛО]       после каждой микросхемы ждать следующую и программировать ее так же; Ctrl-C завершает цикл между микросхемами
+  --version            вывести версию
+  -h, -?, --help       вывести этот текст
+  -C, -b, -i, -s, -u   параметры avrdude, не имеющие здесь смысла: называются и игнорируются (-b для программаторов на USB)
+
+Код завершения: 0, когда все операции выполнены, 1, когда операция не выполнена, 2 при ошибке в параметрах.
+
+Примеры:
+  liron-cli -p m128 -U flash:w:firmware.hex:i   записать и сравнить HEX-файл
+  liron-cli -p m128 -U flash:r:backup.hex:i     прочитать Flash в файл
+  liron-cli -p m16 -U lfuse:w:0xE4:m            записать младший конфигурационный байт
+  liron-cli -p m16 -U hfuse:r:-:h               вывести старший конфигурационный байт
+  liron-cli -c dryrun -p m16 -U main.hex        запрограммировать эмулируемую микросхему
+
+</translation>
+    </message>
+    <message>
+        <source>-c %1: liron-cli drives the Liron programmer (-c %2, USB 03eb:2050), the USBasp (-c %3) and Arduino as ISP (-c %4, on a serial port); -c %5 is an emulated Liron programmer</source>
+        <translation>-c %1: liron-cli работает с программатором Liron (-c %2, USB 03eb:2050), с USBasp (-c %3) и с Arduino as ISP (-c %4, на последовательном порту); -c %5 — эмулятор программатора Liron</translation>
+    </message>
+    <message>
+        <source>the RC oscillator&apos;s calibration bytes, read only, through a USBasp or Arduino as ISP</source>
+        <translation>байты калибровки RC-генератора, только чтение, через USBasp или Arduino as ISP</translation>
+    </message>
+    <message>
+        <source>with -c usbasp a USBasp, with -c arduino_as_isp the ArduinoISP sketch on a pseudo-terminal</source>
+        <translation>с -c usbasp — USBasp, с -c arduino_as_isp — скетч ArduinoISP на псевдотерминале</translation>
+    </message>
+    <message>
+        <source>serial ports that could be an Arduino, unopened</source>
+        <translation>последовательные порты, за которыми может быть Arduino, без их открытия</translation>
+    </message>
+    <message>
+        <source>an Arduino running the ArduinoISP sketch, on a serial port; also avrisp, stk500v1</source>
+        <translation>Arduino со скетчем ArduinoISP на последовательном порту; также avrisp, stk500v1</translation>
+    </message>
+    <message>
+        <source>--target-clock: Arduino as ISP gives the chip no clock</source>
+        <translation>--target-clock: Arduino as ISP не подает тактовый сигнал на микросхему</translation>
+    </message>
+    <message>
+        <source>-c %1 programs the Arduino board itself through its boot loader; an Arduino running the ArduinoISP sketch is -c %2</source>
+        <translation>-c %1 программирует саму плату Arduino через ее загрузчик; Arduino со скетчем ArduinoISP — это -c %2</translation>
     </message>
 </context>
 </TS>

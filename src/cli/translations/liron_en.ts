@@ -332,5 +332,61 @@
         <source>Файл не в формате Intel HEX: первая строка не начинается с &quot;:&quot;</source>
         <translation>The file is not Intel HEX: its first line does not begin with &quot;:&quot;</translation>
     </message>
+    <message>
+        <source>Последовательный порт %1 не найден: проверьте подключение</source>
+        <translation>Serial port %1 not found: check the connection</translation>
+    </message>
+    <message>
+        <source>Последовательный порт %1 занят другой программой</source>
+        <translation>Serial port %1 is in use by another program</translation>
+    </message>
+    <message>
+        <source>Нет прав доступа к последовательному порту %1: добавьте пользователя в группу dialout и войдите в систему заново</source>
+        <translation>No permission to open serial port %1: add the user to the dialout group and log in again</translation>
+    </message>
+    <message>
+        <source>Последовательный порт %1 не открывается</source>
+        <translation>Serial port %1 cannot be opened</translation>
+    </message>
+    <message>
+        <source>Программатор Arduino as ISP (скетч ArduinoISP) подключен</source>
+        <translation>Arduino as ISP programmer (ArduinoISP sketch) connected</translation>
+    </message>
+    <message>
+        <source>Предупреждение: линии DTR/RTS порта не устанавливаются, плата Arduino не сброшена</source>
+        <translation>Warning: the port&apos;s DTR/RTS lines cannot be set; the Arduino board was not reset</translation>
+    </message>
+    <message>
+        <source>Скетч ArduinoISP не отвечает: проверьте порт, скорость (-b) и загруженный скетч</source>
+        <translation>The ArduinoISP sketch does not answer: check the port, the baud rate (-b) and the sketch uploaded</translation>
+    </message>
+    <message>
+        <source>На порту отвечает не скетч ArduinoISP (нет ответа «AVR ISP»), а, вероятно, загрузчик самой платы: загрузите в Arduino скетч ArduinoISP</source>
+        <translation>What answers on the port is not the ArduinoISP sketch (no &quot;AVR ISP&quot; sign-on) but most likely the board&apos;s own boot loader: upload the ArduinoISP sketch to the Arduino</translation>
+    </message>
+    <message>
+        <source>Обмен со скетчем ArduinoISP нарушен: операция прервана</source>
+        <translation>The exchange with the ArduinoISP sketch broke down: the operation was stopped</translation>
+    </message>
+    <message>
+        <source>Частота ISP скетча ArduinoISP постоянна (%1 Гц): выбор частоты на нее не влияет</source>
+        <translation>The ArduinoISP sketch&apos;s ISP clock is fixed (%1 Hz): choosing a clock has no effect on it</translation>
+    </message>
+    <message>
+        <source>Программатор Arduino as ISP не программирует микросхемы серии 1882</source>
+        <translation>Arduino as ISP does not program the 1882 series</translation>
+    </message>
+    <message>
+        <source>Эта микросхема 1887ВЕ4У (ранняя партия) стирается только программатором Liron: Arduino as ISP не выполняет ее расширенное стирание</source>
+        <translation>This 1887ВЕ4У (early batch) is erased only by the Liron programmer: Arduino as ISP does not do its extended erase</translation>
+    </message>
+    <message>
+        <source>Программатор Arduino as ISP не подает тактовый сигнал на микросхему</source>
+        <translation>Arduino as ISP gives the chip no clock</translation>
+    </message>
+    <message>
+        <source>Последовательный порт %1 пропал: устройство отключено</source>
+        <translation>Serial port %1 is gone: the device was unplugged</translation>
+    </message>
 </context>
 </TS>
