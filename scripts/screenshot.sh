@@ -20,7 +20,7 @@ cp "$build/tests/image/formats/atmega16.hex" "$work/main.hex"
   "$build/tools/liron-window-picture" main.hex "$root/docs/window.png")
 echo "$root/docs/window.png"
 (cd "$work" && XDG_CONFIG_HOME=$work xvfb-run --auto-servernum --server-args="-screen 0 800x600x24" \
-  "$build/tools/liron-window-picture" --settings usbasp "$root/docs/settings.png")
+  "$build/tools/liron-window-picture" --settings arduino_as_isp "$root/docs/settings.png")
 echo "$root/docs/settings.png"
 
 windows=$(realpath -m "${2:-${XDG_CACHE_HOME:-$HOME/.cache}/liron/windows-build}")

@@ -66,9 +66,14 @@ int SettingsPicture(const char* name, const char* picture)
         return 2;
     }
     liron::EmulatedChipSocket socket(*entry, liron::ChipModel::Atmega16, QString());
+    if (const QString reason = socket.StartBoard(); !reason.isEmpty()) {
+        std::fprintf(stderr, "liron-window-picture: %s\n", qPrintable(reason));
+        return 1;
+    }
     FirmwareDialogs dialogs{QString()};
     liron::TForm1 form(socket.Backend(), dialogs,
-                       {.given = entry, .givenPort = {}, .showChoice = true, .remember = false, .serialPorts = {}});
+                       {.given = entry, .givenPort = socket.PortName(), .showChoice = true, .remember = false,
+                        .serialPorts = {}});
     socket.Follow(form);
     form.show();
     auto& chips = Child<QComboBox>(form, "ComboBox7");

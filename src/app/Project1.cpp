@@ -96,14 +96,10 @@ std::unique_ptr<liron::EmulatedChipSocket> EmulatedSocket(const std::vector<std:
         std::fprintf(stderr, "liron: --programmer takes %s\n", liron::ProgrammerNames(" or ").c_str());
         return nullptr;
     }
-    if (entry->emulate == nullptr) {
-        std::fprintf(stderr, "liron: --programmer %s has no emulator in the window yet\n", entry->name);
-        return nullptr;
-    }
     auto socket = std::make_unique<liron::EmulatedChipSocket>(*entry, liron::kChipModels.front(), file);
-    liron::ProgrammerEmulator& emulator = socket->Emulator();
-    if (stall != options.end() &&
-        !emulator.StallAfter(std::atoi(stall->substr(16).data()), std::chrono::seconds(1))) {
+    if (stall != options.end()
+        && (socket->OnSerialPort()
+            || !socket->Emulator().StallAfter(std::atoi(stall->substr(16).data()), std::chrono::seconds(1)))) {
         std::fprintf(stderr,
                      "liron: --emulate-stall works with the emulated Liron programmer only, not with --programmer %s\n",
                      entry->name);
@@ -113,6 +109,15 @@ std::unique_ptr<liron::EmulatedChipSocket> EmulatedSocket(const std::vector<std:
         std::fprintf(stderr, "liron: --emulate=%s: %s\n", emulate->substr(10).data(), reason.toLocal8Bit().constData());
         return nullptr;
     }
+    if (const QString reason = socket->StartBoard(); !reason.isEmpty()) {
+        std::fprintf(stderr, "liron: --emulate: the emulated board's port cannot be made: %s\n",
+                     reason.toLocal8Bit().constData());
+        return nullptr;
+    }
+    if (socket->OnSerialPort()) {
+        return socket;
+    }
+    liron::ProgrammerEmulator& emulator = socket->Emulator();
     emulator.SetRecording(false);
     emulator.SetTransferDelay(kEmulatedTransferTime);
     return socket;
@@ -220,10 +225,21 @@ int main(int argc, char* argv[])
         std::unique_ptr<liron::UsbBackend> usb = emulated ? nullptr : std::make_unique<liron::SystemUsbBackend>();
         liron::PlatformDialogs dialogs;
         liron::WindowProgrammerOptions programmerOptions;
+        programmerOptions.serialPorts = [](const liron::ProgrammerEntry& entry) {
+            QStringList names;
+            for (const liron::SerialPortCandidate& candidate : liron::SerialProgrammerCandidates(liron::ListSerialPorts())) {
+                if (candidate.entry == &entry) {
+                    names << candidate.port.name;
+                }
+            }
+            return names;
+        };
         if (emulated) {
             programmerOptions.given = &emulated->Programmer();
+            programmerOptions.givenPort = emulated->PortName();
             programmerOptions.showChoice = !ProgrammerOption(options).empty();
             programmerOptions.remember = false;
+            programmerOptions.serialPorts = {};  // the run's programmer is the emulated one alone
         }
         liron::TForm1 form(emulated ? emulated->Backend() : *usb, dialogs, std::move(programmerOptions));
         if (emulated) {

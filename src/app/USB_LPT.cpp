@@ -515,6 +515,10 @@ void TForm1::ConnectAttached(bool reconnect)
     if (ProgrammerList != nullptr || programmerOptions_.showChoice || OtherProgrammerPossible()) {
         ShowProgrammerChoice();
     }
+    if (programmer_->Chosen().OnSerialPort()) {
+        // The port chosen, or the first that could be one; at the programmer's own baud rate.
+        link_->ChooseSerialPort(chosenPort_, 0);
+    }
     programmer_->Connect(reconnect);
     FillIspClockList();
     // A disabled control keeps its entry for the programmer that has it.
@@ -545,7 +549,7 @@ bool TForm1::OtherProgrammerPossible()
     }
     const std::span<const ProgrammerEntry> kinds = Programmers();
     return std::any_of(kinds.begin(), kinds.end(), [this](const ProgrammerEntry& entry) {
-        return entry.ports == PortKind::Serial && !SerialPortsOf(entry).isEmpty();
+        return entry.OnSerialPort() && !SerialPortsOf(entry).isEmpty();
     });
 }
 
@@ -576,7 +580,7 @@ void TForm1::ShowProgrammerChoice()
     }
     const ProgrammerEntry& driven = programmer_->Chosen();
     ProgrammerList->setCurrentIndex(static_cast<int>(&driven - Programmers().data()));
-    const bool serial = driven.ports == PortKind::Serial;
+    const bool serial = driven.OnSerialPort();
     if (serial) {
         QStringList ports = SerialPortsOf(driven);
         if (chosenPort_.isEmpty() && !ports.isEmpty()) {

@@ -51,7 +51,7 @@ struct WindowProgrammerOptions {
     // programmer and port are not the user's.
     bool remember = true;
     // The serial ports that could be a programmer of the row, found without opening any (opening
-    // resets an Arduino); none when not set.
+    // one may reset the board behind it); none when not set.
     std::function<QStringList(const ProgrammerEntry&)> serialPorts;
 };
 

@@ -18,6 +18,8 @@ public:
     // The board stops; its port goes away.
     virtual void Stop() = 0;
     virtual EmulatedChip& chip() = 0;
+    // Another chip in the socket (the window's chip list), between a host's commands.
+    virtual void ChangeChip(ChipModel model, EmulatedChip chip) = 0;
     // Commands it has taken: none when no host reached it.
     virtual int Commands() const = 0;
     // The ports a host opens it through when it is not a system port (a line inside the

@@ -53,6 +53,7 @@ constexpr std::array<ProgrammerEntry, 3> kProgrammers = {{
      .emulate = &EmulateUsbasp,
      .udevLine = R"(SUBSYSTEM=="usb", ATTR{idVendor}=="16c0", ATTR{idProduct}=="05dc", ATTR{manufacturer}=="www.fischl.de", ATTR{product}=="USBasp", TAG+="uaccess", MODE="0660")"},
     {.name = "arduino_as_isp",
+     .windowName = "Arduino as ISP",
      .aliases = kArduinoIspAliases,
      .texts = {.help = QT_TRANSLATE_NOOP("LironCli",
                                          "an Arduino running the ArduinoISP sketch, on a serial port; also avrisp, stk500v1"),

@@ -98,6 +98,12 @@ void EmulatedArduinoIsp::Stop()
     line_->Close();
 }
 
+void EmulatedArduinoIsp::ChangeChip(ChipModel model, EmulatedChip chip)
+{
+    const std::lock_guard lock(commandMutex_);
+    chip_.ChangeChip(model, std::move(chip));
+}
+
 std::vector<isp::Instruction> EmulatedArduinoIsp::Instructions() const
 {
     const std::lock_guard lock(instructionsMutex_);
@@ -183,8 +189,11 @@ void EmulatedArduinoIsp::Run()
             continue;
         }
         ++commands_;
-        Command(*code);
-        Flush();
+        {
+            const std::lock_guard lock(commandMutex_);
+            Command(*code);
+            Flush();
+        }
         if (faults_.vanishAfter > 0 && commands_ >= faults_.vanishAfter) {
             // A USB serial adapter pulled out: the port's other end is gone.
             line_->Close();

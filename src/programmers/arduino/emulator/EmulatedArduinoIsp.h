@@ -61,6 +61,7 @@ public:
 
     // The chip; read it while no host talks to the sketch.
     EmulatedChip& chip() override { return chip_.chip(); }
+    void ChangeChip(ChipModel model, EmulatedChip chip) override;
     // A board's EEPROM wait per byte, shortened for tests that write much EEPROM.
     void SetEepromByteMs(int milliseconds) { eepromByteMs_ = milliseconds; }
     // After each page commit the sketch flickers its LED for PTIME, 30 ms; shortened likewise.
@@ -95,6 +96,8 @@ private:
     std::uint32_t CurrentPage() const;
 
     SerialProgrammedChip chip_;
+    // Held while a command runs, so that a chip put in the socket meanwhile waits for its end.
+    std::mutex commandMutex_;
     SketchFaults faults_;
     std::unique_ptr<SketchLine> line_;
     std::thread thread_;
