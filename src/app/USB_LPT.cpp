@@ -508,6 +508,12 @@ void TForm1::ShowErrorBox(const QString& message)
 void TForm1::ConnectAttached(bool reconnect)
 {
     if (chosenKind_ != nullptr) {
+        const bool otherPort = chosenKind_->OnSerialPort() && link_->SerialPortName() != chosenPort_;
+        if (chosenKind_ != &programmer_->Chosen() || otherPort) {
+            // The programmer left is let go and its device or port closed, as when the window
+            // closes: a board's port stays free for another program.
+            programmer_->Close();
+        }
         programmer_->Choose(*chosenKind_);
     } else {
         programmer_->ChooseAttached(backend_);
