@@ -518,8 +518,13 @@ void TForm1::ConnectAttached(bool reconnect)
     } else {
         programmer_->ChooseAttached(backend_);
     }
-    if (ProgrammerList != nullptr || programmerOptions_.showChoice || OtherProgrammerPossible()) {
+    if (programmerOptions_.showChoice || OtherProgrammerPossible()) {
         ShowProgrammerChoice();
+    } else if (ProgrammerList != nullptr) {
+        // Hidden, the lists keep their entries for when another programmer is back.
+        for (QWidget* widget : std::initializer_list<QWidget*>{ProgrammerLabel, ProgrammerList, PortList}) {
+            widget->hide();
+        }
     }
     if (programmer_->Chosen().OnSerialPort()) {
         // The port chosen, or the first that could be one; at the programmer's own baud rate.
@@ -579,11 +584,12 @@ void TForm1::ShowProgrammerChoice()
         PortList->setEditable(true);
         for (QWidget* widget : std::initializer_list<QWidget*>{ProgrammerLabel, ProgrammerList, PortList}) {
             widget->setAcceptDrops(false);
-            widget->show();
         }
         connect(ProgrammerList, &QComboBox::activated, this, [this] { ProgrammerListChange(); });
         connect(PortList, &QComboBox::activated, this, [this] { PortListChange(); });
     }
+    ProgrammerLabel->show();
+    ProgrammerList->show();
     const ProgrammerEntry& driven = programmer_->Chosen();
     ProgrammerList->setCurrentIndex(static_cast<int>(&driven - Programmers().data()));
     const bool serial = driven.OnSerialPort();
@@ -610,6 +616,8 @@ void TForm1::ProgrammerListChange()
         return;
     }
     chosenKind_ = &kinds[static_cast<std::size_t>(index)];
+    // The user's choice stays offered, whatever is attached at the next connect.
+    programmerOptions_.showChoice = true;
     if (programmerOptions_.remember) {
         remembered_.Remember(*chosenKind_, chosenPort_);
     }
@@ -620,6 +628,7 @@ void TForm1::PortListChange()
 {
     chosenKind_ = &programmer_->Chosen();
     chosenPort_ = PortList->currentText();
+    programmerOptions_.showChoice = true;
     if (programmerOptions_.remember) {
         remembered_.Remember(*chosenKind_, chosenPort_);
     }

@@ -133,5 +133,33 @@ TEST_F(ProgrammerListTest, AGivenKindIsDrivenAndARunThatKeepsNothingLeavesTheRem
     EXPECT_EQ(QSettings().value(QStringLiteral("programmer/kind")).toString(), QStringLiteral("usbasp"));
 }
 
+TEST_F(ProgrammerListTest, TheListGoesWithTheOtherKindAndComesBackAsItWas)
+{
+    FaultyUsb usbaspUsb{usbasp};
+    bus.Attach(lironUsb);
+    bus.Attach(usbaspUsb);
+    StartOn(bus);
+    QComboBox* list = ProgrammerList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+
+    usbaspUsb.SetPresent(false);
+    QTest::mouseClick(Find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(Find<QLabel>("ProgrammerLabel")->isVisible());
+    EXPECT_EQ(list->currentText(), QStringLiteral("Лирон"));
+
+    usbaspUsb.SetPresent(true);
+    QTest::mouseClick(Find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->currentText(), QStringLiteral("Лирон"));
+
+    // Once the user has chosen, the list stays, whatever the bus holds.
+    Choose("ProgrammerList", 0);
+    usbaspUsb.SetPresent(false);
+    QTest::mouseClick(Find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    EXPECT_TRUE(list->isVisible());
+}
+
 }  // namespace
 }  // namespace liron::testing
