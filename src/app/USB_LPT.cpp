@@ -618,10 +618,11 @@ void TForm1::ProgrammerListChange()
     chosenKind_ = &kinds[static_cast<std::size_t>(index)];
     // The user's choice stays offered, whatever is attached at the next connect.
     programmerOptions_.showChoice = true;
+    SpeedButton1Click();
+    // After the connect, which takes the first port that could be one when none was chosen.
     if (programmerOptions_.remember) {
         remembered_.Remember(*chosenKind_, chosenPort_);
     }
-    SpeedButton1Click();
 }
 
 void TForm1::PortListChange()
@@ -629,10 +630,10 @@ void TForm1::PortListChange()
     chosenKind_ = &programmer_->Chosen();
     chosenPort_ = PortList->currentText();
     programmerOptions_.showChoice = true;
+    SpeedButton1Click();
     if (programmerOptions_.remember) {
         remembered_.Remember(*chosenKind_, chosenPort_);
     }
-    SpeedButton1Click();
 }
 
 void TForm1::SpeedButton2Click()

@@ -185,6 +185,7 @@ TEST_F(ArduinoWindowTest, TheProgrammerAndThePortAreChosenAsTheUserDoes)
     EXPECT_TRUE(form->Link().connected());
     EXPECT_FALSE(Find<QComboBox>("ComboBox9")->isEnabled());
     EXPECT_EQ(QSettings().value(QStringLiteral("programmer/kind")).toString(), QStringLiteral("arduino_as_isp"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("programmer/port")).toString(), listed);
 
     const QString typed = directory.filePath(QStringLiteral("ttyACM9"));
     ports->lineEdit()->selectAll();
