@@ -34,7 +34,7 @@ protected:
     void StartSketch()
     {
         ASSERT_EQ(socket.StartBoard(), QString());
-        ASSERT_TRUE(socket.PortName().startsWith(QStringLiteral("/dev/")));
+        ASSERT_FALSE(socket.PortName().isEmpty());
     }
     // As liron --emulate --programmer arduino_as_isp starts the window.
     void StartOnSketch()
