@@ -582,6 +582,11 @@ void TForm1::ShowProgrammerChoice()
         PortList = Make<QComboBox>(page, "PortList", QRect(286, 156, 162, 22));
         // A port the system does not list as a programmer's can still be typed.
         PortList->setEditable(true);
+#ifdef _WIN32
+        PortList->lineEdit()->setPlaceholderText(QStringLiteral("COM3"));
+#else
+        PortList->lineEdit()->setPlaceholderText(QStringLiteral("/dev/ttyACM0"));
+#endif
         for (QWidget* widget : std::initializer_list<QWidget*>{ProgrammerLabel, ProgrammerList, PortList}) {
             widget->setAcceptDrops(false);
         }
