@@ -899,8 +899,8 @@ bool ConnectForChip(const Plan& plan, UsbBackend& backend, Programmer& programme
     programmer.Link().ChooseSerialPort(plan.serialPort, plan.baud);
     if (plan.ispClockHz) {
         programmer.ExpectIspClock(*plan.ispClockHz);
-    } else if (plan.ispClockAuto) {
-        // The setting -B auto raises it to is said in its own line, once.
+    } else if (plan.ispClockAuto && programmer.IspClockSettings().size() > 1) {
+        // The setting -B auto raises it to is said in its own line, once; a fixed clock has no auto.
         programmer.ExpectIspClock(IspClockHz(ClocksOf(FamilyOf(plan.model)).ispIndex));
     }
     programmer.Connect(false);

@@ -58,6 +58,7 @@ TEST_F(WindowsCli, ADryRunPrintsWhatItPrintsOnLinux)
     EXPECT_EQ(lines,
               "USB programmer connected\n"
               "liron-cli: connect: ATmega16 at usb:001:001\n"
+              "liron-cli: ISP clock 250kHz: by its fuses, the chip runs at 1MHz (RC)\n"
               "liron-cli: signature-check: 1e 94 03, the ATmega16\n"
               "Erasing...\n"
               "Erasing done\n"
