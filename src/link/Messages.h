@@ -25,6 +25,9 @@ inline const QString permissionHint = QStringLiteral(QT_TRANSLATE_NOOP(
 // A serial port that cannot be opened, by its name (%1).
 inline const QString serialPortMissing =
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Последовательный порт %1 не найден: проверьте подключение"));
+// A programmer on a serial port with no port named yet.
+inline const QString serialPortNone = QStringLiteral(
+    QT_TRANSLATE_NOOP("Liron", "Последовательный порт программатора не выбран: укажите его (например, /dev/ttyACM0 или COM3)"));
 inline const QString serialPortBusy =
     QStringLiteral(QT_TRANSLATE_NOOP("Liron", "Последовательный порт %1 занят другой программой"));
 inline const QString serialPortDenied = QStringLiteral(QT_TRANSLATE_NOOP(

@@ -154,7 +154,10 @@ void ProgrammerLink::OpenSerialPort()
     log_.SetColour(LogColour::Red);
     switch (failure) {
     case SerialOpenFailure::NotFound:
-        log_.Append(QCoreApplication::translate("Liron", Message::serialPortMissing.toUtf8().constData()).arg(serialPortName_));
+        log_.Append(serialPortName_.isEmpty()
+                        ? QCoreApplication::translate("Liron", Message::serialPortNone.toUtf8().constData())
+                        : QCoreApplication::translate("Liron", Message::serialPortMissing.toUtf8().constData())
+                              .arg(serialPortName_));
         break;
     case SerialOpenFailure::Busy:
         log_.Append(QCoreApplication::translate("Liron", Message::serialPortBusy.toUtf8().constData()).arg(serialPortName_));

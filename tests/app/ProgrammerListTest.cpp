@@ -133,6 +133,18 @@ TEST_F(ProgrammerListTest, AGivenKindIsDrivenAndARunThatKeepsNothingLeavesTheRem
     EXPECT_EQ(QSettings().value(QStringLiteral("programmer/kind")).toString(), QStringLiteral("usbasp"));
 }
 
+// A programmer on a serial port chosen before any port is named says what is missing, not an
+// empty port's name.
+TEST_F(ProgrammerListTest, ASerialProgrammerWithNoPortAsksForOne)
+{
+    StartOn(usb, {.given = ProgrammerNamed("arduino_as_isp"), .givenPort = {}, .showChoice = true, .remember = false,
+                  .serialPorts = {}});
+    EXPECT_FALSE(form->Link().connected());
+    EXPECT_TRUE(startLog.contains(QStringLiteral(
+        "Последовательный порт программатора не выбран: укажите его (например, /dev/ttyACM0 или COM3)")))
+        << startLog.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ProgrammerListTest, TheListGoesWithTheOtherKindAndComesBackAsItWas)
 {
     FaultyUsb usbaspUsb{usbasp};

@@ -388,5 +388,9 @@
         <source>Последовательный порт %1 пропал: устройство отключено</source>
         <translation>Serial port %1 is gone: the device was unplugged</translation>
     </message>
+    <message>
+        <source>Последовательный порт программатора не выбран: укажите его (например, /dev/ttyACM0 или COM3)</source>
+        <translation>No serial port chosen for the programmer: name it (as /dev/ttyACM0 or COM3)</translation>
+    </message>
 </context>
 </TS>
