@@ -7,7 +7,8 @@
 # the window and the command line) leave the AVR serial-programming instructions (isp/) to the
 # programmers.
 # cmake -DSOURCE_DIR=... -P CheckSeam.cmake
-file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+# Build files too: a library list that names a programmer would be one more place to edit.
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/CMakeLists.txt)
 if(NOT sources)
   message(FATAL_ERROR "no sources found under ${SOURCE_DIR}/src")
 endif()
