@@ -95,7 +95,7 @@ void ArduinoIspProgrammer::Prepare()
 {
     programming_ = false;
     devicePageSize_.reset();
-    readAhead_ = {};
+    readAhead_.Drop();
     pendingEeprom_ = {};
     // DTR and RTS low, then high: the falling edge through the board's capacitor resets it, and
     // a Leonardo or Micro speaks only once DTR is set.
@@ -194,7 +194,7 @@ void ArduinoIspProgrammer::Recover()
     if (gone) {
         link_.Log().Append(Translated(Message::serialPortGone).arg(link_.SerialPortName()));
     }
-    readAhead_ = {};
+    readAhead_.Drop();
     pendingEeprom_ = {};
     link_.SerialDrain();
     // The sketch is brought back in step before anything else is sent, and lets the chip go:
@@ -343,33 +343,23 @@ void ArduinoIspProgrammer::WriteFlashPage(ChipModel /*model*/, std::uint32_t /*p
 void ArduinoIspProgrammer::Read(std::uint8_t memory, std::uint32_t memorySize, std::uint32_t address,
                                 std::span<std::uint8_t> bytes)
 {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const auto at = static_cast<std::uint32_t>(address + done);
-        const bool cached = readAhead_.memory == memory && at >= readAhead_.address
-                            && at < readAhead_.address + readAhead_.bytes.size();
-        if (!cached) {
-            if (!programming_ || !Usable()) {
-                return;
-            }
-            // Blocks start at an even address: the sketch takes word addresses for both memories.
-            const std::uint32_t start = at & ~1U;
-            const std::uint32_t size =
-                std::min<std::uint32_t>(kSketchBufferSize, std::max(memorySize, start + 2) - start);
-            if (!Checked(commands_.LoadAddress(static_cast<std::uint16_t>(start / 2)))) {
-                return;
-            }
-            Reply reply = commands_.ReadPage(memory, static_cast<std::uint16_t>(size));
-            if (!Checked(reply)) {
-                return;  // the rest stays zero, as a failed read leaves it
-            }
-            readAhead_ = {memory, start, std::move(reply.data)};
+    readAhead_.Read(memory, address, bytes, [&](std::uint32_t at, std::uint32_t& start, std::vector<std::uint8_t>& block) {
+        if (!programming_ || !Usable()) {
+            return false;
         }
-        const std::size_t offset = at - readAhead_.address;
-        const std::size_t count = std::min(bytes.size() - done, readAhead_.bytes.size() - offset);
-        std::copy_n(readAhead_.bytes.begin() + static_cast<std::ptrdiff_t>(offset), count,
-                    bytes.begin() + static_cast<std::ptrdiff_t>(done));
-        done += count;
-    }
+        // Blocks start at an even address: the sketch takes word addresses for both memories.
+        start = at & ~1U;
+        const std::uint32_t size = std::min<std::uint32_t>(kSketchBufferSize, std::max(memorySize, start + 2) - start);
+        if (!Checked(commands_.LoadAddress(static_cast<std::uint16_t>(start / 2)))) {
+            return false;
+        }
+        Reply reply = commands_.ReadPage(memory, static_cast<std::uint16_t>(size));
+        if (!Checked(reply)) {
+            return false;
+        }
+        block = std::move(reply.data);
+        return true;
+    });
 }
 
 void ArduinoIspProgrammer::ReadFlash(ChipModel model, std::uint32_t address, std::span<std::uint8_t> bytes)
@@ -395,7 +385,7 @@ void ArduinoIspProgrammer::WriteEepromByte(std::uint32_t address, std::uint8_t v
         && (address != run.address + run.bytes.size() || run.bytes.size() >= static_cast<std::size_t>(kSketchEepromChunk))) {
         Settle();
     }
-    readAhead_ = {};
+    readAhead_.Drop();
     if (run.bytes.empty()) {
         run.address = address;
     }
@@ -422,7 +412,7 @@ void ArduinoIspProgrammer::Settle()
         run.bytes.insert(run.bytes.begin(), before[0]);
         --run.address;
     }
-    readAhead_ = {};
+    readAhead_.Drop();
     // One sketch chunk per command: what comes while it writes one must fit its receive buffer.
     for (std::size_t done = 0; done < run.bytes.size(); done += kSketchEepromChunk) {
         const std::size_t count = std::min<std::size_t>(kSketchEepromChunk, run.bytes.size() - done);

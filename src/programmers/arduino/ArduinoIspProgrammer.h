@@ -1,5 +1,6 @@
 #pragma once
 
+#include "programmers/BlockReadAhead.h"
 #include "programmers/Programmer.h"
 #include "programmers/arduino/Stk500Commands.h"
 
@@ -62,11 +63,6 @@ public:
     double SetIspClock(double hz) override;
 
 private:
-    struct ReadAhead {
-        std::uint8_t memory = 0;
-        std::uint32_t address = 0;
-        std::vector<std::uint8_t> bytes;
-    };
     struct PendingEeprom {
         std::uint32_t address = 0;
         std::vector<std::uint8_t> bytes;
@@ -92,7 +88,7 @@ private:
     bool keepProgramming_ = false;
     bool expectIspClock_ = false;
     bool clockReported_ = false;
-    ReadAhead readAhead_;
+    BlockReadAhead readAhead_;  // in the sketch's pages
     PendingEeprom pendingEeprom_;
 };
 

@@ -77,7 +77,7 @@ void UsbaspProgrammer::Prepare()
     targetConnected_ = false;
     programming_ = false;
     sckHz_.reset();
-    readAhead_ = {};
+    readAhead_.Drop();
     pendingEeprom_ = {};
     const std::optional<std::uint32_t> capabilities = commands_.Capabilities();
     has3MHz_ = capabilities && (*capabilities & usbasp::kCapability3MHz) != 0;
@@ -190,24 +190,12 @@ void UsbaspProgrammer::WriteFlashPage(ChipModel /*model*/, std::uint32_t /*passS
 
 void UsbaspProgrammer::Read(bool flash, std::uint32_t memorySize, std::uint32_t address, std::span<std::uint8_t> bytes)
 {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const auto at = static_cast<std::uint32_t>(address + done);
-        const bool cached = readAhead_.flash == flash && at >= readAhead_.address
-                            && at < readAhead_.address + readAhead_.bytes.size();
-        if (!cached) {
-            const std::uint32_t size = std::min<std::uint32_t>(usbasp::kBlockSize, std::max(memorySize, at + 1) - at);
-            readAhead_ = {flash, at, std::vector<std::uint8_t>(size)};
-            const bool ok = flash ? commands_.ReadFlash(at, readAhead_.bytes) : commands_.ReadEeprom(at, readAhead_.bytes);
-            if (!Checked(ok)) {
-                readAhead_ = {};
-                return;  // the rest stays zero, as a failed read leaves it
-            }
-        }
-        const std::size_t offset = at - readAhead_.address;
-        const std::size_t count = std::min(bytes.size() - done, readAhead_.bytes.size() - offset);
-        std::copy_n(readAhead_.bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, bytes.begin() + static_cast<std::ptrdiff_t>(done));
-        done += count;
-    }
+    readAhead_.Read(flash ? 1 : 0, address, bytes,
+                    [&](std::uint32_t at, std::uint32_t& start, std::vector<std::uint8_t>& block) {
+                        start = at;
+                        block.assign(std::min<std::uint32_t>(usbasp::kBlockSize, std::max(memorySize, at + 1) - at), 0);
+                        return Checked(flash ? commands_.ReadFlash(at, block) : commands_.ReadEeprom(at, block));
+                    });
 }
 
 void UsbaspProgrammer::ReadFlash(ChipModel model, std::uint32_t address, std::span<std::uint8_t> bytes)
@@ -228,7 +216,7 @@ void UsbaspProgrammer::ReadEeprom(ChipModel model, std::uint32_t address, std::s
 
 void UsbaspProgrammer::WriteEepromByte(std::uint32_t address, std::uint8_t value)
 {
-    readAhead_ = {};
+    readAhead_.Drop();
     PendingEeprom& run = pendingEeprom_;
     if (!run.bytes.empty()
         && (address != run.address + run.bytes.size() || run.bytes.size() >= static_cast<std::size_t>(usbasp::kBlockSize))) {
@@ -345,7 +333,7 @@ void UsbaspProgrammer::ReportSck(double hz)
 
 void UsbaspProgrammer::Settle()
 {
-    readAhead_ = {};
+    readAhead_.Drop();
     if (pendingEeprom_.bytes.empty()) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "programmers/BlockReadAhead.h"
 #include "programmers/Programmer.h"
 #include "programmers/usbasp/UsbaspCommands.h"
 
@@ -56,13 +57,6 @@ public:
     double SetIspClock(double hz) override;
 
 private:
-    // Bytes read ahead of the one asked for, as whole blocks: a memory read in the operations'
-    // smaller steps then takes no more transfers than one read in the firmware's blocks.
-    struct ReadAhead {
-        bool flash = false;
-        std::uint32_t address = 0;
-        std::vector<std::uint8_t> bytes;
-    };
     // EEPROM bytes written one after another, sent as one block when the run ends.
     struct PendingEeprom {
         std::uint32_t address = 0;
@@ -90,7 +84,7 @@ private:
     std::optional<double> sckHz_;
     // The clock the run will ask for (-B): only its setting is reported.
     std::optional<double> expectedIspClockHz_;
-    ReadAhead readAhead_;
+    BlockReadAhead readAhead_;  // in the firmware's blocks
     PendingEeprom pendingEeprom_;
 };
 
